@@ -1,0 +1,24 @@
+#pragma once
+
+// Dense LU factorisation with partial pivoting, column-oriented (LINPACK
+// dgefa/dgesl order of operations), 0-based indices. A(i,j) is a[i + j*lda].
+
+// Factorises a (n x n, leading dimension n) and solves it for nrhs
+// right-hand sides stored one after the other in b (vector k at b + k*n).
+// trans 0 solves A x = b (matrix stored by variables); non-zero solves the
+// transposed system (matrix stored by equations). Returns 1 when solved,
+// 0 when the matrix is singular (b is then untouched).
+int solv_lu(double* b, double* a, int n, int nrhs, int trans);
+
+// In-place factorisation; returns info: 0, or k+1 for the last step k whose
+// pivot column was zero, or n when the last diagonal element is zero.
+int fact_lu(double* a, int lda, int n, int* piv);
+
+// Solves one right-hand side with the factors of fact_lu; 1 solved, 0 zero
+// diagonal element met.
+int subst_lu(const double* a, int lda, int n, const int* piv, double* b, int trans);
+
+int imax_abs(const double* x, int count);
+void axpy_vec(double* y, double t, const double* x, int count);
+void scal_vec(double* x, double t, int count);
+double dot_vec(const double* x, const double* y, int count);

@@ -1,0 +1,95 @@
+#include "model/trajlist.h"
+
+#include <new>
+
+#include "model/fatal.h"
+
+trajlist* new_trajlist(int dim)
+{
+    trajlist* traj = new (std::nothrow) trajlist;
+    if (traj == nullptr)
+        fatal_exit("Echec creation trajectoire");
+    traj->dim = dim;
+    return traj;
+}
+
+void free_trajlist(trajlist* traj)
+{
+    clear_trajlist(traj);
+    delete traj;
+}
+
+void clear_trajlist(trajlist* traj)
+{
+    if (traj == nullptr || traj->count == 0)
+        return;
+    segtraj* seg = traj->head;
+    while (seg != nullptr) {
+        segtraj* next = seg->next;
+        free_segtraj(seg);
+        seg = next;
+    }
+    traj->head = nullptr;
+    traj->tail = nullptr;
+    traj->count = 0;
+}
+
+segtraj* new_segtraj(int dim, const double* point)
+{
+    segtraj* seg = new (std::nothrow) segtraj;
+    if (seg == nullptr)
+        fatal_exit("Echec creation segment de trajectoire");
+    try {
+        seg->coef.assign(static_cast<std::size_t>(COEF_ROWS) * dim, 0.0);
+    } catch (const std::bad_alloc&) {
+        delete seg;
+        fatal_exit("Echec creation segment de trajectoire");
+    }
+    seg->dim = dim;
+    seg->pt = seg->row(PT_ROW);
+    for (int j = 0; j < dim; ++j)
+        seg->pt[j] = point[j];
+    return seg;
+}
+
+void free_segtraj(segtraj* seg)
+{
+    delete seg;
+}
+
+segtraj* append_segtraj(const double* point, trajlist* traj)
+{
+    return insert_segtraj(point, nullptr, traj);
+}
+
+segtraj* insert_segtraj(const double* point, segtraj* before, trajlist* traj)
+{
+    segtraj* seg = new_segtraj(traj->dim, point);
+    segtraj* after = before != nullptr ? before->prev : traj->tail;
+    seg->prev = after;
+    seg->next = before;
+    if (after != nullptr)
+        after->next = seg;
+    else
+        traj->head = seg;
+    if (before != nullptr)
+        before->prev = seg;
+    else
+        traj->tail = seg;
+    traj->count += 1;
+    return seg;
+}
+
+void remove_segtraj(segtraj* seg, trajlist* traj)
+{
+    if (seg->prev != nullptr)
+        seg->prev->next = seg->next;
+    else
+        traj->head = seg->next;
+    if (seg->next != nullptr)
+        seg->next->prev = seg->prev;
+    else
+        traj->tail = seg->prev;
+    traj->count -= 1;
+    free_segtraj(seg);
+}

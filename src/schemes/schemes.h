@@ -1,0 +1,43 @@
+#pragma once
+
+// C3 schemes. A run of n segments is handed over as blocks (n+1 coefficient
+// blocks of 9 rows of dim doubles: block k belongs to the node that starts
+// segment k, block n to the end node) and lens (n parameter lengths).
+// The N-segment schemes return 0 solved, 1 too few segments, 2 work storage
+// not available, 3 singular system; the blocks change only on 0.
+
+// Two-segment standard schemes ("degré 5-6", "degré 6-5").
+int calc_bi56(double* b0, double L0, double* b1, double L1, double* b2, int dim);
+int calc_bi65(double* b0, double L0, double* b1, double L1, double* b2, int dim);
+
+// Three-segment standard schemes.
+int calc_tri546(double* b0, double L0, double* b1, double L1, double* b2, double L2, double* b3, int dim);
+int calc_tri555(double* b0, double L0, double* b1, double L1, double* b2, double L2, double* b3, int dim);
+int calc_tri645(double* b0, double L0, double* b1, double L1, double* b2, double L2, double* b3, int dim);
+
+// N-segment standard schemes ("degré 64..45", "degré 54..46").
+int calc_n6445(double* const* blocks, const double* lens, int nbseg, int dim);
+int calc_n5446(double* const* blocks, const double* lens, int nbseg, int dim);
+
+// Curvature-minimising schemes.
+int nseg_6minC(double* const* blocks, const double* lens, int nbseg, int dim);
+int nseg_5minC(double* const* blocks, const double* lens, int nbseg, int dim);
+int nseg_656minC(double* const* blocks, const double* lens, int nbseg, int dim, double C1N1);
+
+// Length-minimising schemes.
+int nseg_6minL(double* const* blocks, const double* lens, int nbseg, int dim);
+int nseg_5minL(double* const* blocks, const double* lens, int nbseg, int dim);
+int nseg_656minL(double* const* blocks, const double* lens, int nbseg, int dim, double C1N1);
+
+// Mixed length-curvature schemes.
+int nseg_6minLC(double* const* blocks, const double* lens, int nbseg, int dim, double Cmuc);
+int nseg_5minLC(double* const* blocks, const double* lens, int nbseg, int dim, double Cmuc);
+int nseg_656minLC(double* const* blocks, const double* lens, int nbseg, int dim, double Cmuc);
+
+// C3 smoothing schemes: precs holds n+1 precision radii.
+int nseg_6minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs,
+                     double Cliss, double Cmuc);
+int nseg_5minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs,
+                     double Cliss, double Cmuc);
+int nseg_656minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs,
+                       double Cliss, double Cmuc);
