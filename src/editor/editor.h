@@ -188,6 +188,7 @@ struct surface_op {
     int op;  // SURF_MOVE or SURF_LINE
     int x;
     int y;
+    friend bool operator==(const surface_op&, const surface_op&) = default;
 };
 
 struct surface {
