@@ -241,6 +241,34 @@ TEST_F(mixed_traj, WalkAtSegmentEndAndRewind)
     EXPECT_NEAR(out[1], 0.0, 1e-14);
 }
 
+// The walk's parameter steps are the stored step, the last one inside the
+// segment shortened to end exactly at len, then full steps past the end:
+// len 25 with step 10 walks 10, 10, 5, 10. An arc length that the walk
+// reaches exactly at the end of a step gives that step's end parameter.
+TEST(arclen, WalkStepsEndAtSegmentEndThenContinue)
+{
+    traj_holder h{{0, 0}, {25, 31.25}};
+    segtraj* s = h.node(0);
+    make_bent(s, 25.0);
+    fill_params(h.traj);
+    gens_trajlist(h.traj, 10.0);
+    const double* c = s->coef.data();
+    const double walk[4] = {dsdutrajpol(5.0, c, 2, 2) * 10, dsdutrajpol(15.0, c, 2, 2) * 10,
+                            dsdutrajpol(22.5, c, 2, 2) * 5, dsdutrajpol(30.0, c, 2, 2) * 10};
+    const double u_end[4] = {10.0, 20.0, 25.0, 35.0};
+    inits_trajlist(h.traj);
+    double acc = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        acc += walk[i];
+        double out[2], ref[2];
+        pts_trajlist(out, acc, h.traj);
+        ptutrajpol(ref, u_end[i], c, 2, 2);
+        EXPECT_NEAR(out[0], ref[0], 1e-9) << "step " << i;
+        EXPECT_NEAR(out[1], ref[1], 1e-9) << "step " << i;
+        EXPECT_NEAR(h.traj->walk_u, u_end[i], 1e-12) << "step " << i;
+    }
+}
+
 // A polynomial segment that does not move, last in the trajectory: asking for
 // an arc length beyond it ends instead of walking for ever.
 TEST(arclen, WalkOnStationarySegmentTerminates)
