@@ -131,7 +131,7 @@ void d3Mds3trajpol(double* out, double u, const double* coef, int dim, int deg)
     const double ac = dot(a, c, dim);
     const double bb = dot(b, b, dim);
     // d/ds of the curvature vector, with d/ds = (1/n) d/du.
-    const double fa = 4.0 * ab * ab / n7 - (ac + bb) / n5;
+    const double fa = 4.0 * (ab * ab) / n7 - (ac + bb) / n5;
     for (int j = 0; j < dim; ++j)
         out[j] = c[j] / n3 - 3.0 * ab * b[j] / n5 + fa * a[j];
 }
