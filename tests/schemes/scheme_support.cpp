@@ -354,7 +354,14 @@ double minimum_defect(const run_data& run, const std::vector<int>& degrees, cons
         const double gz = 0.5 * (Jp - Jm);
         const double zbz = 0.5 * (Jp + Jm - 2.0 * J0);
         worst = std::max(worst, std::fabs(gz) / std::sqrt(J0 * std::max(zbz, 1e-300)));
-        if (Jp < J0 * (1.0 - 1e-12) || Jm < J0 * (1.0 - 1e-12))
+        // The best step along z: a non-zero slope shows as a decrease there.
+        const double tau = zbz > 0.0 ? -gz / (2.0 * zbz) : 0.0;
+        run_data best(run);
+        for (std::size_t j = 0; j < nf; ++j)
+            best.a(vars[j].k, vars[j].r, c) += tau * step * z[j];
+        const double Jb = objective(best, degrees, spec, c);
+        const double floor = J0 * (1.0 - 1e-12);
+        if (Jp < floor || Jm < floor || Jb < floor)
             *decreased = true;
     }
     return worst;

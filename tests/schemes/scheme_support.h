@@ -79,6 +79,7 @@ double objective(const run_data& run, const std::vector<int>& degrees, const obj
 // positive point weight), the directional derivative of the objective is
 // zero and the objective does not decrease. Returns the largest normalised
 // directional derivative |g.z| / sqrt(J z^T B z) (0 at the minimum, at most
-// about 2 in general) and sets *decreased when J(x +- z) < J(x).
+// about 2 in general) and sets *decreased when the objective falls below
+// J(x) at x +- z or at the best step along z.
 double minimum_defect(const run_data& run, const std::vector<int>& degrees, const objective_spec& spec, int c,
                       std::mt19937& gen, int trials, bool* decreased);
