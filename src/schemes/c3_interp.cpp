@@ -43,7 +43,7 @@ int c3_degree(const c3_degrees& deg, int nbseg, int k)
     return k == nbseg - 1 ? deg.last : deg.inner;
 }
 
-bool c3_alloc(std::vector<double>& work, std::size_t count)
+bool c3_alloc(work_vector& work, std::size_t count)
 {
     if (count > work.max_size())
         return false;
@@ -132,7 +132,7 @@ int c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* 
     std::array<double, max_order * max_order> a{};
     c3_interp_matrix(deg, lens, nbseg, a.data(), 1);
 
-    std::vector<double> b;
+    work_vector b;
     const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;
     if (nrhs > SIZE_MAX / static_cast<std::size_t>(n) || !c3_alloc(b, nrhs * static_cast<std::size_t>(n)))
         return 1;
@@ -166,7 +166,7 @@ int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* l
     const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;
     if (n > static_cast<std::size_t>(INT_MAX) || n > SIZE_MAX / (n + nrhs))
         return 2;
-    std::vector<double> work;
+    work_vector work;
     if (!c3_alloc(work, n * (n + nrhs)))
         return 2;
     c3_interp_assemble(deg, blocks, lens, nbseg, dim, work.data());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <vector>
 
 // Assembly of the C3 systems shared by the schemes of schemes.h. Exposed so
@@ -19,9 +21,40 @@ struct c3_degrees {
 
 int c3_degree(const c3_degrees& deg, int nbseg, int k);
 
+// Allocator of the work storage: asks for memory without the throwing
+// operator new, so that a request the memory cannot meet comes back as a
+// null pointer (as from calloc) and is turned into std::bad_alloc here,
+// also under allocators that would abort on the throwing form.
+template <class T>
+struct work_allocator {
+    using value_type = T;
+    work_allocator() = default;
+    template <class U>
+    work_allocator(const work_allocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count)
+    {
+        if (count > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        void* p = ::operator new(count * sizeof(T), std::nothrow);
+        if (p == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p); }
+    template <class U>
+    bool operator==(const work_allocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+using work_vector = std::vector<double, work_allocator<double>>;
+
 // Zero-filled work storage of count doubles; false when it cannot be had
 // (too large for the address space or refused by the allocator).
-bool c3_alloc(std::vector<double>& work, std::size_t count);
+bool c3_alloc(work_vector& work, std::size_t count);
 
 // ---------------------------------------------------------------------------
 // C3 interpolation system (square, order 4n): variables a(0,4)..a(0,d_0),

@@ -325,7 +325,7 @@ int nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, i
     const std::size_t nv = crit == OPT_SMOOTH ? static_cast<std::size_t>(nbseg) + 1 : 0;
     if (m > static_cast<std::size_t>(INT_MAX) || m > (SIZE_MAX - nv) / (m + nrhs))
         return 2;
-    std::vector<double> work;
+    work_vector work;
     if (!c3_alloc(work, nv + m * (m + nrhs)))
         return 2;
 
