@@ -240,9 +240,12 @@ void nseg_opt_assemble(const nseg_opt_params& p, double* const* blocks, const do
             constraint(nseg_opt_start_row(p, nbseg, q), nseg_opt_start_col(p, nbseg, q),
                        nseg_opt_col(p, nbseg, 0, q), -1.0);
     }
+    // Powers of each length, once per segment; the first segment's serve the
+    // right sides too.
+    const pow_table L0p = powers(lens[0]);
     for (int k = 0; k < nbseg; ++k) {
         const int d = c3_degree(p.deg, nbseg, k);
-        const pow_table Lp = powers(lens[k]);
+        const pow_table Lp = k == 0 ? L0p : powers(lens[k]);
         const int low = (k == 0 && !smooth) ? 4 : 1;
 
         // Objective block of the segment's variables.
@@ -274,7 +277,6 @@ void nseg_opt_assemble(const nseg_opt_params& p, double* const* blocks, const do
         }
     }
 
-    const pow_table L0p = powers(lens[0]);
     for (int b = 0; b < dim; ++b) {
         const int c = dim - 1 - b;
         double* x = rhs + static_cast<std::size_t>(b) * m;
