@@ -217,7 +217,7 @@ double constraint_residual(const run_data& run, const std::vector<int>& degrees,
     return worst;
 }
 
-double objective(const run_data& run, const std::vector<int>& degrees, const objective_spec& spec, int c)
+double objective(const run_data& run, const std::vector<int>& degrees, const objective_terms& terms, int c)
 {
     const gauss_rule& g = gauss8();
     double J = 0.0;
@@ -231,18 +231,18 @@ double objective(const run_data& run, const std::vector<int>& degrees, const obj
             len += 0.5 * L * g.w[i] * d1 * d1;
             curv += 0.5 * L * g.w[i] * d2 * d2;
         }
-        J += spec.seg_w[k] * (spec.len_w * len + spec.curv_w * curv);
+        J += terms.seg_w[k] * (terms.len_w * len + terms.curv_w * curv);
     }
-    for (std::size_t j = 0; j < spec.point_w.size(); ++j) {
-        if (spec.point_w[j] > 0.0) {
-            const double d = run.a(static_cast<int>(j), 0, c) - spec.orig[j];
-            J += d * d / spec.point_w[j];
+    for (std::size_t j = 0; j < terms.point_w.size(); ++j) {
+        if (terms.point_w[j] > 0.0) {
+            const double d = run.a(static_cast<int>(j), 0, c) - terms.orig[j];
+            J += d * d / terms.point_w[j];
         }
     }
     return J;
 }
 
-double minimum_defect(const run_data& run, const std::vector<int>& degrees, const objective_spec& spec, int c,
+double minimum_defect(const run_data& run, const std::vector<int>& degrees, const objective_terms& terms, int c,
                       std::mt19937& gen, int trials, bool* decreased)
 {
     const int n = run.n;
@@ -250,8 +250,8 @@ double minimum_defect(const run_data& run, const std::vector<int>& degrees, cons
     for (int k = 0; k < n; ++k)
         for (int r = (k == 0 ? 4 : 1); r <= degrees[k]; ++r)
             vars.push_back({k, r});
-    for (std::size_t j = 0; j < spec.point_w.size(); ++j)
-        if (spec.point_w[j] > 0.0)
+    for (std::size_t j = 0; j < terms.point_w.size(); ++j)
+        if (terms.point_w[j] > 0.0)
             vars.push_back({static_cast<int>(j), 0});
     const std::size_t nf = vars.size();
     const int nc = 4 * n;
@@ -322,7 +322,7 @@ double minimum_defect(const run_data& run, const std::vector<int>& degrees, cons
     }
 
     std::normal_distribution<double> nd(0.0, 1.0);
-    const double J0 = objective(run, degrees, spec, c);
+    const double J0 = objective(run, degrees, terms, c);
     double worst = 0.0;
     *decreased = false;
     for (int t = 0; t < trials && !basis.empty(); ++t) {
@@ -336,11 +336,11 @@ double minimum_defect(const run_data& run, const std::vector<int>& degrees, cons
         run_data dz(run);
         for (auto& blk : dz.store)
             std::fill(blk.begin(), blk.end(), 0.0);
-        objective_spec zspec = spec;
-        std::fill(zspec.orig.begin(), zspec.orig.end(), 0.0);
+        objective_terms zterms = terms;
+        std::fill(zterms.orig.begin(), zterms.orig.end(), 0.0);
         for (std::size_t j = 0; j < nf; ++j)
             dz.a(vars[j].k, vars[j].r, c) = z[j];
-        const double Q = objective(dz, degrees, zspec, c);
+        const double Q = objective(dz, degrees, zterms, c);
         if (!(Q > 0.0))
             continue;
         const double step = std::sqrt(J0 / Q);
@@ -349,8 +349,8 @@ double minimum_defect(const run_data& run, const std::vector<int>& degrees, cons
             plus.a(vars[j].k, vars[j].r, c) += step * z[j];
             minus.a(vars[j].k, vars[j].r, c) -= step * z[j];
         }
-        const double Jp = objective(plus, degrees, spec, c);
-        const double Jm = objective(minus, degrees, spec, c);
+        const double Jp = objective(plus, degrees, terms, c);
+        const double Jm = objective(minus, degrees, terms, c);
         const double gz = 0.5 * (Jp - Jm);
         const double zbz = 0.5 * (Jp + Jm - 2.0 * J0);
         worst = std::max(worst, std::fabs(gz) / std::sqrt(J0 * std::max(zbz, 1e-300)));
@@ -359,7 +359,7 @@ double minimum_defect(const run_data& run, const std::vector<int>& degrees, cons
         run_data best(run);
         for (std::size_t j = 0; j < nf; ++j)
             best.a(vars[j].k, vars[j].r, c) += tau * step * z[j];
-        const double Jb = objective(best, degrees, spec, c);
+        const double Jb = objective(best, degrees, terms, c);
         const double floor = J0 * (1.0 - 1e-12);
         if (Jp < floor || Jm < floor || Jb < floor)
             *decreased = true;

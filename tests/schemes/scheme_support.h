@@ -63,7 +63,7 @@ std::vector<std::vector<double>> end_terms(const run_data& run);
 // The objective of one coordinate: sum over segments of seg_w[k] times
 // (len_w * integral |P'|^2 + curv_w * integral |P''/2|^2), plus, for every
 // point j with point_w[j] > 0, (row 0 - orig[j])^2 / point_w[j].
-struct objective_spec {
+struct objective_terms {
     std::vector<double> seg_w;
     double len_w = 0.0;
     double curv_w = 0.0;
@@ -71,9 +71,9 @@ struct objective_spec {
     std::vector<double> orig;     // original points of the coordinate
 };
 
-double objective(const run_data& run, const std::vector<int>& degrees, const objective_spec& spec, int c);
+double objective(const run_data& run, const std::vector<int>& degrees, const objective_terms& terms, int c);
 
-// Checks that coordinate c of run is the constrained minimum of spec: for
+// Checks that coordinate c of run is the constrained minimum of terms: for
 // random directions that keep the constraints (free coefficients: rows 4..
 // of block 0, rows 1.. of the others, and row 0 of the points with a
 // positive point weight), the directional derivative of the objective is
@@ -81,5 +81,5 @@ double objective(const run_data& run, const std::vector<int>& degrees, const obj
 // directional derivative |g.z| / sqrt(J z^T B z) (0 at the minimum, at most
 // about 2 in general) and sets *decreased when the objective falls below
 // J(x) at x +- z or at the best step along z.
-double minimum_defect(const run_data& run, const std::vector<int>& degrees, const objective_spec& spec, int c,
+double minimum_defect(const run_data& run, const std::vector<int>& degrees, const objective_terms& terms, int c,
                       std::mt19937& gen, int trials, bool* decreased);

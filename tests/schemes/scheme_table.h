@@ -104,11 +104,11 @@ inline std::vector<int> degrees_of(const scheme_entry& e, int n)
 
 // The objective that a scheme minimises, computed independently: weights as
 // the scheme's documentation states them.
-inline objective_spec objective_of(const scheme_entry& e, const run_data& original, double weight, double Cliss,
+inline objective_terms objective_of(const scheme_entry& e, const run_data& original, double weight, double Cliss,
                                    int c)
 {
     const int n = original.n;
-    objective_spec s;
+    objective_terms s;
     s.seg_w.assign(n, 1.0);
     double W = std::min(std::max(weight, 0.0), 1.0);
     double Lsq = 0.0;

@@ -10,14 +10,14 @@
 
 namespace {
 
-struct call_spec {
+struct call_args {
     const char* name;
     double weight;
     double Cliss;
 };
 
 struct pair_case {
-    call_spec a, b;
+    call_args a, b;
     int n;
     bool exact;      // bit-identical blocks
     bool zero_precs; // smoothing radii all 0
