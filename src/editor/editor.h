@@ -126,7 +126,9 @@ bool select_continuity(editor_state& ed, int id);
 // remaining steps itself (the N-scheme choice in its dialog, then one
 // recalc_traj): pending := id, cont_cmd := id, cont_type, c1n1, family Cliss
 // and cmuc into the settings, and for 16 n_radio moved to 1015 when it lies
-// outside 1015..1017. Neither sets n_option nor recomputes.
+// outside 1015..1017. Neither sets n_option nor recomputes. Such a shell calls
+// it in place of apply_command for ids 13..16, so that the trajectory is
+// recomputed once.
 void prepare_continuity(editor_state& ed, int id);
 
 // --- Picking and editing. Positions are doubles; where a position is passed

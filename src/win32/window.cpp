@@ -736,3 +736,18 @@ void win32_reset() {
   reset_gdi();
   reset_menus();
 }
+
+// ---------------------------------------------------------------------------
+// Icons and cursors: the system ones only.
+
+HICON LoadIconA(HINSTANCE, LPCSTR name) {
+  static win32_icon application;
+  if (!name || !IS_INTRESOURCE(name)) return nullptr;
+  return &application;
+}
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
+  static win32_icon arrow{true, Qt::ArrowCursor};
+  if (name != IDC_ARROW) return nullptr;
+  return &arrow;
+}

@@ -434,17 +434,17 @@ TEST_F(Editing, ToggleCircleRules)
         int result;
         std::vector<int> kinds;
     };
-    const P zig = {{0, 0}, {100, -60}, {200, 0}, {300, 60}, {400, 0}};
+    const P zig = {{0, 0}, {100, -60}, {200, 0}, {300, 80}, {400, 0}};
     const Case cases[] = {
         {{{0, 0}, {100, 50}}, {{100, 50}}, 1, {1, 1}},                      // fewer than 3 points
         {zig, {{0, 0}}, 1, {1, 1, 1, 1, 1}},                                // the head
         {zig, {{400, 0}}, 1, {1, 1, 1, 1, 1}},                              // the tail
         {zig, {{100, -60}}, 0, {ARC, ARC, 1, 1, 1}},
         {zig, {{100, -60}, {100, -60}}, 0, {1, 1, 1, 1, 1}},                // twice restores
-        {zig, {{100, -60}, {300, 60}}, 0, {ARC, ARC, ARC, ARC, 1}},             // chained at point 2
-        {zig, {{100, -60}, {300, 60}, {300, 60}}, 0, {ARC, ARC, 1, 1, 1}},      // the second arc only
-        {zig, {{100, -60}, {300, 60}, {100, -60}}, 0, {1, 1, ARC, ARC, 1}},     // the first arc only
-        {zig, {{100, -60}, {300, 60}, {200, 0}}, 1, {ARC, ARC, ARC, ARC, 1}},   // junction of two arcs
+        {zig, {{100, -60}, {300, 80}}, 0, {ARC, ARC, ARC, ARC, 1}},             // chained at point 2
+        {zig, {{100, -60}, {300, 80}, {300, 80}}, 0, {ARC, ARC, 1, 1, 1}},      // the second arc only
+        {zig, {{100, -60}, {300, 80}, {100, -60}}, 0, {1, 1, ARC, ARC, 1}},     // the first arc only
+        {zig, {{100, -60}, {300, 80}, {200, 0}}, 1, {ARC, ARC, ARC, ARC, 1}},   // junction of two arcs
         {zig, {{100, -60}, {200, 0}}, 1, {ARC, ARC, 1, 1, 1}},                  // after an arc's middle
         {zig, {{200, 0}, {100, -60}}, 1, {1, ARC, ARC, 1, 1}},                  // would overlap an arc
         {{{0, 0}, {100, 0}, {200, 0}, {250, 50}}, {{100, 0}}, 1, {1, 1, 1, 1}},  // collinear
@@ -465,8 +465,8 @@ TEST_F(Editing, ToggleCircleRules)
     for (const auto& p : zig)
         add_tail(ed, p.first, p.second);
     toggle_circle(ed, 100, -60);
-    toggle_line(ed, 250, 30);
-    EXPECT_EQ(toggle_circle(ed, 300, 60), 1);
+    ASSERT_EQ(toggle_line(ed, 250, 40), 0);
+    EXPECT_EQ(toggle_circle(ed, 300, 80), 1);
     EXPECT_EQ(kinds(), (std::vector<int>{ARC, ARC, LIN, 1, 1}));
 }
 

@@ -96,7 +96,7 @@ TEST(EditorRandom, GesturesAndCommandsKeepTheTrajectorySound)
     editor_state ed;
     open_editor(ed);
     Rng rng{20240611};
-    constexpr int steps = 4000;
+    constexpr int steps = 8000;
     const int commands[] = {1, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19, 100, 40001, 0, 2, 18};
     const int weight_positions[] = {0, 1, 1600, 16000, 31999, 32000};
 
@@ -135,10 +135,13 @@ TEST(EditorRandom, GesturesAndCommandsKeepTheTrajectorySound)
         const int mods = rng.below(8);
         bool cs = (mods & 4) != 0, ctrl = (mods & 2) != 0, shift = (mods & 1) != 0;
         std::string what = "step " + std::to_string(step) + ": ";
-        const int action = rng.below(20);
+        // The size limit goes through phases, so that short trajectories (the
+        // special cases of two and three points) come back again and again.
+        const int limit = 2 + (step / 250) % 9;
+        const int action = rng.below(21);
         if (action < 4) {
-            // Keep the trajectory small: with many points a right press deletes instead.
-            if (ed.traj->count > 9) {
+            // Above the limit a right press deletes instead.
+            if (ed.traj->count > limit) {
                 what += "delete";
                 press_left(ed, x, y, true, true, true);
             } else {
@@ -169,6 +172,14 @@ TEST(EditorRandom, GesturesAndCommandsKeepTheTrajectorySound)
             const int id = commands[rng.below(sizeof commands / sizeof commands[0])];
             what += "command " + std::to_string(id);
             apply_command(ed, id);
+        } else if (action == 20) {
+            // An armed segment toggle and the press it takes.
+            const int id = rng.below(2) == 0 ? CMD_LINE : CMD_CIRCLE;
+            what += "toggle " + std::to_string(id);
+            apply_command(ed, id);
+            press_left(ed, x, y, cs, ctrl, shift);
+            if (rng.below(2) == 0)
+                button_release(ed);
         } else if (action < 18) {
             // What the scheme dialog does: one option or the N-scheme radio, then a recomputation.
             const int which = rng.below(3);

@@ -205,7 +205,9 @@ TEST_F(Editor, PrepareContinuityLeavesSchemeAndComputationToTheCaller)
     add_tail(ed, 10, 10);
     add_tail(ed, 60, 30);
     add_tail(ed, 90, 80);
+    add_tail(ed, 150, 60);
     const int degree_before = ed.traj->head->type;
+    EXPECT_EQ(degree_before, 3);  // C2 cubic
     ed.n_radio = 1010;
     ed.settings.n_option = 3;
     prepare_continuity(ed, 16);
@@ -218,7 +220,7 @@ TEST_F(Editor, PrepareContinuityLeavesSchemeAndComputationToTheCaller)
     EXPECT_EQ(ed.traj->head->type, degree_before);  // not recomputed yet
     set_n_option(ed, ed.n_radio - 1007);
     recalc_traj(ed);
-    EXPECT_GE(ed.traj->head->type, 4);  // a C3 degree now
+    EXPECT_EQ(ed.traj->head->type, 5);  // three segments: "degré 5-5-5"
 }
 
 TEST_F(Editor, RecalcWritesTheEndTangentIntoTheTail)
