@@ -51,8 +51,18 @@ void trisplin(double* const* blocks, const double* lens, int s, int e, int nbseg
             t(1)[j] = 6 * h[1] * delta(0, j) + 6 * h[0] * delta(1, j) - 3 * h[1] * t(0)[j] - 3 * h[0] * t(2)[j] +
                       h[0] * h[1] * (row(2, 2)[j] - row(0, 2)[j]);
     } else {
+        // Two cubics with both ends not-a-knot: both conditions fall on node 1
+        // and the system is singular; use the parabola through the three
+        // points instead (its tangents satisfy t_k + t_{k+1} = 2 d_k).
+        const bool parabola = s == CONS_NONE && e == CONS_NONE && lo == 0 && hi == 1;
         // Start equation (index lo).
-        switch (s) {
+        switch (parabola ? CONS_C3 : s) {
+        case CONS_C3:
+            b[0] = 1.0;
+            c[0] = 1.0;
+            for (int j = 0; j < dim; ++j)
+                t(0)[j] = 2 * delta(0, j);
+            break;
         case CONS_NONE: {  // not-a-knot: third derivative continuous at node 1
             b[0] = h[1];
             c[0] = h[0] + h[1];
@@ -92,7 +102,13 @@ void trisplin(double* const* blocks, const double* lens, int s, int e, int nbseg
         }
 
         // End equation (index M).
-        switch (e) {
+        switch (parabola ? CONS_C3 : e) {
+        case CONS_C3:
+            a[M] = 1.0;
+            b[M] = 1.0;
+            for (int j = 0; j < dim; ++j)
+                t(M)[j] = 2 * delta(m - 1, j);
+            break;
         case CONS_NONE: {  // not-a-knot at node m-1
             const double hp = h[m - 2];
             const double hl = h[m - 1];

@@ -50,7 +50,7 @@ struct spline_case {
 TEST(Trisplin, InterpolatingC2SplineMeetsItsEndConditions)
 {
     const spline_case cases[] = {
-        {0, 0, 3},  {0, 0, 6},  {-1, -1, 2}, {-1, -1, 4}, {1, 1, 2}, {1, 1, 5},  {1, 0, 3},
+        {0, 0, 2},  {0, 0, 3},  {0, 0, 6},  {-1, -1, 2}, {-1, -1, 4}, {1, 1, 2}, {1, 1, 5},  {1, 0, 3},
         {0, 1, 4},  {1, -1, 3}, {2, 0, 2},   {2, 0, 4},   {0, 2, 2}, {0, 2, 5},  {-1, 2, 3},
         {2, -1, 3}, {2, 1, 2},  {1, 2, 3},   {2, 2, 2},   {2, 2, 3}, {2, 2, 6},
     };
@@ -117,6 +117,11 @@ TEST(Trisplin, InterpolatingC2SplineMeetsItsEndConditions)
                 EXPECT_NEAR(d(rb, last, dl, 1, hl, j), before.at(m, 1, j), 1e-11);
                 EXPECT_NEAR(d(rb, last, dl, 2, hl, j) / 2, before.at(m, 2, j), 1e-12);
                 break;
+            }
+            // Not-a-knot at both ends of two segments: one parabola.
+            if (s == 0 && e == 0 && m == 2) {
+                EXPECT_NEAR(rb.at(0, 3, j), 0.0, 1e-16);
+                EXPECT_NEAR(rb.at(1, 3, j), 0.0, 1e-16);
             }
             // The end node's other rows are not touched.
             EXPECT_EQ(rb.at(m, 0, j), before.at(m, 0, j));
