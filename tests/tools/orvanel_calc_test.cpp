@@ -28,7 +28,7 @@ struct run_result {
     int status = -1;
     std::string out;
     std::string err;
-    json doc;  // parsed standard output when the status is 0
+    json doc;  // parsed standard output when the status is 0 and it is JSON
 };
 
 std::string slurp(const std::string& path)
@@ -81,7 +81,7 @@ run_result run_calc(const std::string& input, std::vector<std::string> args = {}
     for (const auto& f : {in, out, err})
         unlink(f.c_str());
     if (r.status == 0)
-        r.doc = json::parse(r.out);
+        r.doc = json::parse(r.out, nullptr, false);  // discarded when not JSON (--help)
     return r;
 }
 
@@ -90,6 +90,7 @@ run_result calc_ok(const json& input)
     run_result r = run_calc(input.dump());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(r.doc.is_discarded()) << r.out;
     return r;
 }
 
