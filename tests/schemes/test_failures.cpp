@@ -6,13 +6,6 @@
 
 #include "scheme_table.h"
 
-// Under AddressSanitizer a refused allocation must come back as a null
-// pointer rather than abort; the test environment asks for the same.
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1";
-}
-
 TEST(SchemeFailures, TooFewSegmentsChangeNothing)
 {
     std::mt19937 gen(1);
