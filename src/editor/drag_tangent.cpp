@@ -1,0 +1,28 @@
+#include "editor/editor.h"
+
+// The tangent is set so that its handle (row 0 + 30 x row 1) lands under the pointer.
+static void set_tangent(segtraj* node, double x, double y)
+{
+    const double* r0 = node->row(0);
+    double* r1 = node->row(1);
+    r1[0] = (x - r0[0]) / 30;
+    r1[1] = (y - r0[1]) / 30;
+}
+
+void drag_start_tgt(editor_state& ed, double x, double y)
+{
+    trajlist* traj = ed.traj;
+    if (traj->count < 2 || traj->head->type < 0)
+        return;
+    set_tangent(traj->head, x, y);
+    recalc_traj(ed);
+}
+
+void drag_end_tgt(editor_state& ed, double x, double y)
+{
+    trajlist* traj = ed.traj;
+    if (traj->count < 2 || traj->tail->prev->type < 0)
+        return;
+    set_tangent(traj->tail, x, y);
+    recalc_traj(ed);
+}

@@ -1,0 +1,9 @@
+#include "editor/editor.h"
+
+void draw_cross(surface& s, int x, int y)
+{
+    move_to(s, x - 4, y);
+    line_to(s, x + 4, y);
+    move_to(s, x, y - 4);
+    line_to(s, x, y + 4);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// Helpers shared by the editing operations and the renderer: the circle-pair
+// scan, the checks that keep every edit computable, and the conversion of a
+// coordinate to a pixel.
+
+#include <vector>
+
+#include "model/trajlist.h"
+
+// Role of a node in the circle-pair scan from the head.
+constexpr int ARC_NONE = 0;    // starts no arc segment
+constexpr int ARC_FIRST = 1;   // first node A of a pair (arc A -> B)
+constexpr int ARC_SECOND = 2;  // second node B of a pair (arc B -> C)
+
+// A pair found by the scan: the arc passes through a, b and b->next.
+struct arc_pair {
+    segtraj* a;
+    segtraj* b;
+};
+
+// Scans from the head as the computation does: a SEG_CIRCLE node met by the
+// scan (the tail excepted) starts a pair with its successor, whose type is
+// not examined, and the scan goes on after that successor.
+std::vector<arc_pair> scan_arc_pairs(const trajlist* traj);
+int arc_role(const trajlist* traj, const segtraj* node);
+
+// Two consecutive passage points closer than this make a segment the schemes
+// cannot handle; such edits are refused.
+constexpr double MIN_POINT_GAP = 1e-6;
+bool points_coincide(const double* p, const double* q);
+
+// Whether an arc through p0, p1, p2 can be computed: no two consecutive points
+// coincide, the points are not collinear, and neither half-arc is so flat that
+// its central angle is lost to rounding (the angles come from acos of a cosine
+// that must stay clear of 1 and -1).
+bool arc_computable(const double* p0, const double* p1, const double* p2);
+
+// Whether every pair found by the scan stays computable when node (any node,
+// or null) is given the position pos (null: its own point).
+bool arcs_computable_with(const trajlist* traj, const segtraj* node, const double* pos);
+
+// Truncates v toward zero into out when v is finite and well inside the int
+// range (so that marker and arrow offsets cannot overflow); else false.
+constexpr double PIXEL_LIMIT = 1.0e9;
+bool to_pixel(double v, int& out);

@@ -1,0 +1,38 @@
+#include "editor/editor.h"
+
+editor_state::~editor_state()
+{
+    close_editor(*this);
+}
+
+void open_editor(editor_state& ed)
+{
+    close_editor(ed);
+    ed.traj = new_trajlist(2);
+    ed.cur = nullptr;
+    ed.pending = PEND_IDLE;
+    ed.cont_cmd = CMD_C2;
+    ed.n_radio = N_RADIO_6MINLC;
+    ed.c1n1 = 1.0;
+    ed.cmuc = 0.5;
+    ed.cliss_c2 = 0.5;
+    ed.cliss_c3 = 0.5;
+    ed.settings = calc_settings{};
+}
+
+void close_editor(editor_state& ed)
+{
+    free_trajlist(ed.traj);
+    ed.traj = nullptr;
+    ed.cur = nullptr;
+}
+
+double& family_cliss(editor_state& ed)
+{
+    return ed.cont_cmd < CMD_C3 ? ed.cliss_c2 : ed.cliss_c3;
+}
+
+double family_cliss(const editor_state& ed)
+{
+    return ed.cont_cmd < CMD_C3 ? ed.cliss_c2 : ed.cliss_c3;
+}

@@ -1,0 +1,17 @@
+#include "editor/editor.h"
+
+bool pointer_move(editor_state& ed, double x, double y)
+{
+    switch (ed.pending) {
+    case PEND_POINT: move_point(ed, x, y); return true;
+    case PEND_START_TGT: drag_start_tgt(ed, x, y); return true;
+    case PEND_END_TGT: drag_end_tgt(ed, x, y); return true;
+    case PEND_PREC: drag_prec(ed, x, y); return true;
+    default: return false;
+    }
+}
+
+void button_release(editor_state& ed)
+{
+    ed.pending = PEND_IDLE;
+}

@@ -1,0 +1,16 @@
+#include "editor/gestures.h"
+
+gesture_outcome press_right(editor_state& ed, double x, double y, bool ctrl_shift, bool ctrl, bool shift)
+{
+    int r = 1;
+    if (ctrl_shift)
+        r = add_head(ed, x, y);
+    else if (ctrl)
+        r = add_tail(ed, x, y);
+    else if (shift)
+        r = insert_on_curve(ed, x, y);
+    if (r == 0)
+        return warp_outcome(x, y);
+    ed.pending = PEND_IDLE;
+    return fail_outcome();
+}

@@ -1,0 +1,25 @@
+#include "editor/editor.h"
+
+void prepare_continuity(editor_state& ed, int id)
+{
+    ed.pending = id;
+    ed.cont_cmd = id;
+    set_cont_type(ed, id - CMD_C2);
+    set_c1n1(ed, ed.c1n1);
+    set_cliss(ed, family_cliss(ed));
+    set_cmuc(ed, ed.cmuc);
+    // Only the three mixed schemes work in C3 smoothing.
+    if (id == CMD_C3_SMOOTH && (ed.n_radio < N_RADIO_6MINLC || ed.n_radio > N_RADIO_LAST))
+        ed.n_radio = N_RADIO_6MINLC;
+}
+
+bool select_continuity(editor_state& ed, int id)
+{
+    if (id < CMD_C2 || id > CMD_C3_SMOOTH)
+        return false;
+    prepare_continuity(ed, id);
+    if (id == CMD_C3 || id == CMD_C3_SMOOTH)
+        set_n_option(ed, ed.n_radio - N_RADIO_FIRST);
+    recalc_traj(ed);
+    return true;
+}

@@ -1,0 +1,32 @@
+#include "editor/edit_guards.h"
+#include "editor/editor.h"
+
+int toggle_circle(editor_state& ed, double x, double y)
+{
+    if (ed.traj->count < 3)
+        return 1;
+    double px = x;
+    double py = y;
+    pick_point(ed, px, py);
+    segtraj* cur = ed.cur;
+    if (cur == nullptr || cur == ed.traj->head || cur == ed.traj->tail)
+        return 1;
+    segtraj* pred = cur->prev;
+    const int pred_role = arc_role(ed.traj, pred);
+    if (pred_role == ARC_FIRST) {
+        // The point is the middle of an arc: back to two polynomial segments.
+        pred->type = SEG_POLY;
+        cur->type = SEG_POLY;
+    } else if (cur->type > 0 && pred->type >= 0 && pred_role == ARC_NONE && arc_role(ed.traj, cur) == ARC_NONE) {
+        // The two segments around the point become one arc through pred, cur
+        // and the successor, provided such an arc can be computed.
+        if (!arc_computable(pred->pt, cur->pt, cur->next->pt))
+            return 1;
+        pred->type = SEG_CIRCLE;
+        cur->type = SEG_CIRCLE;
+    } else {
+        return 1;
+    }
+    recalc_traj(ed);
+    return 0;
+}

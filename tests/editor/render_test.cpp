@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "editor/editor.h"
+
+namespace {
+
+using Ops = std::vector<surface_op>;
+
+void cross(Ops& o, int x, int y)
+{
+    o.push_back({SURF_MOVE, x - 4, y});
+    o.push_back({SURF_LINE, x + 4, y});
+    o.push_back({SURF_MOVE, x, y - 4});
+    o.push_back({SURF_LINE, x, y + 4});
+}
+
+int count_crosses(const Ops& ops, int x, int y)
+{
+    Ops c;
+    cross(c, x, y);
+    int n = 0;
+    for (std::size_t i = 0; i + 4 <= ops.size(); ++i)
+        if (ops[i] == c[0] && ops[i + 1] == c[1] && ops[i + 2] == c[2] && ops[i + 3] == c[3])
+            ++n;
+    return n;
+}
+
+// A trajectory of straight degree-1 segments between the given points, with
+// its parameters filled in by hand, so that the samples are known exactly.
+struct Render : ::testing::Test {
+    editor_state ed;
+    surface s;
+    void SetUp() override { open_editor(ed); }
+
+    void chain(const std::vector<std::pair<double, double>>& pts)
+    {
+        for (const auto& p : pts) {
+            const double q[2] = {p.first, p.second};
+            segtraj* n = append_segtraj(q, ed.traj);
+            n->row(0)[0] = q[0];
+            n->row(0)[1] = q[1];
+        }
+        double u0 = 0;
+        for (segtraj* n = ed.traj->head; n->next != nullptr; n = n->next) {
+            const double dx = n->next->pt[0] - n->pt[0];
+            const double dy = n->next->pt[1] - n->pt[1];
+            n->type = 1;
+            n->len = std::sqrt(dx * dx + dy * dy);
+            n->u0 = u0;
+            u0 += n->len;
+            n->row(1)[0] = dx / n->len;
+            n->row(1)[1] = dy / n->len;
+            n->next->row(1)[0] = n->row(1)[0];
+            n->next->row(1)[1] = n->row(1)[1];
+        }
+        ed.traj->ulen = u0;
+    }
+};
+
+TEST_F(Render, CrossAndHexagon)
+{
+    draw_cross(s, 10, -3);
+    EXPECT_EQ(s.ops, (Ops{{SURF_MOVE, 6, -3}, {SURF_LINE, 14, -3}, {SURF_MOVE, 10, -7}, {SURF_LINE, 10, 1}}));
+    struct Case {
+        int r;
+        int c, h;  // side offset trunc(0.867 r) and half height r / 2
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {-5, 0, 0}, {2, 1, 1}, {3, 2, 1}, {10, 8, 5}, {1000, 867, 500}};
+    for (const Case& k : cases) {
+        s.ops.clear();
+        draw_hexagon(s, 50, 60, k.r);
+        if (k.r < 2) {
+            EXPECT_TRUE(s.ops.empty()) << k.r;
+            continue;
+        }
+        const Ops want = {{SURF_MOVE, 50 + k.c, 60 - k.h}, {SURF_LINE, 50 + k.c, 60 + k.h},
+                          {SURF_LINE, 50, 60 + k.r},        {SURF_LINE, 50 - k.c, 60 + k.h},
+                          {SURF_LINE, 50 - k.c, 60 - k.h},  {SURF_LINE, 50, 60 - k.r},
+                          {SURF_LINE, 50 + k.c, 60 - k.h}};
+        EXPECT_EQ(s.ops, want) << k.r;
+    }
+}
+
+TEST_F(Render, HandleWithArrowHead)
+{
+    chain({{100, 100}, {200, 100}});
+    segtraj* h = ed.traj->head;
+    struct Case {
+        double r0x, r0y, tx, ty;
+        Ops want;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {100, 100, 1, 0,
+         {{SURF_MOVE, 100, 100}, {SURF_LINE, 130, 100}, {SURF_LINE, 122, 108}, {SURF_MOVE, 130, 100},
+          {SURF_LINE, 122, 92}}},
+        {50.7, 50.2, 0, -2,  // n = 2, a = (0, -8), tip (50, -9)
+         {{SURF_MOVE, 50, 50}, {SURF_LINE, 50, -9}, {SURF_LINE, 58, -1}, {SURF_MOVE, 50, -9},
+          {SURF_LINE, 42, -1}}},
+        {100, 100, 0, 0, {{SURF_MOVE, 100, 100}, {SURF_LINE, 100, 100}}},  // zero tangent: no arrow
+        {100, 100, nan, 0, {{SURF_MOVE, 100, 100}}},                       // no handle position
+        {nan, 100, 1, 0, {}},
+        {3e9, 100, 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        s.ops.clear();
+        h->row(0)[0] = c.r0x;
+        h->row(0)[1] = c.r0y;
+        h->row(1)[0] = c.tx;
+        h->row(1)[1] = c.ty;
+        draw_handle(s, h);
+        EXPECT_EQ(s.ops, c.want) << c.r0x << "," << c.r0y << " t " << c.tx << "," << c.ty;
+    }
+}
+
+TEST_F(Render, EmptyAndSinglePoint)
+{
+    draw_traj(ed, s);
+    EXPECT_TRUE(s.ops.empty());
+    chain({{40.9, 30.2}});
+    ed.traj->head->prec = 10.6;
+    struct Case {
+        int cont;
+        double prec;
+        bool hexagon;
+    };
+    const Case cases[] = {{13, 10.6, false}, {15, 10.6, false}, {14, 10.6, true}, {16, 10.6, true},
+                          {14, 1.9, false},  {16, 0.0, false},  {16, 2.0, true}};
+    for (const Case& c : cases) {
+        ed.cont_cmd = c.cont;
+        ed.traj->head->prec = c.prec;
+        s.ops.clear();
+        draw_traj(ed, s);
+        surface want;
+        draw_cross(want, 40, 30);
+        if (c.hexagon)
+            draw_hexagon(want, 40, 30, static_cast<int>(c.prec));
+        EXPECT_EQ(s.ops, want.ops) << c.cont << " " << c.prec;
+    }
+}
+
+TEST_F(Render, PolylineSamplesAndMarkers)
+{
+    // Lengths 100 and 50: step 0.75, samples 1..133 on the first segment.
+    chain({{0, 0}, {100, 0}, {100, 50}});
+    draw_traj(ed, s);
+    Ops want;
+    cross(want, 0, 0);
+    want.insert(want.end(), {{SURF_MOVE, 0, 0}, {SURF_LINE, 30, 0}, {SURF_LINE, 22, 8}, {SURF_MOVE, 30, 0},
+                             {SURF_LINE, 22, -8}});
+    want.push_back({SURF_MOVE, 0, 0});
+    for (int i = 1; i <= 200; ++i) {
+        const double u = 0.75 * i;
+        const int x = u <= 100 ? static_cast<int>(u) : 100;
+        const int y = u <= 100 ? 0 : static_cast<int>(u - 100);
+        want.push_back({SURF_LINE, x, y});
+        if (i == 134) {
+            cross(want, 100, 0);
+            want.push_back({SURF_MOVE, x, y});
+        }
+    }
+    cross(want, 100, 50);
+    want.insert(want.end(), {{SURF_MOVE, 100, 50}, {SURF_LINE, 100, 80}, {SURF_LINE, 92, 72},
+                             {SURF_MOVE, 100, 80}, {SURF_LINE, 108, 72}});
+    EXPECT_EQ(s.ops, want);
+}
+
+TEST_F(Render, SmoothedStartAndShortSegmentWithoutMarker)
+{
+    // Segment 1 (length 1.5) is shorter than the step (2.0075) and gets no
+    // sample, so its start (201, 0) gets no marker; its end (201, 1.5) does.
+    chain({{0, 0}, {201, 0}, {201, 1.5}, {400, 1.5}});
+    ed.traj->head->row(0)[1] = 3.0;  // as a smoothing scheme would move it
+    ed.cont_cmd = 14;
+    draw_traj(ed, s);
+    EXPECT_EQ(count_crosses(s.ops, 0, 0), 1);  // the marker stays at the placed point
+    EXPECT_EQ(count_crosses(s.ops, 201, 0), 0);
+    EXPECT_EQ(count_crosses(s.ops, 201, 1), 1);
+    EXPECT_EQ(count_crosses(s.ops, 400, 1), 1);
+    // The polyline starts at the smoothed position: after the head's handle.
+    const surface_op start{SURF_MOVE, 0, 3};
+    ASSERT_GE(s.ops.size(), 10u);
+    EXPECT_TRUE(s.ops[4] == start);  // the handle starts from row 0 too
+    EXPECT_TRUE(s.ops[9] == start);
+    int lines = 0;
+    for (std::size_t i = 10; i < s.ops.size(); ++i)
+        if (s.ops[i].op == SURF_LINE)
+            ++lines;
+    // 200 samples, two strokes for each of the 2 further crosses and 3 for the tail handle.
+    EXPECT_EQ(lines, 200 + 2 * 2 + 3);
+}
+
+TEST_F(Render, UnrepresentableSamplesBreakThePolyline)
+{
+    // Lengths 100 each: step 1.5; samples 1..66 on segment 0, 67..133 on segment 1, 134..200 on segment 2.
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e12}) {
+        open_editor(ed);
+        chain({{0, 0}, {100, 0}, {200, 0}, {300, 0}});
+        ed.traj->head->next->row(1)[0] = bad;
+        s.ops.clear();
+        draw_traj(ed, s);
+        Ops want;
+        cross(want, 0, 0);
+        want.insert(want.end(), {{SURF_MOVE, 0, 0}, {SURF_LINE, 30, 0}, {SURF_LINE, 22, 8}, {SURF_MOVE, 30, 0},
+                                 {SURF_LINE, 22, -8}});
+        want.push_back({SURF_MOVE, 0, 0});
+        for (int i = 1; i <= 200; ++i) {
+            const double u = 1.5 * i;
+            if (i == 67)
+                cross(want, 100, 0);
+            if (i >= 67 && i <= 133)
+                continue;
+            const int x = static_cast<int>(u);
+            if (i == 134) {
+                want.push_back({SURF_MOVE, x, 0});  // a new piece
+                cross(want, 200, 0);
+                want.push_back({SURF_MOVE, x, 0});
+                continue;
+            }
+            want.push_back({SURF_LINE, x, 0});
+        }
+        cross(want, 300, 0);
+        want.insert(want.end(), {{SURF_MOVE, 300, 0}, {SURF_LINE, 330, 0}, {SURF_LINE, 322, 8},
+                                 {SURF_MOVE, 330, 0}, {SURF_LINE, 322, -8}});
+        EXPECT_EQ(s.ops, want) << bad;
+    }
+}
+
+}  // namespace
