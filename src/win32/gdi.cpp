@@ -96,10 +96,24 @@ win32_gdi* stock(int which) {
 
 }  // namespace
 
+std::set<win32_gdi*>& window_objects() {
+  static std::set<win32_gdi*> s;
+  return s;
+}
+
+void own_gdi(win32_gdi* object, bool owned) {
+  if (owned) window_objects().insert(object);
+  else window_objects().erase(object);
+}
+
+window_record::~window_record() {
+  if (dialog_font) own_gdi(dialog_font.get(), false);
+}
+
 win32_gdi* as_gdi(HGDIOBJ object) {
   auto* g = static_cast<win32_gdi*>(object);
   if (!g) return nullptr;
-  if (created_objects().count(g)) return g;
+  if (created_objects().count(g) || window_objects().count(g)) return g;
   for (int i = 0; i < 18; ++i)
     if (stock(i) == g) return g;
   return nullptr;

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -383,7 +384,7 @@ inline constexpr DWORD SND_FILENAME = 0x00020000;
 // allowed):
 //
 //   const MENU_RESOURCE menu = {
-//     {"Fichier", 0, {{"Ouvrir", 10}, {"Fin", 1}}},
+//     {"Fichier", {{"Ouvrir", 10}, {"Fin", 1}}},
 //     {"Aide", 100},
 //   };
 //   RegisterMenuResource("MenuName", menu);
@@ -391,6 +392,10 @@ struct MENU_RESOURCE_ITEM {
   std::string text;
   UINT id = 0;
   std::vector<MENU_RESOURCE_ITEM> popup;
+
+  MENU_RESOURCE_ITEM(std::string item_text, UINT command) : text(std::move(item_text)), id(command) {}
+  MENU_RESOURCE_ITEM(std::string popup_text, std::vector<MENU_RESOURCE_ITEM> items)
+      : text(std::move(popup_text)), popup(std::move(items)) {}
 };
 using MENU_RESOURCE = std::vector<MENU_RESOURCE_ITEM>;
 
