@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -464,6 +465,11 @@ TEST_F(gdi, playing_a_long_wave_file_returns_at_once) {
   win32_set_sound_output(false);
   EXPECT_TRUE(played);
   EXPECT_LT(ms, 1000) << "the caller waited for the sound";
+  bool have_player = false;
+  for (const char* p : {"pw-play", "paplay", "aplay"})
+    have_player = have_player || !QStandardPaths::findExecutable(p).isEmpty();
+  if (have_player) EXPECT_TRUE(win32_sound_requests().back().played_file);
+  else EXPECT_TRUE(win32_sound_requests().back().played_default);
 }
 
 }  // namespace
