@@ -20,6 +20,7 @@
 //   application and calls the program's WinMain.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -161,6 +162,13 @@ struct LOGFONTA {
   CHAR lfFaceName[LF_FACESIZE];
 };
 
+using LPPOINT = POINT*;
+using LPRECT = RECT*;
+using LPMSG = MSG*;
+using LPPAINTSTRUCT = PAINTSTRUCT*;
+using LPCREATESTRUCTA = CREATESTRUCTA*;
+using LPLOGFONTA = LOGFONTA*;
+
 // ---------------------------------------------------------------------------
 // Word packing
 
@@ -180,6 +188,7 @@ constexpr LRESULT MAKELRESULT(WORD lo, WORD hi) {
 inline LPCSTR MAKEINTRESOURCEA(WORD id) {
   return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id));
 }
+inline LPCSTR MAKEINTRESOURCE(WORD id) { return MAKEINTRESOURCEA(id); }
 inline bool IS_INTRESOURCE(LPCSTR name) {
   return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0;
 }
