@@ -1,0 +1,229 @@
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "compute/compute.h"
+#include "eval/eval.h"
+#include "model/fatal.h"
+
+// Recomputes the whole trajectory: start positions, lengths and global
+// parameter, the fixed segments (lines, circle pairs) with the end data they
+// impose on their neighbours, then every run of polynomial segments.
+
+namespace {
+
+double distance(const double* a, const double* b, int dim)
+{
+    double s = 0.0;
+    for (int j = 0; j < dim; ++j)
+        s += (b[j] - a[j]) * (b[j] - a[j]);
+    return std::sqrt(s);
+}
+
+double dot(const double* a, const double* b, int dim)
+{
+    double s = 0.0;
+    for (int j = 0; j < dim; ++j)
+        s += a[j] * b[j];
+    return s;
+}
+
+double norm(const double* a, int dim)
+{
+    return std::sqrt(dot(a, a, dim));
+}
+
+// The arc through A, B and C = B's next, as the two segments A->B and B->C on
+// one circle. Fills len, u0 and the rows of A and B, the start data of C, and
+// adds A's length to ulen.
+void circle_pair(trajlist* traj, segtraj* A, double L1)
+{
+    const int dim = traj->dim;
+    segtraj* B = A->next;
+    segtraj* C = B->next;
+    const double* PA = A->row(0);
+    const double* PB = B->row(0);
+    const double* PC = C->row(0);
+    double* TA = A->row(1);
+    double* TB = B->row(1);
+    double* u1 = A->row(2);
+    double* u2 = B->row(2);
+
+    const double L2 = distance(PB, PC, dim);
+    for (int j = 0; j < dim; ++j) {
+        u1[j] = (PB[j] - PA[j]) / L1;
+        u2[j] = (PC[j] - PB[j]) / L2;
+    }
+    for (int j = 0; j < dim; ++j)
+        TB[j] = L2 * u1[j] + L1 * u2[j];
+    const double nv = norm(TB, dim);
+    const double c1 = dot(u1, TB, dim) / nv;
+    const double c2 = dot(u2, TB, dim) / nv;
+    for (int j = 0; j < dim; ++j)
+        TB[j] = TB[j] / nv;
+    // Tangent at A: the tangent at B reflected about the chord AB.
+    for (int j = 0; j < dim; ++j)
+        TA[j] = 2 * c1 * u1[j] - TB[j];
+    // Component of the chord AB normal to TA, pointing to the centre.
+    std::vector<double> w(static_cast<std::size_t>(dim));
+    for (int j = 0; j < dim; ++j)
+        w[j] = L1 * u1[j] - L1 * c1 * TA[j];
+    const double nw = norm(w.data(), dim);
+    const double R = 0.5 * L1 * L1 / nw;
+    const double theta1 = 2 * std::acos(c1);
+    const double theta2 = 2 * std::acos(c2);
+    // Vectors from A and from B to the centre.
+    for (int j = 0; j < dim; ++j)
+        u1[j] = (R / nw) * w[j];
+    for (int j = 0; j < dim; ++j)
+        u2[j] = PA[j] - PB[j] + u1[j];
+    // Scale to the row convention: unit tangents, rows 2 = N / (2R).
+    const double k1 = theta1 / (R * theta1);
+    const double k2 = theta2 / (R * theta2);
+    for (int j = 0; j < dim; ++j) {
+        TA[j] *= k1 * R;
+        TB[j] *= k2 * R;
+        u1[j] *= 0.5 * k1 * k1;
+        u2[j] *= 0.5 * k2 * k2;
+    }
+    A->row(4)[0] = R;
+    A->row(4)[1] = theta1;
+    B->row(4)[0] = R;
+    B->row(4)[1] = theta2;
+
+    A->len = R * theta1;
+    d3Mdu_segtraj(A->row(3), 0.0, A);
+    for (int j = 0; j < dim; ++j)
+        A->row(3)[j] /= 6;
+
+    B->len = R * theta2;
+    d1Mdu_segtraj(C->row(1), B->len, B);
+    d2Mdu_segtraj(C->row(2), B->len, B);
+    d3Mdu_segtraj(C->row(3), B->len, B);
+    for (int j = 0; j < dim; ++j) {
+        C->row(2)[j] /= 2;
+        C->row(3)[j] /= 6;
+    }
+
+    A->u0 = traj->ulen;
+    traj->ulen += R * theta1;
+}
+
+// Three points with free ends: one parabola in the accumulated chord
+// parameter, written as two degree-2 segments.
+void bi_parabola(double* b0, double L1, double* b1, double L2, const double* b2, int dim)
+{
+    for (int j = 0; j < dim; ++j) {
+        const double d1 = (b1[j] - b0[j]) / L1;
+        const double d2 = (b2[j] - b1[j]) / L2;
+        const double c = (d2 - d1) / (L1 + L2);
+        b0[2 * dim + j] = c;
+        b1[2 * dim + j] = c;
+        b0[dim + j] = d1 - L1 * c;
+        b1[dim + j] = d2 - L2 * c;
+    }
+}
+
+}  // namespace
+
+void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, int bi_option, int tri_option,
+                   int n_option, double C1N1, double Cmuc, double Cliss)
+{
+    if (traj->count < 2)
+        return;
+    const int dim = traj->dim;
+    const int fixed_code = cont_type >= CONT_C3 ? CONS_C3 : CONS_C2;
+
+    std::vector<int> code;
+    try {
+        code.assign(static_cast<std::size_t>(traj->count), 0);
+    } catch (const std::bad_alloc&) {
+        fatal_exit("Erreur calcul trajectoire");
+    }
+    code.front() = start_code;
+    code.back() = end_code;
+
+    for (segtraj* n = traj->head; n != nullptr; n = n->next)
+        for (int j = 0; j < dim; ++j)
+            n->row(0)[j] = n->row(PT_ROW)[j];
+    traj->ulen = 0.0;
+
+    // Lengths, global parameter and fixed segments.
+    int i = 0;
+    for (segtraj* A = traj->head; A != traj->tail; A = A->next, ++i) {
+        segtraj* B = A->next;
+        const double L = distance(A->row(0), B->row(0), dim);
+        segtraj* cur = A;
+        if (A->type == SEG_LINE) {
+            for (int j = 0; j < dim; ++j) {
+                A->row(1)[j] = (B->row(0)[j] - A->row(0)[j]) / L;
+                A->row(2)[j] = 0.0;
+                A->row(3)[j] = 0.0;
+                B->row(1)[j] = A->row(1)[j];
+                B->row(2)[j] = 0.0;
+                B->row(3)[j] = 0.0;
+            }
+            code[i] = fixed_code;
+            code[i + 1] = fixed_code;
+            A->len = L;
+        } else if (A->type == SEG_CIRCLE) {
+            circle_pair(traj, A, L);
+            code[i] = fixed_code;
+            code[i + 2] = fixed_code;
+            cur = B;
+            A = B;
+            ++i;
+        } else {
+            if (A->type < 0)
+                std::puts("Type d'arc de trajectoire non traite par calc_trajlist !");
+            A->len = L;
+        }
+        cur->u0 = traj->ulen;
+        traj->ulen += cur->len;
+    }
+
+    // Runs of polynomial segments between fixed segments and the two ends.
+    segtraj* run_first = nullptr;
+    int run_index = 0;
+    int run_segs = 0;
+    i = 0;
+    for (segtraj* A = traj->head; A != traj->tail; A = A->next, ++i) {
+        if (A->type < 0) {
+            run_first = nullptr;
+            continue;
+        }
+        if (run_first == nullptr) {
+            run_first = A;
+            run_index = i;
+            run_segs = 0;
+        }
+        ++run_segs;
+        // A segment of an unknown negative type ends the run too (its start
+        // code stays 0), so that it belongs to no run.
+        const int end = code[i + 1];
+        if (!(end >= 1 && end <= 3) && A->next != traj->tail && A->next->type >= 0)
+            continue;
+
+        const int s = code[run_index];
+        const int e = end;
+        if (run_segs == 1) {
+            calc_monoseg(run_first, s < 0 ? 0 : s, e);
+        } else if (run_segs == 2 && run_first == traj->head && A->next == traj->tail && s <= 0 && s >= -1 &&
+                   e <= 0 && e >= -1) {
+            segtraj* second = run_first->next;
+            run_first->type = 2;
+            second->type = 2;
+            bi_parabola(run_first->coef.data(), run_first->len, second->coef.data(), second->len,
+                        traj->tail->coef.data(), dim);
+        } else {
+            int m = run_segs;
+            if (s == CONS_C2 || s == CONS_C3)
+                --m;
+            if (e == CONS_C2 || e == CONS_C3)
+                --m;
+            select_scheme(run_first, s, e, m, cont_type, bi_option, tri_option, n_option, C1N1, Cmuc, Cliss);
+        }
+        run_first = nullptr;
+    }
+}

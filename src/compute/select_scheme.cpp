@@ -1,0 +1,182 @@
+#include <new>
+#include <vector>
+
+#include "compute/compute.h"
+#include "model/fatal.h"
+#include "schemes/schemes.h"
+
+// Computes one run of polynomial segments: assigns the degrees, completes the
+// end data the C3 schemes take, and calls exactly one scheme.
+
+namespace {
+
+constexpr const char* calc_error = "Erreur calcul trajectoire";
+
+// Degrees (first / interior / last segment) of the N-segment options 0..10.
+struct degree_pattern {
+    int first, inner, last;
+};
+constexpr degree_pattern n_degrees[11] = {
+    {6, 4, 5}, {5, 4, 6}, {6, 6, 6}, {5, 5, 5}, {6, 5, 6}, {6, 6, 6},
+    {5, 5, 5}, {6, 5, 6}, {6, 6, 6}, {5, 5, 5}, {6, 5, 6},
+};
+
+// The N-segment option actually used for a run of m segments: the options a
+// short run cannot carry are replaced by the nearest one it can.
+int remap_n_option(int q, int m)
+{
+    switch (q) {
+    case 0:
+    case 1:
+        return m < 3 ? 2 : q;
+    case 3:
+    case 6:
+    case 9:
+        if (m == 3)
+            return q + 1;
+        return m < 3 ? q - 1 : q;
+    case 4:
+    case 7:
+    case 10:
+        return m < 3 ? q - 2 : q;
+    default:
+        return q;
+    }
+}
+
+// Zeroes rows first..3 of a block.
+void zero_rows(double* block, int first, int dim)
+{
+    for (int r = first; r <= 3; ++r)
+        for (int j = 0; j < dim; ++j)
+            block[r * dim + j] = 0.0;
+}
+
+}  // namespace
+
+void select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option, int tri_option,
+                   int n_option, double C1N1, double Cmuc, double Cliss)
+{
+    const int dim = first->dim;
+    int m = nbseg;
+    if (s >= CONS_C2)
+        ++m;
+    if (e >= CONS_C2)
+        ++m;
+
+    const bool smoothing = cont_type == CONT_C2_SMOOTH || cont_type == CONT_C3_SMOOTH;
+    std::vector<segtraj*> nodes;
+    std::vector<double*> blocks;
+    std::vector<double> lens;
+    std::vector<double> precs;
+    try {
+        nodes.resize(static_cast<std::size_t>(m) + 1);
+        blocks.resize(static_cast<std::size_t>(m) + 1);
+        lens.resize(static_cast<std::size_t>(m));
+        if (smoothing)
+            precs.resize(static_cast<std::size_t>(m) + 1);
+    } catch (const std::bad_alloc&) {
+        fatal_exit(calc_error);
+    }
+    segtraj* node = first;
+    for (int k = 0; k < m; ++k) {
+        nodes[k] = node;
+        blocks[k] = node->coef.data();
+        lens[k] = node->len;
+        if (smoothing)
+            precs[k] = node->prec;
+        node = node->next;
+    }
+    nodes[m] = node;
+    blocks[m] = node->coef.data();
+    if (smoothing)
+        precs[m] = node->prec;
+
+    auto set_degrees = [&](int d_first, int d_inner, int d_last) {
+        for (int k = 1; k < m - 1; ++k)
+            nodes[k]->type = d_inner;
+        nodes[0]->type = d_first;
+        nodes[m - 1]->type = d_last;
+    };
+
+    if (s < CONS_C3 && e < CONS_C3 && cont_type < CONT_C3) {
+        set_degrees(s == CONS_C2 ? 4 : 3, 3, e == CONS_C2 ? 4 : 3);
+        if (cont_type == CONT_C2)
+            trisplin(blocks.data(), lens.data(), s, e, m, dim);
+        else
+            lispline(blocks.data(), lens.data(), s, e, m, dim, precs.data(), Cliss);
+        return;
+    }
+
+    // C3 schemes take position, tangent, second and third derivative rows at
+    // both ends: a free end gets the chord as its tangent and zero higher
+    // rows, a tangent end zero higher rows. A free start that was computed
+    // before keeps its stored tangent.
+    double* b0 = blocks[0];
+    double* bm = blocks[m];
+    const int start_type = first->type;
+    zero_rows(b0, s < CONS_TANGENT ? 2 : s + 1, dim);
+    zero_rows(bm, e < CONS_TANGENT ? 2 : e + 1, dim);
+    if (s < CONS_TANGENT && start_type == SEG_POLY)
+        for (int j = 0; j < dim; ++j)
+            b0[dim + j] = (blocks[1][j] - b0[j]) / lens[0];
+    if (e < CONS_TANGENT)
+        for (int j = 0; j < dim; ++j)
+            bm[dim + j] = (bm[j] - blocks[m - 1][j]) / lens[m - 1];
+
+    if (m == 2 && (bi_option == 1 || bi_option == 2)) {
+        if (bi_option == 1) {
+            set_degrees(5, 5, 6);
+            calc_bi56(blocks[0], lens[0], blocks[1], lens[1], blocks[2], dim);
+        } else {
+            set_degrees(6, 6, 5);
+            calc_bi65(blocks[0], lens[0], blocks[1], lens[1], blocks[2], dim);
+        }
+        return;
+    }
+    if (m == 3 && tri_option >= 1 && tri_option <= 3) {
+        double* const* B = blocks.data();
+        const double* L = lens.data();
+        if (tri_option == 1) {
+            set_degrees(5, 4, 6);
+            calc_tri546(B[0], L[0], B[1], L[1], B[2], L[2], B[3], dim);
+        } else if (tri_option == 2) {
+            set_degrees(5, 5, 5);
+            calc_tri555(B[0], L[0], B[1], L[1], B[2], L[2], B[3], dim);
+        } else {
+            set_degrees(6, 4, 5);
+            calc_tri645(B[0], L[0], B[1], L[1], B[2], L[2], B[3], dim);
+        }
+        return;
+    }
+
+    const int q = remap_n_option(n_option, m);
+    if (q < 0 || q > 10)
+        fatal_exit(calc_error);
+    set_degrees(n_degrees[q].first, n_degrees[q].inner, n_degrees[q].last);
+    double* const* B = blocks.data();
+    const double* L = lens.data();
+    const double* S = precs.data();
+    int status = 0;
+    switch (q) {
+    case 0: status = calc_n6445(B, L, m, dim); break;
+    case 1: status = calc_n5446(B, L, m, dim); break;
+    case 2: status = nseg_6minC(B, L, m, dim); break;
+    case 3: status = nseg_5minC(B, L, m, dim); break;
+    case 4: status = nseg_656minC(B, L, m, dim, C1N1); break;
+    case 5: status = nseg_6minL(B, L, m, dim); break;
+    case 6: status = nseg_5minL(B, L, m, dim); break;
+    case 7: status = nseg_656minL(B, L, m, dim, C1N1); break;
+    case 8:
+        status = smoothing ? nseg_6minLC_liss(B, L, m, dim, S, Cliss, Cmuc) : nseg_6minLC(B, L, m, dim, Cmuc);
+        break;
+    case 9:
+        status = smoothing ? nseg_5minLC_liss(B, L, m, dim, S, Cliss, Cmuc) : nseg_5minLC(B, L, m, dim, Cmuc);
+        break;
+    default:
+        status = smoothing ? nseg_656minLC_liss(B, L, m, dim, S, Cliss, Cmuc) : nseg_656minLC(B, L, m, dim, Cmuc);
+        break;
+    }
+    if (status != 0)
+        fatal_exit(calc_error);
+}

@@ -1,0 +1,181 @@
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+
+#include "linalg/linalg.h"
+#include "model/trajlist.h"
+#include "schemes/c3_system.h"
+
+namespace {
+
+// Binomial coefficients C(r, q) for r <= 7.
+constexpr int binom(int r, int q)
+{
+    int c = 1;
+    for (int i = 1; i <= q; ++i)
+        c = c * (r - q + i) / i;
+    return c;
+}
+
+// L^0 .. L^7 by repeated multiplication.
+std::array<double, 8> powers(double L)
+{
+    std::array<double, 8> p{};
+    p[0] = 1.0;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * L;
+    return p;
+}
+
+double coef(double* const* blocks, int dim, int k, int r, int c)
+{
+    return blocks[k][r * dim + c];
+}
+
+}  // namespace
+
+int c3_degree(const c3_degrees& deg, int nbseg, int k)
+{
+    if (k == 0)
+        return deg.first;
+    return k == nbseg - 1 ? deg.last : deg.inner;
+}
+
+bool c3_alloc(work_vector& work, std::size_t count)
+{
+    if (count > work.max_size())
+        return false;
+    try {
+        work.assign(count, 0.0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+int c3_interp_col(const c3_degrees& deg, int nbseg, int k, int r)
+{
+    if (k < 0 || k >= nbseg)
+        return -1;
+    const int d = c3_degree(deg, nbseg, k);
+    if (k == 0)
+        return (r >= 4 && r <= d) ? r - 4 : -1;
+    if (r < 1 || r > d)
+        return -1;
+    return (deg.first - 3) + (k - 1) * deg.inner + (r - 1);
+}
+
+void c3_interp_matrix(const c3_degrees& deg, const double* lens, int nbseg, double* a, int by_equations)
+{
+    const int n = 4 * nbseg;
+    auto at = [a, n, by_equations](int eq, int var) -> double& {
+        return by_equations ? a[eq * n + var] : a[eq + var * n];
+    };
+    for (int k = 0; k < nbseg; ++k) {
+        const int d = c3_degree(deg, nbseg, k);
+        const std::array<double, 8> Lp = powers(lens[k]);
+        for (int r = 0; r < 4; ++r) {
+            const int eq = 4 * k + r;
+            for (int j = r; j <= d; ++j) {
+                const int var = c3_interp_col(deg, nbseg, k, j);
+                if (var >= 0)
+                    at(eq, var) = binom(j, r) * Lp[j - r];
+            }
+            if (r >= 1 && k < nbseg - 1)
+                at(eq, c3_interp_col(deg, nbseg, k + 1, r)) = -1.0;
+        }
+    }
+}
+
+void c3_interp_rhs(double* const* blocks, const double* lens, int nbseg, int dim, int c, double* rhs)
+{
+    const std::array<double, 8> Lp = powers(lens[0]);
+    for (int r = 0; r < 4; ++r) {
+        // Known part of segment 0: its rows 0 to 3.
+        double known = 0.0;
+        for (int j = r; j <= 3; ++j)
+            known = known + binom(j, r) * Lp[j - r] * coef(blocks, dim, 0, j, c);
+        if (r == 0)
+            rhs[0] = coef(blocks, dim, 1, 0, c) - known;
+        else if (nbseg == 1)
+            rhs[r] = coef(blocks, dim, 1, r, c) - known;
+        else
+            rhs[r] = -known;
+    }
+    for (int k = 1; k < nbseg; ++k)
+        rhs[4 * k] = coef(blocks, dim, k + 1, 0, c) - coef(blocks, dim, k, 0, c);
+    if (nbseg > 1) {
+        for (int r = 1; r < 4; ++r)
+            rhs[4 * (nbseg - 1) + r] = coef(blocks, dim, nbseg, r, c);
+    }
+}
+
+void c3_interp_store(const c3_degrees& deg, double* const* blocks, int nbseg, int dim, int c, const double* x)
+{
+    for (int k = 0; k < nbseg; ++k) {
+        const int d = c3_degree(deg, nbseg, k);
+        for (int r = (k == 0 ? 4 : 1); r <= d; ++r)
+            blocks[k][r * dim + c] = x[c3_interp_col(deg, nbseg, k, r)];
+    }
+}
+
+int c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim)
+{
+    constexpr int max_order = 12;
+    const int n = 4 * nbseg;
+    if (nbseg < 1 || n > max_order)
+        return 1;
+    std::array<double, max_order * max_order> a{};
+    c3_interp_matrix(deg, lens, nbseg, a.data(), 1);
+
+    work_vector b;
+    const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;
+    if (nrhs > SIZE_MAX / static_cast<std::size_t>(n) || !c3_alloc(b, nrhs * static_cast<std::size_t>(n)))
+        return 1;
+    for (int c = 0; c < dim; ++c)
+        c3_interp_rhs(blocks, lens, nbseg, dim, c, b.data() + static_cast<std::size_t>(c) * n);
+
+    if (solv_lu(b.data(), a.data(), n, dim, 1) == 0)
+        return 1;
+    for (int c = 0; c < dim; ++c)
+        c3_interp_store(deg, blocks, nbseg, dim, c, b.data() + static_cast<std::size_t>(c) * n);
+    return 0;
+}
+
+void c3_interp_assemble(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim,
+                        double* work)
+{
+    const std::size_t n = 4 * static_cast<std::size_t>(nbseg);
+    c3_interp_matrix(deg, lens, nbseg, work, 0);
+    double* rhs = work + n * n;
+    for (int b = 0; b < dim; ++b)
+        c3_interp_rhs(blocks, lens, nbseg, dim, dim - 1 - b, rhs + static_cast<std::size_t>(b) * n);
+}
+
+int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim)
+{
+    if (nbseg < 3)
+        return 1;
+    // Order and size in std::size_t: a run too long for the solver's int
+    // order, or for memory, is a failed allocation.
+    const std::size_t n = 4 * static_cast<std::size_t>(nbseg);
+    const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;
+    if (n > static_cast<std::size_t>(INT_MAX) || n > SIZE_MAX / (n + nrhs))
+        return 2;
+    work_vector work;
+    if (!c3_alloc(work, n * (n + nrhs)))
+        return 2;
+    c3_interp_assemble(deg, blocks, lens, nbseg, dim, work.data());
+
+    const int order = static_cast<int>(n);
+    double* rhs = work.data() + n * n;
+    if (solv_lu(rhs, work.data(), order, dim, 0) == 0)
+        return 3;
+    for (int b = 0; b < dim; ++b)
+        c3_interp_store(deg, blocks, nbseg, dim, dim - 1 - b, rhs + static_cast<std::size_t>(b) * n);
+    return 0;
+}

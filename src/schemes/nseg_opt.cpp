@@ -1,0 +1,366 @@
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "linalg/linalg.h"
+#include "schemes/c3_system.h"
+
+namespace {
+
+constexpr int binom(int r, int q)
+{
+    int c = 1;
+    for (int i = 1; i <= q; ++i)
+        c = c * (r - q + i) / i;
+    return c;
+}
+
+// L^0 .. L^11: enough for the objective entries of degree-6 segments.
+using pow_table = std::array<double, 12>;
+
+pow_table powers(double L)
+{
+    pow_table p{};
+    p[0] = 1.0;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * L;
+    return p;
+}
+
+// Length block: integral of (t^i)' (t^j)' over [0, L].
+double block_len(const pow_table& Lp, int i, int j)
+{
+    if (i < 1 || j < 1)
+        return 0.0;
+    return static_cast<double>(i * j) * Lp[i + j - 1] / static_cast<double>(i + j - 1);
+}
+
+// Curvature block: integral of (t^i)''/2 (t^j)''/2 over [0, L].
+double block_curv(const pow_table& Lp, int i, int j)
+{
+    if (i < 2 || j < 2)
+        return 0.0;
+    return static_cast<double>(binom(i, 2) * binom(j, 2)) * Lp[i + j - 3] / static_cast<double>(i + j - 3);
+}
+
+bool is_end_segment(int nbseg, int k)
+{
+    return k == 0 || k == nbseg - 1;
+}
+
+// Objective entry of a(k, i) against a(k, j), weight included.
+double objective(const nseg_opt_params& p, int nbseg, int k, const pow_table& Lp, int i, int j)
+{
+    const double w = is_end_segment(nbseg, k) ? p.end_w : 1.0;
+    switch (p.crit) {
+    case OPT_CURV:
+        return w * block_curv(Lp, i, j);
+    case OPT_LEN:
+        return w * block_len(Lp, i, j);
+    case OPT_MIX:
+        return (1 - p.W) * block_len(Lp, i, j) + p.W * p.Lsq * block_curv(Lp, i, j);
+    default:
+        return p.T * ((1 - p.W) * block_len(Lp, i, j) + p.W * p.Lsq * block_curv(Lp, i, j));
+    }
+}
+
+// Right side of the stationarity row of a(0, i): minus the objective terms of
+// the known start terms S_1 .. S_3.
+double start_objective(const nseg_opt_params& p, int nbseg, const pow_table& Lp, int i, const double* S)
+{
+    const double w = is_end_segment(nbseg, 0) ? p.end_w : 1.0;
+    const double len =
+        block_len(Lp, i, 1) * S[1] + block_len(Lp, i, 2) * S[2] + block_len(Lp, i, 3) * S[3];
+    const double curv = block_curv(Lp, i, 2) * S[2] + block_curv(Lp, i, 3) * S[3];
+    switch (p.crit) {
+    case OPT_CURV:
+        return -w * curv;
+    case OPT_LEN:
+        return -w * len;
+    default:
+        return -((1 - p.W) * len + p.W * p.Lsq * curv);
+    }
+}
+
+}  // namespace
+
+nseg_opt_params nseg_opt_setup(int pattern, int crit, const double* lens, int nbseg, double weight, double Cliss)
+{
+    nseg_opt_params p{};
+    switch (pattern) {
+    case OPT_PAT_6:
+        p.deg = {6, 6, 6};
+        p.least = 2;
+        break;
+    case OPT_PAT_5:
+        p.deg = {5, 5, 5};
+        p.least = 4;
+        break;
+    default:
+        p.deg = {6, 5, 6};
+        p.least = 3;
+        break;
+    }
+    p.crit = crit;
+    p.end_w = 1.0;
+    p.W = 0.0;
+    p.Lsq = 0.0;
+    p.T = 1.0;
+    if (crit == OPT_CURV || crit == OPT_LEN) {
+        // The end weight is used as given: the dialog produces it.
+        if (pattern == OPT_PAT_656)
+            p.end_w = weight;
+        return p;
+    }
+    double W = weight;
+    if (!(W >= 0.0))
+        W = 0.0;
+    if (W > 1.0)
+        W = 1.0;
+    p.W = W;
+    if (nbseg >= p.least) {
+        double sum = 0.0;
+        for (int k = 0; k < nbseg; ++k)
+            sum = sum + lens[k] * lens[k];
+        p.Lsq = sum / static_cast<double>(nbseg);
+    }
+    if (crit == OPT_SMOOTH) {
+        double s = Cliss;
+        if (!(s >= 0.0001))
+            s = 0.0001;
+        if (s > 0.99)
+            s = 0.99;
+        p.T = std::tan(s * 1.5707963267948966);
+    }
+    return p;
+}
+
+std::size_t nseg_opt_ncoef(const nseg_opt_params& p, int nbseg)
+{
+    if (nbseg < p.least)
+        return 0;
+    const std::size_t n = static_cast<std::size_t>(nbseg);
+    const std::size_t inner = (n - 2) * static_cast<std::size_t>(p.deg.inner);
+    const std::size_t ends = static_cast<std::size_t>(p.deg.first + p.deg.last);
+    // The smoothing schemes also take the first segment's rows 1 to 3 as
+    // variables; the others only its rows 4 and up.
+    return p.crit == OPT_SMOOTH ? ends + inner : ends + inner - 3;
+}
+
+std::size_t nseg_opt_order(const nseg_opt_params& p, int nbseg)
+{
+    if (nbseg < p.least)
+        return 0;
+    const std::size_t mult = 4 * static_cast<std::size_t>(nbseg) + (p.crit == OPT_SMOOTH ? 3 : 0);
+    return nseg_opt_ncoef(p, nbseg) + mult;
+}
+
+int nseg_opt_col(const nseg_opt_params& p, int nbseg, int k, int r)
+{
+    if (k < 0 || k >= nbseg)
+        return -1;
+    const int d = c3_degree(p.deg, nbseg, k);
+    const int inner = p.deg.inner;
+    if (p.crit == OPT_SMOOTH) {
+        if (r < 1 || r > d)
+            return -1;
+        return (k == 0 ? 0 : p.deg.first + (k - 1) * inner) + (r - 1);
+    }
+    if (p.crit == OPT_CURV) {
+        // Inner first derivatives first, then each segment's coefficients
+        // from order 2 (from order 4 for the first segment).
+        if (k == 0)
+            return (r >= 4 && r <= d) ? (nbseg - 1) + (r - 4) : -1;
+        if (r == 1)
+            return k - 1;
+        if (r < 2 || r > d)
+            return -1;
+        return (nbseg - 1) + (p.deg.first - 3) + (k - 1) * (inner - 1) + (r - 2);
+    }
+    if (k == 0)
+        return (r >= 4 && r <= d) ? r - 4 : -1;
+    if (r < 1 || r > d)
+        return -1;
+    return (p.deg.first - 3) + (k - 1) * inner + (r - 1);
+}
+
+int nseg_opt_stat_row(const nseg_opt_params& p, int nbseg, int col)
+{
+    if (p.crit != OPT_CURV)
+        return col;
+    // Constraint rows first; the inner first derivatives' rows come last.
+    const int ncoef = static_cast<int>(nseg_opt_ncoef(p, nbseg));
+    const int inner_d1 = nbseg - 1;
+    if (col < inner_d1)
+        return 4 * nbseg + (ncoef - inner_d1) + col;
+    return 4 * nbseg + (col - inner_d1);
+}
+
+int nseg_opt_cons_row(const nseg_opt_params& p, int nbseg, int k, int q)
+{
+    if (p.crit == OPT_CURV)
+        return 4 * k + q;
+    const int ncoef = static_cast<int>(nseg_opt_ncoef(p, nbseg));
+    return ncoef + (p.crit == OPT_SMOOTH ? 3 : 0) + 4 * k + q;
+}
+
+int nseg_opt_mult_col(const nseg_opt_params& p, int nbseg, int k, int q)
+{
+    const int ncoef = static_cast<int>(nseg_opt_ncoef(p, nbseg));
+    return ncoef + (p.crit == OPT_SMOOTH ? 3 : 0) + 4 * k + q;
+}
+
+int nseg_opt_start_row(const nseg_opt_params& p, int nbseg, int q)
+{
+    return static_cast<int>(nseg_opt_ncoef(p, nbseg)) + (q - 1);
+}
+
+int nseg_opt_start_col(const nseg_opt_params& p, int nbseg, int q)
+{
+    return static_cast<int>(nseg_opt_ncoef(p, nbseg)) + (q - 1);
+}
+
+void nseg_opt_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
+                       const double* v, double* mat, double* rhs)
+{
+    const std::size_t m = nseg_opt_order(p, nbseg);
+    auto at = [mat, m](int eq, int var) -> double& {
+        return mat[static_cast<std::size_t>(eq) + static_cast<std::size_t>(var) * m];
+    };
+    // A constraint entry and its transpose in the multiplier column.
+    auto constraint = [&](int row, int mult, int var, double value) {
+        at(row, var) = value;
+        at(nseg_opt_stat_row(p, nbseg, var), mult) = value;
+    };
+    const bool smooth = p.crit == OPT_SMOOTH;
+
+    if (smooth) {
+        for (int q = 1; q <= 3; ++q)
+            constraint(nseg_opt_start_row(p, nbseg, q), nseg_opt_start_col(p, nbseg, q),
+                       nseg_opt_col(p, nbseg, 0, q), -1.0);
+    }
+    // Powers of each length, once per segment; the first segment's serve the
+    // right sides too.
+    const pow_table L0p = powers(lens[0]);
+    for (int k = 0; k < nbseg; ++k) {
+        const int d = c3_degree(p.deg, nbseg, k);
+        const pow_table Lp = k == 0 ? L0p : powers(lens[k]);
+        const int low = (k == 0 && !smooth) ? 4 : 1;
+
+        // Objective block of the segment's variables.
+        for (int i = low; i <= d; ++i) {
+            const int row = nseg_opt_stat_row(p, nbseg, nseg_opt_col(p, nbseg, k, i));
+            for (int j = low; j <= d; ++j) {
+                if (p.crit == OPT_CURV && (i < 2 || j < 2))
+                    continue;
+                at(row, nseg_opt_col(p, nbseg, k, j)) = objective(p, nbseg, k, Lp, i, j);
+            }
+        }
+        // End conditions of the segment.
+        for (int q = 0; q < 4; ++q) {
+            const int row = nseg_opt_cons_row(p, nbseg, k, q);
+            const int mult = nseg_opt_mult_col(p, nbseg, k, q);
+            for (int r = (q > low ? q : low); r <= d; ++r)
+                constraint(row, mult, nseg_opt_col(p, nbseg, k, r), binom(r, q) * Lp[r - q]);
+            if (q >= 1 && k < nbseg - 1)
+                constraint(row, mult, nseg_opt_col(p, nbseg, k + 1, q), -1.0);
+        }
+        // Point moves: D_j = v_j (M_(j-1) - M_j) enters position rows k-1 .. k+1.
+        if (smooth) {
+            const int row = nseg_opt_cons_row(p, nbseg, k, 0);
+            if (k > 0)
+                at(row, nseg_opt_mult_col(p, nbseg, k - 1, 0)) = v[k];
+            at(row, nseg_opt_mult_col(p, nbseg, k, 0)) = -(v[k] + v[k + 1]);
+            if (k < nbseg - 1)
+                at(row, nseg_opt_mult_col(p, nbseg, k + 1, 0)) = v[k + 1];
+        }
+    }
+
+    for (int b = 0; b < dim; ++b) {
+        const int c = dim - 1 - b;
+        double* x = rhs + static_cast<std::size_t>(b) * m;
+        auto a = [blocks, dim, c](int k, int r) { return blocks[k][r * dim + c]; };
+        const double S[4] = {a(0, 0), a(0, 1), a(0, 2), a(0, 3)};
+
+        if (smooth) {
+            for (int q = 1; q <= 3; ++q)
+                x[nseg_opt_start_row(p, nbseg, q)] = -S[q];
+        } else {
+            for (int i = 4; i <= p.deg.first; ++i)
+                x[nseg_opt_stat_row(p, nbseg, nseg_opt_col(p, nbseg, 0, i))] =
+                    start_objective(p, nbseg, L0p, i, S);
+        }
+        for (int k = 0; k < nbseg; ++k) {
+            for (int q = 0; q < 4; ++q) {
+                const bool last = k == nbseg - 1;
+                if (q >= 1 && !last && (k > 0 || smooth))
+                    continue;
+                double target = q == 0 ? a(k + 1, 0) : (last ? a(nbseg, q) : 0.0);
+                // Known coefficients of the segment: row 0, and rows 1 to 3
+                // of the first segment unless they are variables.
+                double known = 0.0;
+                if (k == 0 && !smooth) {
+                    for (int j = q; j <= 3; ++j)
+                        known = known + binom(j, q) * L0p[j - q] * S[j];
+                } else if (q == 0) {
+                    known = a(k, 0);
+                }
+                const int row = nseg_opt_cons_row(p, nbseg, k, q);
+                x[row] = (q >= 1 && !last) ? -known : target - known;
+            }
+        }
+    }
+}
+
+int nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, int nbseg, int dim, double weight,
+             const double* precs, double Cliss)
+{
+    const nseg_opt_params p = nseg_opt_setup(pattern, crit, lens, nbseg, weight, Cliss);
+    if (nbseg < p.least)
+        return 1;
+
+    // Sizes in std::size_t: a run whose system does not fit the solver's int
+    // order, or memory, is a failed allocation.
+    const std::size_t m = nseg_opt_order(p, nbseg);
+    const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;
+    const std::size_t nv = crit == OPT_SMOOTH ? static_cast<std::size_t>(nbseg) + 1 : 0;
+    if (m > static_cast<std::size_t>(INT_MAX) || m > (SIZE_MAX - nv) / (m + nrhs))
+        return 2;
+    work_vector work;
+    if (!c3_alloc(work, nv + m * (m + nrhs)))
+        return 2;
+
+    double* v = work.data();
+    double* mat = v + nv;
+    double* rhs = mat + m * m;
+    for (std::size_t j = 0; j < nv; ++j)
+        v[j] = p.T * (precs[j] * precs[j]);
+    nseg_opt_assemble(p, blocks, lens, nbseg, dim, v, mat, rhs);
+
+    const int order = static_cast<int>(m);
+    if (solv_lu(rhs, mat, order, dim, 0) == 0)
+        return 3;
+
+    for (int b = 0; b < dim; ++b) {
+        const int c = dim - 1 - b;
+        const double* x = rhs + static_cast<std::size_t>(b) * m;
+        for (int k = 0; k < nbseg; ++k) {
+            const int d = c3_degree(p.deg, nbseg, k);
+            for (int r = 1; r <= d; ++r) {
+                const int col = nseg_opt_col(p, nbseg, k, r);
+                if (col >= 0)
+                    blocks[k][r * dim + c] = x[col];
+            }
+        }
+        if (crit == OPT_SMOOTH) {
+            // Moved points: P_j + v_j (M_(j-1) - M_j), with M_(-1) = M_n = 0.
+            for (int j = 0; j <= nbseg; ++j) {
+                const double prev = j > 0 ? x[nseg_opt_mult_col(p, nbseg, j - 1, 0)] : 0.0;
+                const double cur = j < nbseg ? x[nseg_opt_mult_col(p, nbseg, j, 0)] : 0.0;
+                blocks[j][c] = blocks[j][c] + v[j] * (prev - cur);
+            }
+        }
+    }
+    return 0;
+}

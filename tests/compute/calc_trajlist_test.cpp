@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "compute/compute.h"
+#include "eval/eval.h"
+#include "model/trajlist.h"
+
+namespace {
+
+struct traj_fixture {
+    trajlist* traj = new_trajlist(2);
+    std::vector<segtraj*> nodes;
+    traj_fixture(const std::vector<std::vector<double>>& pts, const std::vector<int>& types)
+    {
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            nodes.push_back(append_segtraj(pts[i].data(), traj));
+            nodes.back()->type = types[i];
+        }
+    }
+    ~traj_fixture() { free_trajlist(traj); }
+    std::vector<int> types() const
+    {
+        std::vector<int> t;
+        for (const segtraj* n : nodes)
+            t.push_back(n->type);
+        return t;
+    }
+    void calc(int s, int e, int cont) { calc_trajlist(traj, s, e, cont, 1, 2, 8, 1.0, 0.5, 0.5); }
+};
+
+TEST(CalcTrajlist, FewerThanTwoNodesChangeNothing)
+{
+    traj_fixture f({{4.0, 5.0}}, {SEG_POLY});
+    f.nodes[0]->row(0)[0] = -1.0;
+    f.traj->ulen = 3.0;
+    f.calc(1, 1, CONT_C3);
+    EXPECT_EQ(f.nodes[0]->row(0)[0], -1.0);
+    EXPECT_EQ(f.traj->ulen, 3.0);
+    EXPECT_EQ(f.nodes[0]->type, SEG_POLY);
+}
+
+// An unknown negative type is reported and left alone; it ends the run before
+// it, and the run after it starts free.
+TEST(CalcTrajlist, UnknownNegativeTypeIsReportedAndLeftAlone)
+{
+    traj_fixture f({{0.0, 0.0}, {30.0, 10.0}, {60.0, 40.0}, {90.0, 30.0}, {120.0, 60.0}},
+                   {SEG_POLY, -5, SEG_POLY, SEG_POLY, SEG_POLY});
+    for (int r = 1; r < 8; ++r)
+        f.nodes[1]->row(r)[0] = r;
+    testing::internal::CaptureStdout();
+    f.calc(0, 0, CONT_C2);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Type d'arc de trajectoire non traite par calc_trajlist !\n");
+    EXPECT_EQ(f.types(), (std::vector<int>{1, -5, 3, 3, SEG_POLY}));
+    for (int r = 1; r < 8; ++r)
+        EXPECT_EQ(f.nodes[1]->row(r)[0], r);
+    EXPECT_DOUBLE_EQ(f.nodes[1]->len, std::hypot(30.0, 30.0));
+    EXPECT_EQ(f.nodes[2]->u0, f.nodes[1]->u0 + f.nodes[1]->len);
+}
+
+// Three points with an imposed tangent are a two-segment run computed by a
+// scheme, not the parabola.
+TEST(CalcTrajlist, ThreePointsWithATangentGoToTheSchemes)
+{
+    struct tangent_case {
+        int s, e, cont;
+        std::vector<int> types;
+    };
+    const tangent_case cases[] = {
+        {1, 0, CONT_C2, {3, 3, SEG_POLY}},
+        {0, 1, CONT_C2_SMOOTH, {3, 3, SEG_POLY}},
+        {1, -1, CONT_C3, {5, 6, SEG_POLY}},
+        {-1, 1, CONT_C3_SMOOTH, {5, 6, SEG_POLY}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "s=" << c.s << " e=" << c.e << " type " << c.cont);
+        traj_fixture f({{0.0, 0.0}, {30.0, 40.0}, {90.0, 40.0}}, {SEG_POLY, SEG_POLY, SEG_POLY});
+        segtraj* tangent_node = c.s == 1 ? f.nodes[0] : f.nodes[2];
+        tangent_node->row(1)[0] = 0.0;
+        tangent_node->row(1)[1] = -1.0;
+        f.calc(c.s, c.e, c.cont);
+        EXPECT_EQ(f.types(), c.types);
+        // The imposed tangent is met.
+        double d[2];
+        if (c.s == 1)
+            d1Mdu_segtraj(d, 0.0, f.nodes[0]);
+        else
+            d1Mdu_segtraj(d, f.nodes[1]->len, f.nodes[1]);
+        EXPECT_NEAR(d[0], 0.0, 1e-12);
+        EXPECT_NEAR(d[1], -1.0, 1e-12);
+    }
+}
+
+// A single polynomial segment between fixed segments or next to one under C3
+// continues them with degree 7; a free tail takes the mirrored tangent.
+TEST(CalcTrajlist, IsolatedSegmentNextToFixedOnesUnderC3)
+{
+    {
+        SCOPED_TRACE("between two lines");
+        traj_fixture f({{0.0, 0.0}, {40.0, 0.0}, {80.0, 30.0}, {80.0, 70.0}}, {SEG_LINE, SEG_POLY, SEG_LINE, 0});
+        f.calc(0, 0, CONT_C3);
+        EXPECT_EQ(f.types(), (std::vector<int>{SEG_LINE, 7, SEG_LINE, 0}));
+        const double L = f.nodes[1]->len;
+        double d[2];
+        for (const auto& [u, dir] : {std::pair{0.0, std::vector<double>{1.0, 0.0}}, {L, {0.0, 1.0}}}) {
+            d1Mdu_segtraj(d, u, f.nodes[1]);
+            EXPECT_NEAR(d[0], dir[0], 1e-12);
+            EXPECT_NEAR(d[1], dir[1], 1e-12);
+            d2Mdu_segtraj(d, u, f.nodes[1]);
+            EXPECT_NEAR(std::hypot(d[0], d[1]), 0.0, 1e-13);
+            d3Mdu_segtraj(d, u, f.nodes[1]);
+            EXPECT_NEAR(std::hypot(d[0], d[1]), 0.0, 1e-14);
+        }
+    }
+    {
+        SCOPED_TRACE("after a circle pair, free tail");
+        traj_fixture f({{0.0, 0.0}, {30.0, 20.0}, {70.0, 20.0}, {120.0, 60.0}},
+                       {SEG_CIRCLE, SEG_CIRCLE, SEG_POLY, SEG_POLY});
+        f.calc(0, 0, CONT_C3_SMOOTH);
+        EXPECT_EQ(f.types(), (std::vector<int>{SEG_CIRCLE, SEG_CIRCLE, 7, SEG_POLY}));
+        segtraj* C = f.nodes[2];
+        segtraj* T = f.nodes[3];
+        const double dx[2] = {T->row(0)[0] - C->row(0)[0], T->row(0)[1] - C->row(0)[1]};
+        const double* t = C->row(1);
+        const double k = 2 * (dx[0] * t[0] + dx[1] * t[1]) / (dx[0] * dx[0] + dx[1] * dx[1]);
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_NEAR(T->row(1)[j], k * dx[j] - t[j], 1e-15);
+            EXPECT_EQ(T->row(2)[j], 0.0);
+            EXPECT_EQ(T->row(3)[j], 0.0);
+        }
+    }
+}
+
+// A circle pair followed directly by a line: the node between them starts
+// no run, and every segment is fixed.
+TEST(CalcTrajlist, CirclePairFollowedByALine)
+{
+    for (int cont : {CONT_C2, CONT_C3}) {
+        traj_fixture f({{0.0, 0.0}, {30.0, 20.0}, {70.0, 20.0}, {120.0, 60.0}},
+                       {SEG_CIRCLE, SEG_CIRCLE, SEG_LINE, SEG_POLY});
+        testing::internal::CaptureStdout();
+        f.calc(1, 1, cont);
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(f.types(), (std::vector<int>{SEG_CIRCLE, SEG_CIRCLE, SEG_LINE, SEG_POLY}));
+        EXPECT_EQ(f.traj->ulen, f.nodes[0]->len + f.nodes[1]->len + f.nodes[2]->len);
+        // The arc ends at the line's start.
+        double p[2];
+        ptu_segtraj(p, f.nodes[1]->len, f.nodes[1]);
+        EXPECT_NEAR(p[0], 70.0, 1e-9);
+        EXPECT_NEAR(p[1], 20.0, 1e-9);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+// Test helpers: a run of coefficient blocks owned by the test, and the
+// evaluation of a segment's polynomial and its derivatives from its rows.
+
+#include <cmath>
+#include <vector>
+
+constexpr int kRows = 9;
+
+struct run_blocks {
+    int dim = 2;
+    std::vector<std::vector<double>> data;
+    std::vector<double*> ptr;
+    std::vector<double> lens;
+
+    // Blocks with row 0 at the points and lens the chords.
+    explicit run_blocks(const std::vector<std::vector<double>>& pts) : dim(static_cast<int>(pts[0].size()))
+    {
+        for (const auto& p : pts) {
+            data.emplace_back(kRows * dim, 0.0);
+            for (int j = 0; j < dim; ++j)
+                data.back()[j] = p[j];
+        }
+        for (auto& d : data)
+            ptr.push_back(d.data());
+        for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+            double s = 0.0;
+            for (int j = 0; j < dim; ++j)
+                s += (pts[k + 1][j] - pts[k][j]) * (pts[k + 1][j] - pts[k][j]);
+            lens.push_back(std::sqrt(s));
+        }
+    }
+    run_blocks(const run_blocks& o) : dim(o.dim), data(o.data), lens(o.lens)
+    {
+        for (auto& d : data)
+            ptr.push_back(d.data());
+    }
+    int segs() const { return static_cast<int>(lens.size()); }
+    double& at(int k, int r, int j) { return data[k][r * dim + j]; }
+    double at(int k, int r, int j) const { return data[k][r * dim + j]; }
+};
+
+// r-th derivative at u of coordinate j of the polynomial of degree deg held
+// in rows 0..deg of block.
+inline double poly_deriv(const double* block, int dim, int deg, int r, double u, int j)
+{
+    double s = 0.0;
+    for (int k = deg; k >= r; --k) {
+        double f = 1.0;
+        for (int i = 0; i < r; ++i)
+            f *= k - i;
+        s = s * u + f * block[k * dim + j];
+    }
+    return s;
+}

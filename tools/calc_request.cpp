@@ -1,0 +1,217 @@
+#include "calc_request.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "compute/compute.h"
+#include "model/trajlist.h"
+
+using nlohmann::json;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message)
+{
+    throw request_error(message);
+}
+
+std::string quoted(const std::string& s)
+{
+    return json(s).dump();
+}
+
+double finite_number(const json& v, const std::string& where)
+{
+    if (!v.is_number())
+        fail(where + " must be a number");
+    const double d = v.get<double>();
+    if (!std::isfinite(d))
+        fail(where + " is not a finite number");
+    return d;
+}
+
+int integer_in(const json& v, const std::string& where, int lo, int hi)
+{
+    const std::string range = " must be an integer " + std::to_string(lo) + ".." + std::to_string(hi);
+    if (!v.is_number_integer())
+        fail(where + range);
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(hi) || static_cast<std::int64_t>(lo) > static_cast<std::int64_t>(u))
+            fail(where + range);
+        return static_cast<int>(u);
+    }
+    const auto i = v.get<std::int64_t>();
+    if (i < lo || i > hi)
+        fail(where + range);
+    return static_cast<int>(i);
+}
+
+std::array<double, 2> vector2(const json& v, const std::string& where)
+{
+    if (!v.is_array() || v.size() != 2)
+        fail(where + " must be an array of 2 numbers");
+    return {finite_number(v[0], where + "[0]"), finite_number(v[1], where + "[1]")};
+}
+
+int named(const json& v, const std::string& where, std::initializer_list<std::pair<const char*, int>> names)
+{
+    std::string list;
+    for (const auto& [name, code] : names) {
+        if (v.is_string() && v.get<std::string>() == name)
+            return code;
+        list += list.empty() ? "" : ", ";
+        list += quoted(name);
+    }
+    if (v.is_string())
+        fail(where + ": unknown name " + quoted(v.get<std::string>()) + " (expected one of " + list + ")");
+    fail(where + " must be one of " + list);
+}
+
+void parse_settings(const json& s, calc_request& r)
+{
+    if (!s.is_object())
+        fail("\"settings\" must be an object");
+    const std::initializer_list<std::pair<const char*, int>> ends = {
+        {"none", CONS_NONE}, {"zerocurv", CONS_ZEROCURV}, {"tangent", CONS_TANGENT}};
+    for (const auto& [key, v] : s.items()) {
+        const std::string where = "settings." + key;
+        if (key == "start")
+            r.start_code = named(v, where, ends);
+        else if (key == "end")
+            r.end_code = named(v, where, ends);
+        else if (key == "continuity")
+            r.cont_type = named(v, where,
+                                {{"C2", CONT_C2}, {"C2_smooth", CONT_C2_SMOOTH}, {"C3", CONT_C3},
+                                 {"C3_smooth", CONT_C3_SMOOTH}});
+        else if (key == "bi_option")
+            r.bi_option = integer_in(v, where, 0, 2);
+        else if (key == "tri_option")
+            r.tri_option = integer_in(v, where, 0, 3);
+        else if (key == "n_option")
+            r.n_option = integer_in(v, where, 0, 10);
+        else if (key == "c1n1")
+            r.c1n1 = finite_number(v, where);
+        else if (key == "cmuc")
+            r.cmuc = finite_number(v, where);
+        else if (key == "cliss")
+            r.cliss = finite_number(v, where);
+        else
+            fail("unknown key " + quoted(where));
+    }
+}
+
+// The arc of a circle pair must have a centre and every chord a length.
+void check_geometry(const calc_request& r)
+{
+    const std::size_t n = r.points.size();
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (r.points[i] == r.points[i + 1])
+            fail("points " + std::to_string(i) + " and " + std::to_string(i + 1) + " coincide");
+    // Circle pairs as the computation finds them: scanning from the first
+    // node, a circle node starts a pair with its next node.
+    for (std::size_t i = 0; i < n;) {
+        if (r.types[i] != SEG_CIRCLE) {
+            ++i;
+            continue;
+        }
+        const std::string node = "types[" + std::to_string(i) + "]";
+        if (i + 1 >= n || r.types[i + 1] != SEG_CIRCLE)
+            fail(node + ": a \"circle\" node must be followed by a node marked \"circle\"");
+        if (i + 2 >= n)
+            fail(node + ": the circle pair starting at point " + std::to_string(i) + " has no third point");
+        const auto& a = r.points[i];
+        const auto& b = r.points[i + 1];
+        const auto& c = r.points[i + 2];
+        const double cross = (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
+        if (cross == 0.0)
+            fail("points " + std::to_string(i) + ", " + std::to_string(i + 1) + ", " + std::to_string(i + 2) +
+                 " are marked as an arc but are collinear");
+        i += 2;
+    }
+}
+
+}  // namespace
+
+calc_request parse_request(const std::string& text)
+{
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        fail(std::string("malformed JSON: ") + e.what());
+    } catch (const json::out_of_range& e) {
+        // A literal beyond the range of a double, such as 1e999.
+        fail(std::string("a number is not a finite double: ") + e.what());
+    } catch (const json::exception& e) {
+        fail(std::string("malformed JSON: ") + e.what());
+    }
+    if (!doc.is_object())
+        fail("the document must be a JSON object");
+
+    calc_request r;
+    if (!doc.contains("points"))
+        fail("no points: the key \"points\" is missing");
+    const json& pts = doc["points"];
+    if (!pts.is_array())
+        fail("\"points\" must be an array of [x, y] pairs");
+    if (pts.empty())
+        fail("no points: \"points\" is empty");
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const std::string where = "points[" + std::to_string(i) + "]";
+        r.points.push_back(vector2(pts[i], where));
+        // The arc-length table integrates with a fixed step: keep its number
+        // of steps bounded.
+        for (double c : r.points.back())
+            if (std::fabs(c) > max_coordinate)
+                fail(where + " has a coordinate beyond +-1e7");
+    }
+    const std::size_t n = r.points.size();
+    r.types.assign(n, SEG_POLY);
+    r.prec.assign(n, 0.0);
+
+    auto per_point = [&](const json& v, const char* key) {
+        if (!v.is_array())
+            fail(quoted(key) + " must be an array");
+        if (v.size() != n)
+            fail(quoted(key) + " has " + std::to_string(v.size()) + " entries, expected " + std::to_string(n) +
+                 " (one per point)");
+    };
+
+    for (const auto& [key, v] : doc.items()) {
+        if (key == "points")
+            continue;
+        if (key == "types") {
+            per_point(v, "types");
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::string where = "types[" + std::to_string(i) + "]";
+                if (v[i].is_number())
+                    r.types[i] = integer_in(v[i], where + " (a degree)", 1, 7);
+                else
+                    r.types[i] = named(v[i], where, {{"poly", SEG_POLY}, {"line", SEG_LINE}, {"circle", SEG_CIRCLE}});
+            }
+        } else if (key == "prec") {
+            per_point(v, "prec");
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::string where = "prec[" + std::to_string(i) + "]";
+                r.prec[i] = finite_number(v[i], where);
+                if (r.prec[i] < 0.0)
+                    fail(where + " is negative; a precision radius is at least 0");
+            }
+        } else if (key == "start_tangent") {
+            r.start_tangent = vector2(v, "start_tangent");
+        } else if (key == "end_tangent") {
+            r.end_tangent = vector2(v, "end_tangent");
+        } else if (key == "settings") {
+            parse_settings(v, r);
+        } else if (key == "samples") {
+            r.samples = integer_in(v, "samples", 1, max_samples);
+        } else if (key == "arc_samples") {
+            r.arc_samples = integer_in(v, "arc_samples", 1, max_samples);
+        } else {
+            fail("unknown key " + quoted(key));
+        }
+    }
+    check_geometry(r);
+    return r;
+}
