@@ -1,0 +1,141 @@
+// The clipboard: an enhanced metafile is published as EMF bytes, and the
+// lines it draws also as SVG and PNG for programs that do not read EMF.
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+
+#include <algorithm>
+#include <memory>
+
+#include "win32/internal.h"
+
+namespace w32 {
+namespace {
+
+bool clip_open = false;
+bool emptied = false;
+std::unique_ptr<win32_metafile> owned;  // the metafile the clipboard took over
+bool staged = false;
+
+QByteArray svg_of(const std::vector<line_segment>& lines, const RECT& b, int w, int h) {
+  QByteArray s;
+  s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  s += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + QByteArray::number(w) +
+       "\" height=\"" + QByteArray::number(h) + "\" viewBox=\"0 0 " + QByteArray::number(w) + " " +
+       QByteArray::number(h) + "\">\n";
+  s += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  if (!lines.empty()) {
+    QByteArray d;
+    bool have = false;
+    POINT last{0, 0};
+    // pixel centres, relative to the bounds
+    auto xy = [&](POINT p) {
+      return QByteArray::number(p.x - b.left + 0.5) + " " + QByteArray::number(p.y - b.top + 0.5);
+    };
+    for (const line_segment& l : lines) {
+      if (!have || l.from.x != last.x || l.from.y != last.y) d += (d.isEmpty() ? "M " : " M ") + xy(l.from);
+      d += " L " + xy(l.to);
+      last = l.to;
+      have = true;
+    }
+    s += "<path d=\"" + d +
+         "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\" stroke-linecap=\"butt\"/>\n";
+  }
+  s += "</svg>\n";
+  return s;
+}
+
+QByteArray png_of(const std::vector<line_segment>& lines, const RECT& b, int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    std::vector<POINT> px;
+    for (const line_segment& l : lines) {
+      px.clear();
+      line_pixels(POINT{l.from.x - b.left, l.from.y - b.top}, POINT{l.to.x - b.left, l.to.y - b.top},
+                  px);
+      draw_pixels(&p, px, Qt::black);
+    }
+  }
+  QByteArray out;
+  QBuffer buf(&out);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, "PNG");
+  return out;
+}
+
+void publish() {
+  QClipboard* cb = QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr;
+  if (!cb) return;
+  if (!owned) {
+    cb->clear();
+    return;
+  }
+  auto md = std::make_unique<QMimeData>();
+  const QByteArray emf(reinterpret_cast<const char*>(owned->bytes.data()), qsizetype(owned->bytes.size()));
+  md->setData(QStringLiteral("image/emf"), emf);
+  md->setData(QStringLiteral("image/x-emf"), emf);
+  std::vector<line_segment> lines;
+  RECT b{0, 0, -1, -1};
+  metafile_lines(owned->bytes, lines, b);
+  int w = 1, h = 1;
+  if (b.right >= b.left && b.bottom >= b.top) {
+    w = std::min(b.right - b.left + 1, 16384);
+    h = std::min(b.bottom - b.top + 1, 16384);
+  } else {
+    b = RECT{0, 0, 0, 0};
+  }
+  md->setData(QStringLiteral("image/svg+xml"), svg_of(lines, b, w, h));
+  md->setData(QStringLiteral("image/png"), png_of(lines, b, w, h));
+  cb->setMimeData(md.release());
+}
+
+}  // namespace
+
+void reset_clipboard() {
+  clip_open = false;
+  emptied = false;
+  staged = false;
+  owned.reset();
+}
+
+}  // namespace w32
+
+using namespace w32;
+
+BOOL OpenClipboard(HWND) {
+  if (clip_open) return FALSE;
+  clip_open = true;
+  emptied = false;
+  staged = false;
+  return TRUE;
+}
+
+BOOL EmptyClipboard() {
+  if (!clip_open) return FALSE;
+  owned.reset();
+  emptied = true;
+  return TRUE;
+}
+
+HANDLE SetClipboardData(UINT format, HANDLE data) {
+  if (!clip_open || format != CF_ENHMETAFILE) return nullptr;
+  auto* m = static_cast<HENHMETAFILE>(data);
+  if (!is_metafile(m)) return nullptr;
+  owned = take_metafile(m);
+  staged = true;
+  return data;
+}
+
+BOOL CloseClipboard() {
+  if (!clip_open) return FALSE;
+  clip_open = false;
+  if (emptied || staged) publish();
+  emptied = false;
+  staged = false;
+  return TRUE;
+}

@@ -1,0 +1,275 @@
+// Device contexts, the default pen's line drawing, stock objects and fonts.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "win32/internal.h"
+
+namespace w32 {
+namespace {
+
+std::set<win32_gdi*>& created_objects() {
+  static std::set<win32_gdi*> s;
+  return s;
+}
+
+QFont fixed_font();
+
+LOGFONTA logfont_of(const QFont& f, BYTE pitch_family) {
+  LOGFONTA lf{};
+  const QFontInfo info(f);
+  lf.lfHeight = -info.pixelSize();
+  lf.lfWeight = f.bold() ? FW_BOLD : FW_NORMAL;
+  lf.lfCharSet = ANSI_CHARSET;
+  lf.lfPitchAndFamily = pitch_family;
+  const std::string face = ustr(info.family());
+  std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  return lf;
+}
+
+QFont qfont_of(const LOGFONTA& lf) {
+  char face[LF_FACESIZE + 1] = {};
+  std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
+  const bool fixed = (lf.lfPitchAndFamily & 0x3) == FIXED_PITCH ||
+                     (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
+  QFont f = fixed ? fixed_font() : QApplication::font();
+  if (face[0]) {
+    QStringList fams{QString::fromUtf8(face)};
+    fams << f.family();
+    f.setFamilies(fams);
+  }
+  if (fixed) {
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+  }
+  // a negative height is the character height, a positive one the cell height
+  if (lf.lfHeight < 0) f.setPixelSize(int(-lf.lfHeight));
+  else if (lf.lfHeight > 0) f.setPixelSize(std::max(1, int(lf.lfHeight) * 7 / 8));
+  if (lf.lfWeight > 0) f.setWeight(QFont::Weight(std::clamp(int(lf.lfWeight), 100, 900)));
+  f.setItalic(lf.lfItalic != 0);
+  f.setUnderline(lf.lfUnderline != 0);
+  f.setStrikeOut(lf.lfStrikeOut != 0);
+  return f;
+}
+
+bool same_advances(const QFont& f) {
+  const QFontMetrics fm(f);
+  const int w = fm.horizontalAdvance(QLatin1Char('M'));
+  for (QChar c : QStringLiteral("il.:W0 é"))
+    if (fm.horizontalAdvance(c) != w) return false;
+  return true;
+}
+
+// A font whose characters all have the same advance: the system's fixed
+// font when it is one, else the first such among the usual families.
+QFont fixed_font() {
+  const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QList<QFont> candidates{system};
+  for (const char* fam : {"DejaVu Sans Mono", "Liberation Mono", "Noto Mono", "Noto Sans Mono",
+                          "Courier New", "Nimbus Mono PS", "Courier"}) {
+    QFont f(QString::fromLatin1(fam));
+    f.setStyleHint(QFont::TypeWriter);
+    candidates << f;
+  }
+  for (const QFont& f : candidates)
+    if (QFontInfo(f).fixedPitch() && same_advances(f)) return f;
+  for (const QFont& f : candidates)
+    if (same_advances(f)) return f;
+  return system;
+}
+
+win32_gdi* stock(int which) {
+  static win32_gdi objects[18];
+  static bool ready[18] = {};
+  if (which < 0 || which >= 18) return nullptr;
+  win32_gdi& o = objects[which];
+  if (ready[which]) return &o;
+  o.stock = true;
+  switch (which) {
+    case WHITE_BRUSH: o.kind = win32_gdi::brush; o.color = Qt::white; break;
+    case LTGRAY_BRUSH: o.kind = win32_gdi::brush; o.color = QColor(192, 192, 192); break;
+    case GRAY_BRUSH: o.kind = win32_gdi::brush; o.color = QColor(128, 128, 128); break;
+    case BLACK_BRUSH: o.kind = win32_gdi::brush; o.color = Qt::black; break;
+    case NULL_BRUSH: o.kind = win32_gdi::brush; o.color = Qt::transparent; break;
+    case WHITE_PEN: o.kind = win32_gdi::pen; o.color = Qt::white; break;
+    case BLACK_PEN: o.kind = win32_gdi::pen; o.color = Qt::black; break;
+    case ANSI_FIXED_FONT: {
+      if (!QCoreApplication::instance()) return nullptr;
+      QFont f = fixed_font();
+      f.setPixelSize(13);
+      o.kind = win32_gdi::font;
+      o.logfont = logfont_of(f, FIXED_PITCH | FF_MODERN);
+      o.qfont = qfont_of(o.logfont);
+      break;
+    }
+    case ANSI_VAR_FONT:
+    case SYSTEM_FONT:
+    case DEFAULT_GUI_FONT: {
+      if (!QCoreApplication::instance()) return nullptr;
+      o.kind = win32_gdi::font;
+      o.logfont = logfont_of(QApplication::font(), VARIABLE_PITCH | FF_SWISS);
+      o.qfont = qfont_of(o.logfont);
+      break;
+    }
+    default: return nullptr;
+  }
+  ready[which] = true;
+  return &o;
+}
+
+}  // namespace
+
+std::set<win32_gdi*>& window_objects() {
+  static std::set<win32_gdi*> s;
+  return s;
+}
+
+void own_gdi(win32_gdi* object, bool owned) {
+  if (owned) window_objects().insert(object);
+  else window_objects().erase(object);
+}
+
+window_record::~window_record() {
+  if (dialog_font) own_gdi(dialog_font.get(), false);
+}
+
+win32_gdi* as_gdi(HGDIOBJ object) {
+  auto* g = static_cast<win32_gdi*>(object);
+  if (!g) return nullptr;
+  if (created_objects().count(g) || window_objects().count(g)) return g;
+  for (int i = 0; i < 18; ++i)
+    if (stock(i) == g) return g;
+  return nullptr;
+}
+
+void reset_gdi() {
+  for (win32_gdi* g : created_objects()) delete g;
+  created_objects().clear();
+}
+
+// Bresenham's line from `from` to `to`, without the end pixel.
+void line_pixels(POINT from, POINT to, std::vector<POINT>& out) {
+  const long dx = std::abs(long(to.x) - from.x);
+  const long dy = -std::abs(long(to.y) - from.y);
+  const int sx = from.x < to.x ? 1 : -1;
+  const int sy = from.y < to.y ? 1 : -1;
+  long err = dx + dy;
+  LONG x = from.x;
+  LONG y = from.y;
+  while (x != to.x || y != to.y) {
+    out.push_back(POINT{x, y});
+    const long e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+// Fills every pixel as a one-unit square (whole device pixels at any
+// device pixel ratio), merging horizontal and vertical runs.
+void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QColor& color) {
+  if (!painter || pixels.empty()) return;
+  std::size_t i = 0;
+  while (i < pixels.size()) {
+    const POINT s = pixels[i];
+    std::size_t j = i + 1;
+    LONG lx = s.x, hx = s.x, ly = s.y, hy = s.y;
+    if (j < pixels.size() && pixels[j].y == s.y) {
+      while (j < pixels.size() && pixels[j].y == s.y &&
+             (pixels[j].x == hx + 1 || pixels[j].x == lx - 1)) {
+        lx = std::min(lx, pixels[j].x);
+        hx = std::max(hx, pixels[j].x);
+        ++j;
+      }
+    } else if (j < pixels.size() && pixels[j].x == s.x) {
+      while (j < pixels.size() && pixels[j].x == s.x &&
+             (pixels[j].y == hy + 1 || pixels[j].y == ly - 1)) {
+        ly = std::min(ly, pixels[j].y);
+        hy = std::max(hy, pixels[j].y);
+        ++j;
+      }
+    }
+    painter->fillRect(QRect(lx, ly, hx - lx + 1, hy - ly + 1), color);
+    i = j;
+  }
+}
+
+}  // namespace w32
+
+using namespace w32;
+
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
+  if (!hdc) return FALSE;
+  if (previous) *previous = hdc->current;
+  hdc->current = POINT{x, y};
+  if (hdc->recording) hdc->recording->records.push_back({27, x, y});
+  return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+  if (!hdc) return FALSE;
+  const POINT from = hdc->current;
+  const POINT to{x, y};
+  if (hdc->painter) {
+    std::vector<POINT> px;
+    line_pixels(from, to, px);
+    draw_pixels(hdc->painter, px, Qt::black);
+  }
+  if (win32_emf_recording* r = hdc->recording.get()) {
+    r->records.push_back({54, x, y});
+    for (const POINT& p : {from, to}) {
+      if (!r->has_bounds) {
+        r->bounds = RECT{p.x, p.y, p.x, p.y};
+        r->has_bounds = true;
+      } else {
+        r->bounds.left = std::min(r->bounds.left, p.x);
+        r->bounds.top = std::min(r->bounds.top, p.y);
+        r->bounds.right = std::max(r->bounds.right, p.x);
+        r->bounds.bottom = std::max(r->bounds.bottom, p.y);
+      }
+    }
+  }
+  hdc->current = to;
+  return TRUE;
+}
+
+HGDIOBJ GetStockObject(int which) { return stock(which); }
+
+int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
+  win32_gdi* g = as_gdi(object);
+  if (!g || g->kind != win32_gdi::font) return 0;
+  if (!out) return int(sizeof(LOGFONTA));
+  const int n = std::clamp(size, 0, int(sizeof(LOGFONTA)));
+  std::memcpy(out, &g->logfont, std::size_t(n));
+  return n;
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* lf) {
+  if (!lf || !QCoreApplication::instance()) return nullptr;
+  auto* g = new win32_gdi;
+  g->kind = win32_gdi::font;
+  g->logfont = *lf;
+  g->qfont = qfont_of(*lf);
+  created_objects().insert(g);
+  return g;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  auto* g = static_cast<win32_gdi*>(object);
+  auto& s = created_objects();
+  if (!g || !s.count(g)) return FALSE;
+  s.erase(g);
+  delete g;
+  return TRUE;
+}

@@ -1,0 +1,171 @@
+// Internal records of the Win32-style layer, shared by its source files.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win32/win32.h"
+
+class QAction;
+class QPainter;
+
+// A GDI object: a brush, a pen or a font. Stock objects are never freed.
+struct win32_gdi {
+  enum kind_t { brush, pen, font };
+  kind_t kind = brush;
+  bool stock = false;
+  QColor color;
+  LOGFONTA logfont{};
+  QFont qfont;
+};
+
+struct win32_icon {
+  bool cursor = false;
+  Qt::CursorShape shape = Qt::ArrowCursor;
+};
+
+// Drawing recorded by an enhanced-metafile device context.
+struct win32_emf_recording {
+  struct record {
+    DWORD type;
+    LONG x;
+    LONG y;
+  };
+  std::vector<record> records;
+  bool has_bounds = false;
+  RECT bounds{0, 0, -1, -1};
+  bool frame_given = false;
+  RECT frame{0, 0, -1, -1};
+  std::string file_name;
+  std::u16string description;  // with its inner and final NULs
+};
+
+// A device context: either the painter of a window being painted, or a
+// metafile recording (or neither: drawing is then dropped).
+struct win32_dc {
+  QPainter* painter = nullptr;
+  std::unique_ptr<win32_emf_recording> recording;
+  POINT current{0, 0};
+};
+
+struct win32_metafile {
+  std::vector<BYTE> bytes;
+};
+
+struct win32_menu {
+  struct item {
+    std::string text;
+    UINT id = 0;
+    std::unique_ptr<win32_menu> popup;
+    bool checked = false;
+    QPointer<QAction> action;
+  };
+  std::vector<item> items;
+};
+
+namespace w32 {
+
+enum class kind { frame, child, dialog, button, radio, groupbox, label, scrollbar, edit };
+
+struct window_record {
+  HWND handle = nullptr;
+  kind k = kind::frame;
+  std::string class_name;  // lower case
+  WNDPROC proc = nullptr;
+  DLGPROC dlgproc = nullptr;
+  HWND parent = nullptr;
+  int id = 0;
+  DWORD style = 0;
+  UINT class_style = 0;
+  HBRUSH background = nullptr;
+  std::unique_ptr<win32_menu> menu;
+  QPointer<QWidget> top;     // the Qt window (frame, dialog, top-level edit) or the control
+  QPointer<QWidget> client;  // the widget whose coordinates are client coordinates
+  std::vector<HWND> children;
+  std::unique_ptr<win32_gdi> dialog_font;  // font of a dialog template
+  // scroll bar control state: the position is the program's, not Qt's
+  int sb_min = 0;
+  int sb_max = 100;
+  int sb_pos = 0;
+  // painting in progress
+  QPainter* painter = nullptr;
+  QRect paint_rect;
+  std::unique_ptr<win32_dc> paint_dc;
+  bool destroying = false;
+
+  window_record() = default;
+  window_record(const window_record&) = delete;
+  window_record& operator=(const window_record&) = delete;
+  ~window_record();
+};
+
+// GDI objects owned by windows (the font of a dialog template), valid
+// handles while their window lives.
+void own_gdi(win32_gdi* object, bool owned);
+
+window_record* rec_of(HWND hwnd);
+window_record* rec_of_widget(const QWidget* widget);
+HWND add_window(std::unique_ptr<window_record> rec);
+void install_input_hooks();
+void forget_window_widgets(window_record* rec);
+
+// Default processing shared by built-in classes and DefWindowProcA.
+LRESULT default_proc(window_record* rec, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT control_proc(window_record* rec, UINT msg, WPARAM wparam, LPARAM lparam);
+std::string window_text(const window_record* rec);
+void set_window_text(window_record* rec, const std::string& text);
+
+// Controls and dialogs (dialog.cpp)
+QWidget* create_control_widget(window_record* rec, QWidget* parent, const std::string& text);
+void set_font_on(window_record* rec, HFONT font);
+std::string control_text(const window_record* rec);
+void set_control_text(window_record* rec, const std::string& text);
+
+// Menus (menu.cpp)
+std::unique_ptr<win32_menu> load_menu(LPCSTR name);
+std::unique_ptr<win32_menu> take_menu(HMENU menu);
+void attach_menu_bar(window_record* rec);
+void reset_menus();
+
+// Painting (gdi.cpp)
+void line_pixels(POINT from, POINT to, std::vector<POINT>& out);
+void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QColor& color);
+win32_gdi* as_gdi(HGDIOBJ object);
+void reset_gdi();
+
+// Metafiles (metafile.cpp)
+struct line_segment {
+  POINT from;
+  POINT to;
+};
+// The lines a metafile draws and its bounds (left, top, right, bottom inclusive,
+// empty when right < left).
+bool metafile_lines(const std::vector<BYTE>& bytes, std::vector<line_segment>& lines, RECT& bounds);
+bool is_metafile(HENHMETAFILE metafile);
+void release_metafile(HENHMETAFILE metafile);
+std::unique_ptr<win32_metafile> take_metafile(HENHMETAFILE metafile);
+void reset_metafiles();
+void reset_clipboard();
+
+// Sound (sound.cpp)
+void reset_sound();
+
+// Resources
+const DIALOG_RESOURCE* find_dialog_resource(LPCSTR name);
+const MENU_RESOURCE* find_menu_resource(LPCSTR name);
+std::string resource_key(LPCSTR name);
+
+std::string lower(const std::string& s);
+QString qstr(const std::string& s);
+std::string ustr(const QString& s);
+
+}  // namespace w32

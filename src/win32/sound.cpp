@@ -1,0 +1,101 @@
+// PlaySoundA: a wave file is handed to the desktop's sound player, which
+// runs beside the program so that the window never waits (a new sound
+// stops the one playing); without the file (or without a player) the
+// desktop's alert sound is asked for instead.
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <memory>
+
+#include "win32/internal.h"
+#include "win32/win32_qt.h"
+
+namespace w32 {
+namespace {
+
+std::vector<win32_sound_request>& requests() {
+  static std::vector<win32_sound_request> r;
+  return r;
+}
+bool output_enabled = true;
+
+// The file named, as given or with backslashes read as directory separators.
+QString existing_file(const std::string& name) {
+  const QString n = qstr(name);
+  if (QFileInfo(n).isFile()) return n;
+  QString s = n;
+  s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (s != n && QFileInfo(s).isFile()) return s;
+  return {};
+}
+
+// The player of the sound being played; a new sound stops it.
+std::unique_ptr<QProcess>& current() {
+  static std::unique_ptr<QProcess> p;
+  return p;
+}
+
+void stop_current() {
+  std::unique_ptr<QProcess>& p = current();
+  if (!p) return;
+  if (p->state() != QProcess::NotRunning) {
+    p->kill();
+    p->waitForFinished(200);
+  }
+  p.reset();
+}
+
+bool start_player(const QString& file) {
+  stop_current();
+  for (const char* player : {"pw-play", "paplay", "aplay"}) {
+    const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(player));
+    if (exe.isEmpty()) continue;
+    QStringList args;
+    if (QLatin1String(player) == QLatin1String("aplay")) args << QStringLiteral("-q");
+    args << file;
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->start(exe, args);  // returns at once; the player runs beside the program
+    if (p->state() == QProcess::NotRunning && p->error() == QProcess::FailedToStart) continue;
+    current() = std::move(p);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void reset_sound() {
+  requests().clear();
+  stop_current();
+}
+
+}  // namespace w32
+
+using namespace w32;
+
+const std::vector<win32_sound_request>& win32_sound_requests() { return requests(); }
+void win32_set_sound_output(bool enabled) { output_enabled = enabled; }
+
+BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
+  win32_sound_request r;
+  r.flags = flags;
+  if (!sound) {  // stop request: nothing plays in the background to stop
+    requests().push_back(r);
+    return TRUE;
+  }
+  r.name = sound;
+  QString file;
+  if (flags & SND_FILENAME) file = existing_file(r.name);
+  r.file_found = !file.isEmpty();
+  if (r.file_found) r.played_file = output_enabled ? start_player(file) : true;
+  if (!r.played_file && !(flags & SND_NODEFAULT)) {
+    r.played_default = true;
+    if (output_enabled && QCoreApplication::instance()) QApplication::beep();
+  }
+  requests().push_back(r);
+  return r.played_file || r.played_default ? TRUE : FALSE;
+}

@@ -1,0 +1,580 @@
+// Win32-style window layer on Qt 6 Widgets.
+//
+// The shell is written in the vocabulary of Win32 (window classes, window
+// and dialog procedures, messages, a message loop, GDI line drawing,
+// enhanced metafiles, the clipboard, PlaySoundA). This header declares
+// exactly the part of that vocabulary the shell uses; the implementation
+// maps it onto Qt widgets and never exposes Qt to its users.
+//
+// Conventions:
+// - Every "A" function takes and returns UTF-8 text.
+// - There are no calling-convention macros: a window procedure is a plain
+//   function `LRESULT proc(HWND, UINT, WPARAM, LPARAM)`.
+// - Constants are constexpr values, helpers such as LOWORD are constexpr
+//   functions; nothing here is a macro.
+// - Resources (menus, dialog templates) are plain data tables that the
+//   program registers at start-up with RegisterMenuResource and
+//   RegisterDialogResource; LoadMenuA, the class menu name and
+//   CreateDialogParamA then find them by name or integer id.
+// - The program entry is Win32Main (below), which creates the Qt
+//   application and calls the program's WinMain.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Scalar types
+
+using BOOL = int;
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using INT = int;
+using SHORT = std::int16_t;
+using LONG = std::int32_t;
+using CHAR = char;
+using INT_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+using LONG_PTR = std::intptr_t;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPVOID = void*;
+using HANDLE = void*;
+
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+
+// ---------------------------------------------------------------------------
+// Handles: opaque pointers, never dereferenced by the program.
+
+struct win32_window;
+struct win32_instance;
+struct win32_menu;
+struct win32_dc;
+struct win32_gdi;
+struct win32_icon;
+struct win32_metafile;
+
+using HWND = win32_window*;
+using HINSTANCE = win32_instance*;
+using HMODULE = win32_instance*;
+using HMENU = win32_menu*;
+using HDC = win32_dc*;
+using HGDIOBJ = void*;
+using HFONT = win32_gdi*;
+using HBRUSH = win32_gdi*;
+using HPEN = win32_gdi*;
+using HICON = win32_icon*;
+using HCURSOR = win32_icon*;
+using HENHMETAFILE = win32_metafile*;
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+// ---------------------------------------------------------------------------
+// Records
+
+struct POINT {
+  LONG x;
+  LONG y;
+};
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+
+struct WNDCLASSEXA {
+  UINT cbSize;
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCSTR lpszMenuName;
+  LPCSTR lpszClassName;
+  HICON hIconSm;
+};
+
+// What WM_CREATE carries in lParam.
+struct CREATESTRUCTA {
+  LPVOID lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  LPCSTR lpszName;
+  LPCSTR lpszClass;
+  DWORD dwExStyle;
+};
+
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+};
+
+inline constexpr int LF_FACESIZE = 32;
+
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  CHAR lfFaceName[LF_FACESIZE];
+};
+
+using LPPOINT = POINT*;
+using LPRECT = RECT*;
+using LPMSG = MSG*;
+using LPPAINTSTRUCT = PAINTSTRUCT*;
+using LPCREATESTRUCTA = CREATESTRUCTA*;
+using LPLOGFONTA = LOGFONTA*;
+
+// ---------------------------------------------------------------------------
+// Word packing
+
+constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFFu); }
+constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFFu); }
+constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) {
+  return static_cast<WPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+}
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
+  return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+}
+constexpr LRESULT MAKELRESULT(WORD lo, WORD hi) {
+  return static_cast<LRESULT>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+}
+
+// An integer resource id passed where a resource name is expected.
+inline LPCSTR MAKEINTRESOURCEA(WORD id) {
+  return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id));
+}
+inline LPCSTR MAKEINTRESOURCE(WORD id) { return MAKEINTRESOURCEA(id); }
+inline bool IS_INTRESOURCE(LPCSTR name) {
+  return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+inline constexpr UINT WM_NULL = 0x0000;
+inline constexpr UINT WM_CREATE = 0x0001;
+inline constexpr UINT WM_DESTROY = 0x0002;
+inline constexpr UINT WM_SIZE = 0x0005;
+inline constexpr UINT WM_SETFOCUS = 0x0007;
+inline constexpr UINT WM_KILLFOCUS = 0x0008;
+inline constexpr UINT WM_SETTEXT = 0x000C;
+inline constexpr UINT WM_GETTEXT = 0x000D;
+inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+inline constexpr UINT WM_PAINT = 0x000F;
+inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_QUIT = 0x0012;
+inline constexpr UINT WM_ERASEBKGND = 0x0014;
+inline constexpr UINT WM_SETFONT = 0x0030;
+inline constexpr UINT WM_GETFONT = 0x0031;
+inline constexpr UINT WM_KEYDOWN = 0x0100;
+inline constexpr UINT WM_KEYUP = 0x0101;
+inline constexpr UINT WM_CHAR = 0x0102;
+inline constexpr UINT WM_INITDIALOG = 0x0110;
+inline constexpr UINT WM_COMMAND = 0x0111;
+inline constexpr UINT WM_HSCROLL = 0x0114;
+inline constexpr UINT WM_VSCROLL = 0x0115;
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
+inline constexpr UINT WM_LBUTTONUP = 0x0202;
+inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
+inline constexpr UINT WM_RBUTTONUP = 0x0205;
+inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
+inline constexpr UINT WM_MBUTTONUP = 0x0208;
+inline constexpr UINT WM_USER = 0x0400;
+
+// Button messages and notifications
+inline constexpr UINT BM_GETCHECK = 0x00F0;
+inline constexpr UINT BM_SETCHECK = 0x00F1;
+inline constexpr UINT BN_CLICKED = 0;
+inline constexpr WPARAM BST_UNCHECKED = 0;
+inline constexpr WPARAM BST_CHECKED = 1;
+
+// Scroll bar messages
+inline constexpr UINT SBM_SETPOS = 0x00E0;
+inline constexpr UINT SBM_GETPOS = 0x00E1;
+inline constexpr UINT SBM_SETRANGE = 0x00E2;
+inline constexpr UINT SBM_GETRANGE = 0x00E3;
+
+// Mouse key bits in wParam of the mouse messages
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
+inline constexpr WPARAM MK_RBUTTON = 0x0002;
+inline constexpr WPARAM MK_SHIFT = 0x0004;
+inline constexpr WPARAM MK_CONTROL = 0x0008;
+inline constexpr WPARAM MK_MBUTTON = 0x0010;
+
+// Virtual keys for GetKeyState
+inline constexpr int VK_LBUTTON = 0x01;
+inline constexpr int VK_RBUTTON = 0x02;
+inline constexpr int VK_MBUTTON = 0x04;
+inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_MENU = 0x12;
+
+// Scroll requests (low word of wParam of WM_VSCROLL) and bars
+inline constexpr WORD SB_LINEUP = 0;
+inline constexpr WORD SB_LINEDOWN = 1;
+inline constexpr WORD SB_PAGEUP = 2;
+inline constexpr WORD SB_PAGEDOWN = 3;
+inline constexpr WORD SB_THUMBPOSITION = 4;
+inline constexpr WORD SB_THUMBTRACK = 5;
+inline constexpr WORD SB_TOP = 6;
+inline constexpr WORD SB_BOTTOM = 7;
+inline constexpr WORD SB_ENDSCROLL = 8;
+inline constexpr int SB_HORZ = 0;
+inline constexpr int SB_VERT = 1;
+inline constexpr int SB_CTL = 2;
+
+// Dialog command ids
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDC_STATIC = -1;
+
+// ---------------------------------------------------------------------------
+// Styles
+
+inline constexpr UINT CS_VREDRAW = 0x0001;
+inline constexpr UINT CS_HREDRAW = 0x0002;
+
+inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
+inline constexpr DWORD WS_POPUP = 0x80000000;
+inline constexpr DWORD WS_CHILD = 0x40000000;
+inline constexpr DWORD WS_MINIMIZE = 0x20000000;
+inline constexpr DWORD WS_VISIBLE = 0x10000000;
+inline constexpr DWORD WS_DISABLED = 0x08000000;
+inline constexpr DWORD WS_MAXIMIZE = 0x01000000;
+inline constexpr DWORD WS_CAPTION = 0x00C00000;
+inline constexpr DWORD WS_BORDER = 0x00800000;
+inline constexpr DWORD WS_VSCROLL = 0x00200000;
+inline constexpr DWORD WS_HSCROLL = 0x00100000;
+inline constexpr DWORD WS_SYSMENU = 0x00080000;
+inline constexpr DWORD WS_THICKFRAME = 0x00040000;
+inline constexpr DWORD WS_GROUP = 0x00020000;
+inline constexpr DWORD WS_TABSTOP = 0x00010000;
+inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+inline constexpr DWORD WS_OVERLAPPEDWINDOW =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+inline constexpr DWORD DS_MODALFRAME = 0x0080;
+inline constexpr DWORD DS_SETFONT = 0x0040;
+
+// Button styles (class "button")
+inline constexpr DWORD BS_PUSHBUTTON = 0x0000;
+inline constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
+inline constexpr DWORD BS_GROUPBOX = 0x0007;
+inline constexpr DWORD BS_AUTORADIOBUTTON = 0x0009;
+inline constexpr DWORD BS_TYPEMASK = 0x000F;
+
+// Static styles (class "static")
+inline constexpr DWORD SS_LEFT = 0x0000;
+inline constexpr DWORD SS_CENTER = 0x0001;
+inline constexpr DWORD SS_RIGHT = 0x0002;
+
+// Scroll bar styles (class "scrollbar")
+inline constexpr DWORD SBS_HORZ = 0x0000;
+inline constexpr DWORD SBS_VERT = 0x0001;
+
+// Edit styles (class "edit")
+inline constexpr DWORD ES_MULTILINE = 0x0004;
+inline constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+inline constexpr DWORD ES_READONLY = 0x0800;
+
+inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
+
+// ShowWindow commands
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
+inline constexpr int SW_SHOWNA = 8;
+inline constexpr int SW_RESTORE = 9;
+inline constexpr int SW_SHOWDEFAULT = 10;
+
+// Menu flags
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_BYPOSITION = 0x0400;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
+inline constexpr UINT MF_CHECKED = 0x0008;
+
+// Stock objects
+inline constexpr int WHITE_BRUSH = 0;
+inline constexpr int LTGRAY_BRUSH = 1;
+inline constexpr int GRAY_BRUSH = 2;
+inline constexpr int BLACK_BRUSH = 4;
+inline constexpr int NULL_BRUSH = 5;
+inline constexpr int WHITE_PEN = 6;
+inline constexpr int BLACK_PEN = 7;
+inline constexpr int ANSI_FIXED_FONT = 11;
+inline constexpr int ANSI_VAR_FONT = 12;
+inline constexpr int SYSTEM_FONT = 13;
+inline constexpr int DEFAULT_GUI_FONT = 17;
+
+// Font description values
+inline constexpr BYTE DEFAULT_PITCH = 0;
+inline constexpr BYTE FIXED_PITCH = 1;
+inline constexpr BYTE VARIABLE_PITCH = 2;
+inline constexpr BYTE FF_DONTCARE = 0x00;
+inline constexpr BYTE FF_ROMAN = 0x10;
+inline constexpr BYTE FF_SWISS = 0x20;
+inline constexpr BYTE FF_MODERN = 0x30;
+inline constexpr LONG FW_NORMAL = 400;
+inline constexpr LONG FW_BOLD = 700;
+inline constexpr BYTE ANSI_CHARSET = 0;
+
+// Icons and cursors (integer resource ids)
+inline const LPCSTR IDI_APPLICATION = MAKEINTRESOURCEA(32512);
+inline const LPCSTR IDC_ARROW = MAKEINTRESOURCEA(32512);
+
+// Clipboard formats
+inline constexpr UINT CF_TEXT = 1;
+inline constexpr UINT CF_ENHMETAFILE = 14;
+
+// PlaySoundA flags
+inline constexpr DWORD SND_SYNC = 0x0000;
+inline constexpr DWORD SND_ASYNC = 0x0001;
+inline constexpr DWORD SND_NODEFAULT = 0x0002;
+inline constexpr DWORD SND_FILENAME = 0x00020000;
+
+// ---------------------------------------------------------------------------
+// Resources, declared by the program as data tables.
+//
+// A menu is a list of items; an item with a non-empty `popup` opens a
+// submenu, any other item is a command with its id (top-level commands are
+// allowed):
+//
+//   const MENU_RESOURCE menu = {
+//     {"Fichier", {{"Ouvrir", 10}, {"Fin", 1}}},
+//     {"Aide", 100},
+//   };
+//   RegisterMenuResource("MenuName", menu);
+struct MENU_RESOURCE_ITEM {
+  std::string text;
+  UINT id = 0;
+  std::vector<MENU_RESOURCE_ITEM> popup;
+
+  MENU_RESOURCE_ITEM(std::string item_text, UINT command) : text(std::move(item_text)), id(command) {}
+  MENU_RESOURCE_ITEM(std::string popup_text, std::vector<MENU_RESOURCE_ITEM> items)
+      : text(std::move(popup_text)), popup(std::move(items)) {}
+};
+using MENU_RESOURCE = std::vector<MENU_RESOURCE_ITEM>;
+
+// A dialog control: window class ("button", "static", "scrollbar", "edit"),
+// text, id, position and size in dialog units, style bits (WS_CHILD and
+// WS_VISIBLE are implied; WS_GROUP starts a group, WS_TABSTOP makes a tab
+// stop; BS_*, SS_*, SBS_* choose the kind).
+struct DIALOG_CONTROL {
+  std::string class_name;
+  std::string text;
+  int id = IDC_STATIC;
+  int x = 0;
+  int y = 0;
+  int cx = 0;
+  int cy = 0;
+  DWORD style = 0;
+};
+
+// A dialog template: caption, font, position and size in dialog units,
+// style bits (WS_VISIBLE shows it at creation) and the controls in
+// template (tab and z) order.
+struct DIALOG_RESOURCE {
+  std::string caption;
+  int font_size = 8;
+  std::string font_name;
+  int x = 0;
+  int y = 0;
+  int cx = 0;
+  int cy = 0;
+  DWORD style = 0;
+  std::vector<DIALOG_CONTROL> controls;
+};
+
+// Registers (or replaces) a menu under a name or an integer id
+// (MAKEINTRESOURCEA), and a dialog template under an integer id or a name.
+BOOL RegisterMenuResource(LPCSTR name, const MENU_RESOURCE& menu);
+BOOL RegisterDialogResource(LPCSTR name, const DIALOG_RESOURCE& dialog);
+inline BOOL RegisterDialogResource(int id, const DIALOG_RESOURCE& dialog) {
+  return RegisterDialogResource(MAKEINTRESOURCEA(static_cast<WORD>(id)), dialog);
+}
+
+// ---------------------------------------------------------------------------
+// Program entry.
+//
+// Win32Main creates the Qt application (after PreferX11UnderWayland) and
+// calls winmain with the instance handle, no previous instance, the command
+// line (the arguments after the program name, joined by spaces) and
+// SW_SHOWDEFAULT; it returns winmain's result, which is the process exit
+// status. A program's main is:
+//
+//   int main(int argc, char** argv) { return Win32Main(argc, argv, WinMain); }
+using WINMAIN = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
+int Win32Main(int argc, char** argv, WINMAIN winmain);
+
+// On a Wayland session a program may not move the pointer. When the user
+// has chosen no Qt platform (QT_QPA_PLATFORM unset) and an X display is
+// reachable, ask for the xcb platform (XWayland) so that SetCursorPos
+// works. Returns true when it chose xcb. Must run before the Qt
+// application is created; Win32Main calls it.
+bool PreferX11UnderWayland();
+
+// The instance handle of the program (the one Win32Main passes).
+HINSTANCE GetModuleHandleA(LPCSTR module_name);
+
+// ---------------------------------------------------------------------------
+// Window classes and windows
+
+WORD RegisterClassExA(const WNDCLASSEXA* wc);
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+
+HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param);
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+BOOL ShowWindow(HWND hwnd, int cmd);
+BOOL IsWindowVisible(HWND hwnd);
+BOOL UpdateWindow(HWND hwnd);
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+HWND GetParent(HWND hwnd);
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
+int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);
+int GetWindowTextLengthA(HWND hwnd);
+BOOL GetClientRect(HWND hwnd, RECT* rect);
+BOOL ClientToScreen(HWND hwnd, POINT* point);
+BOOL ScreenToClient(HWND hwnd, POINT* point);
+
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+
+// ---------------------------------------------------------------------------
+// Message loop
+
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageA(const MSG* msg);
+BOOL IsDialogMessageA(HWND dialog, MSG* msg);
+void PostQuitMessage(int exit_code);
+
+// ---------------------------------------------------------------------------
+// Menus
+
+HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
+HMENU GetMenu(HWND hwnd);
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+
+// ---------------------------------------------------------------------------
+// Dialogs and controls
+
+HWND CreateDialogParamA(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc,
+                        LPARAM init_param);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND hwnd);
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);
+BOOL CheckRadioButton(HWND dialog, int first_id, int last_id, int check_id);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL SetScrollRange(HWND hwnd, int bar, int min_pos, int max_pos, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, int* min_pos, int* max_pos);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+
+// ---------------------------------------------------------------------------
+// Painting and GDI
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
+BOOL LineTo(HDC hdc, int x, int y);
+
+HGDIOBJ GetStockObject(int which);
+int GetObjectA(HGDIOBJ object, int size, LPVOID out);
+HFONT CreateFontIndirectA(const LOGFONTA* lf);
+BOOL DeleteObject(HGDIOBJ object);
+
+// Enhanced metafiles: a recording device context whose drawing becomes a
+// metafile in the published EMF format. With a file name the metafile is
+// also written to that file when it is closed.
+HDC CreateEnhMetaFileA(HDC reference, LPCSTR file_name, const RECT* frame, LPCSTR description);
+HENHMETAFILE CloseEnhMetaFile(HDC hdc);
+UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* buffer);
+BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
+
+// ---------------------------------------------------------------------------
+// Clipboard. SetClipboardData(CF_ENHMETAFILE) takes ownership of the
+// metafile; CloseClipboard publishes it on the system clipboard as
+// "image/emf" and "image/x-emf", together with the same drawing as
+// "image/svg+xml" and "image/png".
+
+BOOL OpenClipboard(HWND owner);
+BOOL EmptyClipboard();
+HANDLE SetClipboardData(UINT format, HANDLE data);
+BOOL CloseClipboard();
+
+// ---------------------------------------------------------------------------
+// Input
+
+// Negative when the key is down, as of the input event being handled.
+SHORT GetKeyState(int virtual_key);
+BOOL SetCursorPos(int x, int y);
+BOOL GetCursorPos(POINT* point);
+
+// ---------------------------------------------------------------------------
+// Sound. With SND_FILENAME the file is played when it exists, otherwise the
+// desktop's alert sound (unless SND_NODEFAULT). Playback never blocks the
+// caller; SND_SYNC is treated like SND_ASYNC.
+
+BOOL PlaySoundA(LPCSTR sound, HMODULE module, DWORD flags);

@@ -1,0 +1,372 @@
+// Window classes, creation, messages, mouse input and the message loop.
+#include <QCursor>
+#include <QMainWindow>
+#include <QTest>
+#include <QTimer>
+
+#include "fixture.h"
+
+namespace {
+
+using window = win32_fixture;
+
+TEST_F(window, creation_sends_create_with_the_create_parameters_before_returning) {
+  int param = 0;
+  HWND seen = nullptr;
+  BOOL alive_in_create = FALSE;
+  LPVOID create_param = nullptr;
+  g_hook = [&](HWND h, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    if (m == WM_CREATE) {
+      seen = h;
+      alive_in_create = IsWindow(h);
+      create_param = reinterpret_cast<const CREATESTRUCTA*>(l)->lpCreateParams;
+      return 0;
+    }
+    return std::nullopt;
+  };
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = test_wnd_proc;
+  wc.lpszClassName = "Orvanel";
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  EXPECT_EQ(RegisterClassExA(&wc), 0) << "a class name is registered once";
+  HWND h = CreateWindowExA(0, "orvanel", "Fenêtre", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), &param);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(seen, h);
+  EXPECT_TRUE(alive_in_create);
+  EXPECT_EQ(create_param, &param);
+  ASSERT_FALSE(g_log.empty());
+  EXPECT_EQ(g_log.front().msg, WM_CREATE);
+  EXPECT_EQ(qt_window(h)->windowTitle(), QString::fromUtf8("Fenêtre"));
+  EXPECT_FALSE(qt_window(h)->isVisible()) << "no WS_VISIBLE: hidden until ShowWindow";
+  EXPECT_GT(qt_window(h)->width(), 0);
+
+  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                            nullptr),
+            nullptr);
+}
+
+TEST_F(window, creation_refused_by_the_procedure_gives_no_window) {
+  g_hook = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_CREATE) return -1;
+    return std::nullopt;
+  };
+  HWND h = make_window();
+  EXPECT_EQ(h, nullptr);
+  ASSERT_FALSE(messages(WM_DESTROY).empty());
+  EXPECT_FALSE(IsWindow(messages(WM_DESTROY).front().hwnd));
+}
+
+TEST_F(window, send_message_runs_the_procedure_to_completion_before_returning) {
+  std::vector<int> order;
+  g_hook = [&](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_USER + 1) {
+      order.push_back(1);
+      const LRESULT inner = SendMessageA(h, WM_USER + 2, w + 1, 0);
+      order.push_back(3);
+      return inner + 10;
+    }
+    if (m == WM_USER + 2) {
+      order.push_back(2);
+      return LRESULT(w) * 2;
+    }
+    return std::nullopt;
+  };
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(SendMessageA(h, WM_USER + 1, 15, 0), 42);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(SendMessageA(nullptr, WM_USER + 1, 0, 0), 0);
+}
+
+TEST_F(window, mouse_buttons_become_messages_with_key_bits_position_and_key_state) {
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  ShowWindow(h, SW_SHOW);
+  QWidget* client = qt_widget(h);
+  struct seen_state {
+    UINT msg;
+    WPARAM w;
+    LPARAM l;
+    bool ctrl;
+    bool shift;
+  };
+  std::vector<seen_state> seen;
+  g_hook = [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+    if (m >= WM_LBUTTONDOWN && m <= WM_RBUTTONUP)
+      seen.push_back({m, w, l, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0});
+    return std::nullopt;
+  };
+  struct row {
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers mods;
+    UINT down, up;
+    WPARAM button_bit, key_bits;
+  };
+  const row rows[] = {
+      {Qt::LeftButton, Qt::NoModifier, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, 0},
+      {Qt::LeftButton, Qt::ControlModifier, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, MK_CONTROL},
+      {Qt::LeftButton, Qt::ShiftModifier, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, MK_SHIFT},
+      {Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, WM_LBUTTONDOWN, WM_LBUTTONUP,
+       MK_LBUTTON, MK_CONTROL | MK_SHIFT},
+      {Qt::RightButton, Qt::NoModifier, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, 0},
+      {Qt::RightButton, Qt::ControlModifier | Qt::ShiftModifier, WM_RBUTTONDOWN, WM_RBUTTONUP,
+       MK_RBUTTON, MK_CONTROL | MK_SHIFT},
+  };
+  int x = 3;
+  for (const row& r : rows) {
+    seen.clear();
+    const QPoint p(x, 2 * x + 1);
+    x += 17;
+    send_mouse(client, QEvent::MouseButtonPress, p, r.button, r.button, r.mods);
+    send_mouse(client, QEvent::MouseButtonRelease, p, r.button, Qt::NoButton, r.mods);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].msg, r.down);
+    EXPECT_EQ(seen[0].w, r.button_bit | r.key_bits);
+    EXPECT_EQ(seen[1].msg, r.up);
+    EXPECT_EQ(seen[1].w, r.key_bits) << "the released button is no longer down";
+    for (const seen_state& s : seen) {
+      EXPECT_EQ(LOWORD(WPARAM(s.l)), p.x());
+      EXPECT_EQ(HIWORD(WPARAM(s.l)), p.y());
+      EXPECT_EQ(s.ctrl, bool(r.mods & Qt::ControlModifier));
+      EXPECT_EQ(s.shift, bool(r.mods & Qt::ShiftModifier));
+    }
+  }
+  // a double click is a second press
+  seen.clear();
+  send_mouse(client, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton,
+             Qt::NoModifier);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].msg, WM_LBUTTONDOWN);
+}
+
+TEST_F(window, key_state_follows_the_keyboard) {
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  QWidget* client = qt_widget(h);
+  auto key = [&](QEvent::Type t, int k, Qt::KeyboardModifiers m) {
+    QKeyEvent e(t, k, m);
+    QApplication::sendEvent(client, &e);
+  };
+  struct row {
+    QEvent::Type type;
+    int key;
+    Qt::KeyboardModifiers mods;  // as the event carries them
+    bool ctrl, shift;
+  };
+  const row rows[] = {
+      {QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, true, false},
+      {QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier, true, true},
+      {QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, true, true},
+      {QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier, false, true},
+      {QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, false, false},
+      {QEvent::KeyPress, Qt::Key_B, Qt::ShiftModifier, false, true},
+  };
+  for (const row& r : rows) {
+    key(r.type, r.key, r.mods);
+    EXPECT_EQ(GetKeyState(VK_CONTROL) < 0, r.ctrl) << std::hex << r.key;
+    EXPECT_EQ(GetKeyState(VK_SHIFT) < 0, r.shift) << std::hex << r.key;
+  }
+}
+
+TEST_F(window, pointer_moves_inside_the_client_area_only_are_reported) {
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  ShowWindow(h, SW_SHOW);
+  QWidget* client = qt_widget(h);
+  const int w = client->width(), ht = client->height();
+  struct row {
+    QEvent::Type type;
+    QPoint p;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers mods;
+    bool reported;
+    UINT msg;
+    WPARAM keys;
+  };
+  const row rows[] = {
+      {QEvent::MouseMove, {10, 20}, Qt::NoButton, Qt::NoModifier, true, WM_MOUSEMOVE, 0},
+      {QEvent::MouseMove, {11, 21}, Qt::LeftButton, Qt::ShiftModifier, true, WM_MOUSEMOVE,
+       MK_LBUTTON | MK_SHIFT},
+      {QEvent::MouseMove, {0, ht - 1}, Qt::RightButton, Qt::ControlModifier, true, WM_MOUSEMOVE,
+       MK_RBUTTON | MK_CONTROL},
+      {QEvent::MouseMove, {-1, 5}, Qt::LeftButton, Qt::NoModifier, false, 0, 0},
+      {QEvent::MouseMove, {w, 5}, Qt::LeftButton, Qt::NoModifier, false, 0, 0},
+      {QEvent::MouseMove, {5, ht}, Qt::NoButton, Qt::NoModifier, false, 0, 0},
+      {QEvent::MouseButtonRelease, {w + 4, 5}, Qt::NoButton, Qt::NoModifier, false, 0, 0},
+      {QEvent::MouseButtonRelease, {w - 1, 5}, Qt::NoButton, Qt::NoModifier, true, WM_LBUTTONUP,
+       0},
+  };
+  for (const row& r : rows) {
+    g_log.clear();
+    send_mouse(client, r.type, r.p, r.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+               r.buttons, r.mods);
+    if (!r.reported) {
+      EXPECT_TRUE(g_log.empty()) << "at " << r.p.x() << "," << r.p.y();
+      continue;
+    }
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(g_log[0].msg, r.msg);
+    EXPECT_EQ(g_log[0].wparam, r.keys);
+    EXPECT_EQ(LOWORD(WPARAM(g_log[0].lparam)), WORD(r.p.x()));
+    EXPECT_EQ(HIWORD(WPARAM(g_log[0].lparam)), WORD(r.p.y()));
+  }
+}
+
+TEST_F(window, close_box_sends_close_whose_default_processing_destroys) {
+  struct row {
+    bool handle_close;
+    bool destroyed;
+  };
+  for (const row r : {row{false, true}, row{true, false}}) {
+    win32_reset();
+    g_log.clear();
+    g_hook = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (m == WM_CLOSE && r.handle_close) return 0;
+      return std::nullopt;
+    };
+    HWND h = make_window();
+    ASSERT_NE(h, nullptr);
+    ShowWindow(h, SW_SHOW);
+    QWidget* frame = qt_window(h);
+    frame->close();
+    EXPECT_EQ(messages(WM_CLOSE).size(), 1u);
+    EXPECT_EQ(!IsWindow(h), r.destroyed);
+    EXPECT_EQ(messages(WM_DESTROY).size(), r.destroyed ? 1u : 0u);
+    if (r.destroyed) {
+      EXPECT_EQ(qt_widget(h), nullptr);
+      EXPECT_EQ(SendMessageA(h, WM_USER, 0, 0), 0);
+      EXPECT_FALSE(DestroyWindow(h)) << "a destroyed window is not destroyed twice";
+    } else {
+      EXPECT_TRUE(frame->isVisible());
+    }
+  }
+}
+
+TEST_F(window, destroying_a_parent_destroys_its_children_after_it) {
+  HWND parent = make_window();
+  ASSERT_NE(parent, nullptr);
+  HWND child = CreateWindowExA(0, "TestWnd", "", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, parent,
+                               reinterpret_cast<HMENU>(std::intptr_t(77)), nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(GetParent(child), parent);
+  EXPECT_EQ(GetDlgCtrlID(child), 77);
+  EXPECT_EQ(qt_widget(child)->parentWidget(), qt_widget(parent));
+  EXPECT_EQ(qt_widget(child)->geometry(), QRect(5, 6, 50, 40));
+  g_log.clear();
+  ASSERT_TRUE(DestroyWindow(parent));
+  const auto d = messages(WM_DESTROY);
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0].hwnd, parent);
+  EXPECT_EQ(d[1].hwnd, child);
+  EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(window, message_loop_returns_posted_messages_then_the_quit_code) {
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  PostQuitMessage(3);
+  ASSERT_TRUE(PostMessageA(h, WM_USER + 5, 11, 12));
+  MSG msg{};
+  ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE) << "posted messages come before the quit";
+  EXPECT_EQ(msg.hwnd, h);
+  EXPECT_EQ(msg.message, WM_USER + 5);
+  EXPECT_EQ(msg.wParam, 11u);
+  EXPECT_EQ(msg.lParam, 12);
+  EXPECT_FALSE(TranslateMessage(&msg));
+  g_log.clear();
+  DispatchMessageA(&msg);
+  ASSERT_EQ(g_log.size(), 1u);
+  EXPECT_EQ(g_log[0].msg, WM_USER + 5);
+  EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(window, closing_the_window_during_the_loop_ends_it_with_the_destroy_code) {
+  g_hook = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_DESTROY) {
+      PostQuitMessage(9);
+      return 0;
+    }
+    return std::nullopt;
+  };
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  ShowWindow(h, SW_SHOW);
+  UpdateWindow(h);
+  QPointer<QWidget> frame = qt_window(h);
+  QTimer::singleShot(0, frame, [frame] { frame->close(); });
+  MSG msg{};
+  int dispatched = 0;
+  while (GetMessageA(&msg, nullptr, 0, 0)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    ++dispatched;
+  }
+  EXPECT_EQ(msg.wParam, 9u);
+  EXPECT_EQ(dispatched, 0);
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_TRUE(frame.isNull()) << "the loop releases the widgets of destroyed windows";
+}
+
+TEST_F(window, client_to_screen_and_set_cursor_pos_move_the_pointer) {
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  ShowWindow(h, SW_SHOW);
+  qt_window(h)->move(40, 30);
+  pump();
+  POINT p{12, 34};
+  ASSERT_TRUE(ClientToScreen(h, &p));
+  const QPoint g = qt_widget(h)->mapToGlobal(QPoint(12, 34));
+  EXPECT_EQ(p.x, g.x());
+  EXPECT_EQ(p.y, g.y());
+  POINT back = p;
+  ScreenToClient(h, &back);
+  EXPECT_EQ(back.x, 12);
+  EXPECT_EQ(back.y, 34);
+  ASSERT_TRUE(SetCursorPos(p.x, p.y));
+  EXPECT_EQ(win32_last_cursor_request().x, p.x);
+  EXPECT_EQ(win32_last_cursor_request().y, p.y);
+  EXPECT_EQ(QCursor::pos(), QPoint(p.x, p.y));
+  POINT c{};
+  GetCursorPos(&c);
+  EXPECT_EQ(c.x, p.x);
+  EXPECT_EQ(c.y, p.y);
+}
+
+TEST_F(window, show_window_commands) {
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  QWidget* f = qt_window(h);
+  EXPECT_FALSE(ShowWindow(h, SW_SHOWDEFAULT));
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_TRUE(IsWindowVisible(h));
+  EXPECT_TRUE(ShowWindow(h, SW_MINIMIZE));
+  EXPECT_TRUE(f->isMinimized());
+  ShowWindow(h, SW_RESTORE);
+  EXPECT_FALSE(f->isMinimized());
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_TRUE(ShowWindow(h, SW_HIDE));
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_FALSE(IsWindowVisible(h));
+}
+
+TEST_F(window, window_text_round_trips_through_the_procedure) {
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  g_log.clear();
+  ASSERT_TRUE(SetWindowTextA(h, "Tous modes opérants"));
+  ASSERT_EQ(messages(WM_SETTEXT).size(), 1u);
+  EXPECT_EQ(qt_window(h)->windowTitle(), QString::fromUtf8("Tous modes opérants"));
+  char buf[64];
+  const int n = GetWindowTextA(h, buf, sizeof buf);
+  EXPECT_EQ(std::string(buf), "Tous modes opérants");
+  EXPECT_EQ(n, int(std::string("Tous modes opérants").size()));
+  EXPECT_EQ(GetWindowTextA(h, buf, 5), 4);
+  EXPECT_EQ(std::string(buf), "Tous");
+}
+
+}  // namespace
