@@ -157,8 +157,15 @@ calc_request parse_request(const std::string& text)
         fail("\"points\" must be an array of [x, y] pairs");
     if (pts.empty())
         fail("no points: \"points\" is empty");
-    for (std::size_t i = 0; i < pts.size(); ++i)
-        r.points.push_back(vector2(pts[i], "points[" + std::to_string(i) + "]"));
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const std::string where = "points[" + std::to_string(i) + "]";
+        r.points.push_back(vector2(pts[i], where));
+        // The arc-length table integrates with a fixed step: keep its number
+        // of steps bounded.
+        for (double c : r.points.back())
+            if (std::fabs(c) > max_coordinate)
+                fail(where + " has a coordinate beyond +-1e7");
+    }
     const std::size_t n = r.points.size();
     r.types.assign(n, SEG_POLY);
     r.prec.assign(n, 0.0);

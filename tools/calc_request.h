@@ -33,6 +33,7 @@ struct calc_request {
 };
 
 constexpr int max_samples = 1000000;
+constexpr double max_coordinate = 1e7;
 
 // Parses and checks one JSON document; throws request_error.
 calc_request parse_request(const std::string& text);

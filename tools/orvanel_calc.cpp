@@ -2,12 +2,10 @@
 // prints the computed trajectory as JSON (see tools/README.md).
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "calc_request.h"
@@ -35,8 +33,8 @@ Input (every key but "points" optional):
                 "c1n1": d, "cmuc": d, "cliss": d},
    "samples": N,        N + 1 points at equal steps of the global parameter
    "arc_samples": N}    N + 1 points at equal arc-length steps (table step 10.0)
-  N is 1..1000000. Defaults: none/none, C2, bi 1, tri 2, n 8, c1n1 1.0,
-  cmuc 0.5, cliss 0.5. A "circle" node starts an arc with the next node, which
+  Coordinates lie within +-1e7; N is 1..1000000. Defaults: none/none, C2,
+  bi 1, tri 2, n 8, c1n1 1.0, cmuc 0.5, cliss 0.5. A "circle" node starts an arc with the next node, which
   must be marked "circle" too, and a third point must follow.
 
 Output:
@@ -176,7 +174,7 @@ int main(int argc, char** argv)
     }
     const nlohmann::ordered_json out = compute(request);
     if (!all_finite(out))
-        bad_input("the computation gave a non-finite value (points too close together, or arc points nearly "
+        bad_input("the computation gave a non-finite value (points nearly coincident, or arc points nearly "
                   "collinear)");
     std::cout << out.dump() << '\n';
     return std::cout.good() ? 0 : 1;

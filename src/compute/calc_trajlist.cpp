@@ -65,7 +65,7 @@ void circle_pair(trajlist* traj, segtraj* A, double L1)
     // Tangent at A: the tangent at B reflected about the chord AB.
     for (int j = 0; j < dim; ++j)
         TA[j] = 2 * c1 * u1[j] - TB[j];
-    // Part of the chord AB normal to TA, pointing to the centre.
+    // Component of the chord AB normal to TA, pointing to the centre.
     std::vector<double> w(static_cast<std::size_t>(dim));
     for (int j = 0; j < dim; ++j)
         w[j] = L1 * u1[j] - L1 * c1 * TA[j];

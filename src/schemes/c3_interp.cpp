@@ -10,25 +10,6 @@
 
 namespace {
 
-// Binomial coefficients C(r, q) for r <= 7.
-constexpr int binom(int r, int q)
-{
-    int c = 1;
-    for (int i = 1; i <= q; ++i)
-        c = c * (r - q + i) / i;
-    return c;
-}
-
-// L^0 .. L^7 by repeated multiplication.
-std::array<double, 8> powers(double L)
-{
-    std::array<double, 8> p{};
-    p[0] = 1.0;
-    for (std::size_t i = 1; i < p.size(); ++i)
-        p[i] = p[i - 1] * L;
-    return p;
-}
-
 double coef(double* const* blocks, int dim, int k, int r, int c)
 {
     return blocks[k][r * dim + c];
@@ -77,7 +58,7 @@ void c3_interp_matrix(const c3_degrees& deg, const double* lens, int nbseg, doub
     };
     for (int k = 0; k < nbseg; ++k) {
         const int d = c3_degree(deg, nbseg, k);
-        const std::array<double, 8> Lp = powers(lens[k]);
+        const pow_table Lp = powers(lens[k]);
         for (int r = 0; r < 4; ++r) {
             const int eq = 4 * k + r;
             for (int j = r; j <= d; ++j) {
@@ -93,7 +74,7 @@ void c3_interp_matrix(const c3_degrees& deg, const double* lens, int nbseg, doub
 
 void c3_interp_rhs(double* const* blocks, const double* lens, int nbseg, int dim, int c, double* rhs)
 {
-    const std::array<double, 8> Lp = powers(lens[0]);
+    const pow_table Lp = powers(lens[0]);
     for (int r = 0; r < 4; ++r) {
         // Known part of segment 0: its rows 0 to 3.
         double known = 0.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -20,6 +21,28 @@ struct c3_degrees {
 };
 
 int c3_degree(const c3_degrees& deg, int nbseg, int k);
+
+// Powers L^0 .. L^11 of a segment length, by repeated multiplication: enough
+// for the objective entries of degree-6 segments.
+using pow_table = std::array<double, 12>;
+
+inline pow_table powers(double L)
+{
+    pow_table p{};
+    p[0] = 1.0;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * L;
+    return p;
+}
+
+// Binomial coefficient C(r, q), exact in integers for the degrees used here.
+constexpr int binom(int r, int q)
+{
+    int c = 1;
+    for (int i = 1; i <= q; ++i)
+        c = c * (r - q + i) / i;
+    return c;
+}
 
 // Allocator of the work storage: asks for memory without the throwing
 // operator new, so that a request the memory cannot meet comes back as a

@@ -8,26 +8,6 @@
 
 namespace {
 
-constexpr int binom(int r, int q)
-{
-    int c = 1;
-    for (int i = 1; i <= q; ++i)
-        c = c * (r - q + i) / i;
-    return c;
-}
-
-// L^0 .. L^11: enough for the objective entries of degree-6 segments.
-using pow_table = std::array<double, 12>;
-
-pow_table powers(double L)
-{
-    pow_table p{};
-    p[0] = 1.0;
-    for (std::size_t i = 1; i < p.size(); ++i)
-        p[i] = p[i - 1] * L;
-    return p;
-}
-
 // Length block: integral of (t^i)' (t^j)' over [0, L].
 double block_len(const pow_table& Lp, int i, int j)
 {

@@ -3,6 +3,7 @@
 // scroll bars.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -377,8 +378,8 @@ HWND CreateDialogParamA(HINSTANCE, LPCSTR template_name, HWND owner, DLGPROC pro
   r->client = d;
   d->setWindowTitle(qstr(tmpl.caption));
 
-  const QFont font = dialog_qfont(tmpl);
-  d->setFont(font);
+  d->setFont(dialog_qfont(tmpl));
+  const QFont font = d->font();  // as the widget resolves it
   const QSize bu = base_units(font);
   auto px_x = [&](int v) { return mul_div(v, bu.width(), 4); };
   auto px_y = [&](int v) { return mul_div(v, bu.height(), 8); };
@@ -388,7 +389,8 @@ HWND CreateDialogParamA(HINSTANCE, LPCSTR template_name, HWND owner, DLGPROC pro
     r->dialog_font->kind = win32_gdi::font;
     r->dialog_font->qfont = font;
     std::strncpy(r->dialog_font->logfont.lfFaceName, tmpl.font_name.c_str(), LF_FACESIZE - 1);
-    r->dialog_font->logfont.lfHeight = -QFontMetrics(font).ascent();
+    r->dialog_font->logfont.lfHeight = -QFontInfo(font).pixelSize();
+    own_gdi(r->dialog_font.get(), true);
   }
 
   HWND first_tab = nullptr;

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -17,6 +18,8 @@ std::set<win32_gdi*>& created_objects() {
   static std::set<win32_gdi*> s;
   return s;
 }
+
+QFont fixed_font();
 
 LOGFONTA logfont_of(const QFont& f, BYTE pitch_family) {
   LOGFONTA lf{};
@@ -35,7 +38,7 @@ QFont qfont_of(const LOGFONTA& lf) {
   std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
   const bool fixed = (lf.lfPitchAndFamily & 0x3) == FIXED_PITCH ||
                      (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
-  QFont f = fixed ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();
+  QFont f = fixed ? fixed_font() : QApplication::font();
   if (face[0]) {
     QStringList fams{QString::fromUtf8(face)};
     fams << f.family();
@@ -55,6 +58,32 @@ QFont qfont_of(const LOGFONTA& lf) {
   return f;
 }
 
+bool same_advances(const QFont& f) {
+  const QFontMetrics fm(f);
+  const int w = fm.horizontalAdvance(QLatin1Char('M'));
+  for (QChar c : QStringLiteral("il.:W0 é"))
+    if (fm.horizontalAdvance(c) != w) return false;
+  return true;
+}
+
+// A font whose characters all have the same advance: the system's fixed
+// font when it is one, else the first such among the usual families.
+QFont fixed_font() {
+  const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QList<QFont> candidates{system};
+  for (const char* fam : {"DejaVu Sans Mono", "Liberation Mono", "Noto Mono", "Noto Sans Mono",
+                          "Courier New", "Nimbus Mono PS", "Courier"}) {
+    QFont f(QString::fromLatin1(fam));
+    f.setStyleHint(QFont::TypeWriter);
+    candidates << f;
+  }
+  for (const QFont& f : candidates)
+    if (QFontInfo(f).fixedPitch() && same_advances(f)) return f;
+  for (const QFont& f : candidates)
+    if (same_advances(f)) return f;
+  return system;
+}
+
 win32_gdi* stock(int which) {
   static win32_gdi objects[18];
   static bool ready[18] = {};
@@ -72,7 +101,7 @@ win32_gdi* stock(int which) {
     case BLACK_PEN: o.kind = win32_gdi::pen; o.color = Qt::black; break;
     case ANSI_FIXED_FONT: {
       if (!QCoreApplication::instance()) return nullptr;
-      QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+      QFont f = fixed_font();
       f.setPixelSize(13);
       o.kind = win32_gdi::font;
       o.logfont = logfont_of(f, FIXED_PITCH | FF_MODERN);
@@ -96,10 +125,24 @@ win32_gdi* stock(int which) {
 
 }  // namespace
 
+std::set<win32_gdi*>& window_objects() {
+  static std::set<win32_gdi*> s;
+  return s;
+}
+
+void own_gdi(win32_gdi* object, bool owned) {
+  if (owned) window_objects().insert(object);
+  else window_objects().erase(object);
+}
+
+window_record::~window_record() {
+  if (dialog_font) own_gdi(dialog_font.get(), false);
+}
+
 win32_gdi* as_gdi(HGDIOBJ object) {
   auto* g = static_cast<win32_gdi*>(object);
   if (!g) return nullptr;
-  if (created_objects().count(g)) return g;
+  if (created_objects().count(g) || window_objects().count(g)) return g;
   for (int i = 0; i < 18; ++i)
     if (stock(i) == g) return g;
   return nullptr;

@@ -101,7 +101,16 @@ struct window_record {
   QRect paint_rect;
   std::unique_ptr<win32_dc> paint_dc;
   bool destroying = false;
+
+  window_record() = default;
+  window_record(const window_record&) = delete;
+  window_record& operator=(const window_record&) = delete;
+  ~window_record();
 };
+
+// GDI objects owned by windows (the font of a dialog template), valid
+// handles while their window lives.
+void own_gdi(win32_gdi* object, bool owned);
 
 window_record* rec_of(HWND hwnd);
 window_record* rec_of_widget(const QWidget* widget);

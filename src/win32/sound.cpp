@@ -1,10 +1,13 @@
-// PlaySoundA: a wave file is handed to the desktop's sound player, started
-// detached so that the window never waits; without the file (or without a
-// player) the desktop's alert sound is asked for instead.
+// PlaySoundA: a wave file is handed to the desktop's sound player, which
+// runs beside the program so that the window never waits (a new sound
+// stops the one playing); without the file (or without a player) the
+// desktop's alert sound is asked for instead.
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <memory>
 
 #include "win32/internal.h"
 #include "win32/win32_qt.h"
@@ -28,21 +31,47 @@ QString existing_file(const std::string& name) {
   return {};
 }
 
+// The player of the sound being played; a new sound stops it.
+std::unique_ptr<QProcess>& current() {
+  static std::unique_ptr<QProcess> p;
+  return p;
+}
+
+void stop_current() {
+  std::unique_ptr<QProcess>& p = current();
+  if (!p) return;
+  if (p->state() != QProcess::NotRunning) {
+    p->kill();
+    p->waitForFinished(200);
+  }
+  p.reset();
+}
+
 bool start_player(const QString& file) {
+  stop_current();
   for (const char* player : {"pw-play", "paplay", "aplay"}) {
     const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(player));
     if (exe.isEmpty()) continue;
     QStringList args;
     if (QLatin1String(player) == QLatin1String("aplay")) args << QStringLiteral("-q");
     args << file;
-    if (QProcess::startDetached(exe, args)) return true;
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->start(exe, args);  // returns at once; the player runs beside the program
+    if (p->state() == QProcess::NotRunning && p->error() == QProcess::FailedToStart) continue;
+    current() = std::move(p);
+    return true;
   }
   return false;
 }
 
 }  // namespace
 
-void reset_sound() { requests().clear(); }
+void reset_sound() {
+  requests().clear();
+  stop_current();
+}
 
 }  // namespace w32
 

@@ -20,8 +20,10 @@
 //   application and calls the program's WinMain.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -160,6 +162,13 @@ struct LOGFONTA {
   CHAR lfFaceName[LF_FACESIZE];
 };
 
+using LPPOINT = POINT*;
+using LPRECT = RECT*;
+using LPMSG = MSG*;
+using LPPAINTSTRUCT = PAINTSTRUCT*;
+using LPCREATESTRUCTA = CREATESTRUCTA*;
+using LPLOGFONTA = LOGFONTA*;
+
 // ---------------------------------------------------------------------------
 // Word packing
 
@@ -179,6 +188,7 @@ constexpr LRESULT MAKELRESULT(WORD lo, WORD hi) {
 inline LPCSTR MAKEINTRESOURCEA(WORD id) {
   return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id));
 }
+inline LPCSTR MAKEINTRESOURCE(WORD id) { return MAKEINTRESOURCEA(id); }
 inline bool IS_INTRESOURCE(LPCSTR name) {
   return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0;
 }
@@ -383,7 +393,7 @@ inline constexpr DWORD SND_FILENAME = 0x00020000;
 // allowed):
 //
 //   const MENU_RESOURCE menu = {
-//     {"Fichier", 0, {{"Ouvrir", 10}, {"Fin", 1}}},
+//     {"Fichier", {{"Ouvrir", 10}, {"Fin", 1}}},
 //     {"Aide", 100},
 //   };
 //   RegisterMenuResource("MenuName", menu);
@@ -391,6 +401,10 @@ struct MENU_RESOURCE_ITEM {
   std::string text;
   UINT id = 0;
   std::vector<MENU_RESOURCE_ITEM> popup;
+
+  MENU_RESOURCE_ITEM(std::string item_text, UINT command) : text(std::move(item_text)), id(command) {}
+  MENU_RESOURCE_ITEM(std::string popup_text, std::vector<MENU_RESOURCE_ITEM> items)
+      : text(std::move(popup_text)), popup(std::move(items)) {}
 };
 using MENU_RESOURCE = std::vector<MENU_RESOURCE_ITEM>;
 

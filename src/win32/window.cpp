@@ -217,7 +217,11 @@ HWND create_class_window(const class_record& cls, const std::string& cname, LPCS
     attach_menu_bar(r);
     place_top_level(f, x, y, width, height);
   }
-  if (!(cls.style & (CS_HREDRAW | CS_VREDRAW))) r->client->setAttribute(Qt::WA_StaticContents);
+  if (!(cls.style & (CS_HREDRAW | CS_VREDRAW))) {
+    // only the uncovered part is painted after a resize
+    r->client->setAttribute(Qt::WA_StaticContents);
+    if (r->top != r->client) r->top->setAttribute(Qt::WA_StaticContents);
+  }
   if (win32_icon* cur = cls.cursor) r->client->setCursor(QCursor(cur->shape));
 
   CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, LONG(style),

@@ -54,3 +54,29 @@ inline double poly_deriv(const double* block, int dim, int deg, int r, double u,
     }
     return s;
 }
+
+// Imposed end data of a C2 run at block k: the tangent in row 1 for codes 1
+// and 2, half the second derivative in row 2 for code 2; sign mirrors x.
+inline void impose(run_blocks& rb, int k, int code, double sign)
+{
+    if (code >= 1) {
+        rb.at(k, 1, 0) = 0.8 * sign;
+        rb.at(k, 1, 1) = 0.6;
+    }
+    if (code == 2) {
+        rb.at(k, 2, 0) = -0.004 * sign;
+        rb.at(k, 2, 1) = 0.003;
+    }
+}
+
+// Degree of segment k of an m-segment C2 run: a quartic at a code-2 end.
+inline int degree(int k, int m, int s, int e)
+{
+    return (k == 0 && s == 2) || (k == m - 1 && e == 2) ? 4 : 3;
+}
+
+// r-th derivative of coordinate j of segment k at u.
+inline double d(const run_blocks& rb, int k, int deg, int r, double u, int j)
+{
+    return poly_deriv(rb.data[k].data(), rb.dim, deg, r, u, j);
+}

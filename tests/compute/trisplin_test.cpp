@@ -18,28 +18,6 @@ std::vector<std::vector<double>> first_points(int n)
     return {kPoints.begin(), kPoints.begin() + n};
 }
 
-// Imposed end data: tangent in row 1, half second derivative in row 2.
-void impose(run_blocks& rb, int k, int code, double sign)
-{
-    if (code >= 1) {
-        rb.at(k, 1, 0) = 0.8 * sign;
-        rb.at(k, 1, 1) = 0.6;
-    }
-    if (code == 2) {
-        rb.at(k, 2, 0) = -0.004 * sign;
-        rb.at(k, 2, 1) = 0.003;
-    }
-}
-
-int degree(int k, int m, int s, int e)
-{
-    return (k == 0 && s == 2) || (k == m - 1 && e == 2) ? 4 : 3;
-}
-
-double d(const run_blocks& rb, int k, int deg, int r, double u, int j)
-{
-    return poly_deriv(rb.data[k].data(), rb.dim, deg, r, u, j);
-}
 
 struct spline_case {
     int s, e, segs;

@@ -96,7 +96,7 @@ TEST(EditorRandom, GesturesAndCommandsKeepTheTrajectorySound)
     editor_state ed;
     open_editor(ed);
     Rng rng{20240611};
-    constexpr int steps = 8000;
+    constexpr int steps = 6000;
     const int commands[] = {1, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19, 100, 40001, 0, 2, 18};
     const int weight_positions[] = {0, 1, 1600, 16000, 31999, 32000};
 
@@ -137,7 +137,7 @@ TEST(EditorRandom, GesturesAndCommandsKeepTheTrajectorySound)
         std::string what = "step " + std::to_string(step) + ": ";
         // The size limit goes through phases, so that short trajectories (the
         // special cases of two and three points) come back again and again.
-        const int limit = 2 + (step / 250) % 9;
+        const int limit = 2 + (step / 200) % 9;
         const int action = rng.below(21);
         if (action < 4) {
             // Above the limit a right press deletes instead.

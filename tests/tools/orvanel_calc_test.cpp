@@ -487,6 +487,11 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
         {R"({"points": [[0, 0], [5, 5], [10, 10], [20, 0]], "types": ["circle", "circle", "poly", "poly"]})",
          "points 0, 1, 2 are marked as an arc but are collinear"},
         {R"({"points": [[0, 0], [5, 5], [0, 0]], "types": ["circle", "circle", "poly"]})", "collinear"},
+        {R"({"points": [[0, 0], [2e7, 0]]})", "points[1] has a coordinate beyond +-1e7"},
+        {R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
+         "the computation gave a non-finite value"},
+        {R"({"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}})",
+         "the computation gave a non-finite value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);

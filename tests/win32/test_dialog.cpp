@@ -1,0 +1,481 @@
+// Modeless dialogs from templates: creation, radio groups, scroll bars,
+// texts, visibility, keyboard navigation and the close box.
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include "fixture.h"
+
+namespace {
+
+std::vector<logged> d_log;
+std::function<std::optional<INT_PTR>(HWND, UINT, WPARAM, LPARAM)> d_hook;
+
+INT_PTR test_dlg_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  d_log.push_back({hwnd, msg, wparam, lparam});
+  if (d_hook)
+    if (std::optional<INT_PTR> r = d_hook(hwnd, msg, wparam, lparam)) return *r;
+  return 0;
+}
+
+std::vector<logged> d_messages(UINT msg) {
+  std::vector<logged> out;
+  for (const logged& l : d_log)
+    if (l.msg == msg) out.push_back(l);
+  return out;
+}
+
+constexpr DWORD RADIO = BS_AUTORADIOBUTTON;
+
+DIALOG_RESOURCE make_template() {
+  DIALOG_RESOURCE t;
+  t.caption = "Fenêtre inopérante";
+  t.font_size = 8;
+  t.font_name = "MS Sans Serif";
+  t.cx = 218;
+  t.cy = 160;
+  t.style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT;
+  t.controls = {
+      {"button", "Bi-segment", IDC_STATIC, 7, 7, 61, 50, BS_GROUPBOX},
+      {"button", "degré 5-6", 1001, 13, 18, 52, 9, RADIO | WS_GROUP},
+      {"button", "degré 6-5", 1002, 13, 29, 52, 9, RADIO},
+      {"button", "Cf. N-segm.", 1000, 13, 41, 51, 10, RADIO},
+      {"button", "Tri-segment", IDC_STATIC, 7, 59, 61, 59, BS_GROUPBOX},
+      {"button", "degré 5-4-6", 1004, 13, 70, 50, 10, RADIO | WS_GROUP},
+      {"button", "degré 5-5-5", 1005, 13, 81, 50, 10, RADIO},
+      {"button", "Cf. N-segm.", 1003, 13, 104, 51, 10, RADIO},
+      {"static", "1N1ouMuc", 1020, 156, 10, 26, 8, SS_CENTER | WS_GROUP},
+      {"scrollbar", "", 1019, 165, 20, 10, 118, SBS_VERT | WS_TABSTOP},
+      {"static", "99.00", 1018, 155, 143, 29, 9, SS_CENTER | WS_GROUP},
+      {"static", "Cliss", 1021, 191, 10, 16, 8, SS_LEFT | WS_GROUP},
+      {"scrollbar", "", 1022, 189, 20, 10, 119, SBS_VERT | WS_TABSTOP},
+  };
+  return t;
+}
+
+class dialog : public win32_fixture {
+ protected:
+  void SetUp() override {
+    win32_fixture::SetUp();
+    d_log.clear();
+    d_hook = nullptr;
+    RegisterDialogResource(101, make_template());
+  }
+  void TearDown() override {
+    win32_fixture::TearDown();
+    d_log.clear();
+    d_hook = nullptr;
+  }
+  HWND make_dialog(LPARAM param = 0) {
+    return CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101), nullptr,
+                              test_dlg_proc, param);
+  }
+  static QAbstractButton* button(HWND d, int id) {
+    return qobject_cast<QAbstractButton*>(qt_widget(GetDlgItem(d, id)));
+  }
+  static QScrollBar* bar(HWND d, int id) {
+    return qobject_cast<QScrollBar*>(qt_widget(GetDlgItem(d, id)));
+  }
+  // The checked state of the given ids, as the widgets show it.
+  static std::vector<bool> checks(HWND d, std::initializer_list<int> ids) {
+    std::vector<bool> v;
+    for (int id : ids) v.push_back(button(d, id)->isChecked());
+    return v;
+  }
+};
+
+TEST_F(dialog, creation_sends_the_font_then_init_and_builds_the_controls) {
+  HWND d = make_dialog(1234);
+  ASSERT_NE(d, nullptr);
+  ASSERT_GE(d_log.size(), 2u);
+  EXPECT_EQ(d_log[0].msg, WM_SETFONT);
+  EXPECT_NE(d_log[0].wparam, 0u);
+  EXPECT_EQ(d_log[1].msg, WM_INITDIALOG);
+  EXPECT_EQ(d_log[1].lparam, 1234);
+  EXPECT_EQ(reinterpret_cast<HWND>(d_log[1].wparam), GetDlgItem(d, 1019))
+      << "the first tab stop";
+  QWidget* w = qt_widget(d);
+  EXPECT_FALSE(w->isVisible()) << "not visible at creation";
+  EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Fenêtre inopérante"));
+  EXPECT_NE(qobject_cast<QGroupBox*>(qt_widget(GetDlgItem(d, IDC_STATIC))), nullptr);
+  for (int id : {1000, 1001, 1002, 1003, 1004, 1005})
+    EXPECT_NE(qobject_cast<QRadioButton*>(qt_widget(GetDlgItem(d, id))), nullptr) << id;
+  for (int id : {1018, 1020, 1021}) {
+    auto* l = qobject_cast<QLabel*>(qt_widget(GetDlgItem(d, id)));
+    ASSERT_NE(l, nullptr) << id;
+  }
+  EXPECT_TRUE(qobject_cast<QLabel*>(qt_widget(GetDlgItem(d, 1020)))->alignment() & Qt::AlignHCenter);
+  EXPECT_TRUE(qobject_cast<QLabel*>(qt_widget(GetDlgItem(d, 1021)))->alignment() & Qt::AlignLeft);
+  ASSERT_NE(bar(d, 1019), nullptr);
+  EXPECT_EQ(bar(d, 1019)->orientation(), Qt::Vertical);
+  EXPECT_EQ(GetDlgItem(d, 4242), nullptr);
+  EXPECT_EQ(CreateDialogParamA(nullptr, MAKEINTRESOURCEA(555), nullptr, test_dlg_proc, 0), nullptr);
+
+  ShowWindow(d, SW_SHOW);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(qt_widget(GetDlgItem(d, 1001))->isVisible()) << "controls are visible children";
+}
+
+TEST_F(dialog, controls_are_placed_in_dialog_units_of_the_dialog_font) {
+  HWND d = make_dialog();
+  ASSERT_NE(d, nullptr);
+  QWidget* w = qt_widget(d);
+  const QFontMetrics fm(w->font());
+  const int bx =
+      (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+  const int by = fm.height();
+  auto px = [](int v, int base) { return (v * base + 2) / 4; };
+  auto py = [](int v, int base) { return (v * base + 4) / 8; };
+  EXPECT_EQ(w->size(), QSize(px(218, bx), py(160, by)));
+  struct row {
+    int id, x, y, cx, cy;
+  };
+  for (const row r : {row{1001, 13, 18, 52, 9}, row{1003, 13, 104, 51, 10},
+                      row{1019, 165, 20, 10, 118}, row{1018, 155, 143, 29, 9}}) {
+    EXPECT_EQ(qt_widget(GetDlgItem(d, r.id))->geometry(),
+              QRect(px(r.x, bx), py(r.y, by), px(r.cx, bx), py(r.cy, by)))
+        << r.id;
+  }
+  EXPECT_EQ(w->font().pointSize(), 8) << "the template's font size";
+  EXPECT_EQ(qt_widget(GetDlgItem(d, 1001))->font(), w->font()) << "controls use the dialog font";
+}
+
+TEST_F(dialog, a_click_checks_the_radio_clears_its_group_and_sends_its_id) {
+  HWND d = make_dialog();
+  ASSERT_NE(d, nullptr);
+  ShowWindow(d, SW_SHOW);
+  CheckRadioButton(d, 1000, 1002, 1001);
+  CheckRadioButton(d, 1003, 1005, 1005);
+  struct row {
+    int click;
+    std::vector<bool> group1;  // 1001 1002 1000
+    std::vector<bool> group2;  // 1004 1005 1003
+  };
+  const row rows[] = {
+      {1002, {false, true, false}, {false, true, false}},
+      {1000, {false, false, true}, {false, true, false}},
+      {1000, {false, false, true}, {false, true, false}},  // clicking the checked one keeps it
+      {1004, {false, false, true}, {true, false, false}},
+      {1003, {false, false, true}, {false, false, true}},
+  };
+  for (const row& r : rows) {
+    d_log.clear();
+    QAbstractButton* b = button(d, r.click);
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2));
+    EXPECT_EQ(checks(d, {1001, 1002, 1000}), r.group1) << r.click;
+    EXPECT_EQ(checks(d, {1004, 1005, 1003}), r.group2) << r.click;
+    const auto c = d_messages(WM_COMMAND);
+    ASSERT_EQ(c.size(), 1u) << r.click;
+    EXPECT_EQ(LOWORD(c[0].wparam), r.click);
+    EXPECT_EQ(HIWORD(c[0].wparam), BN_CLICKED);
+    EXPECT_EQ(reinterpret_cast<HWND>(c[0].lparam), GetDlgItem(d, r.click));
+    EXPECT_EQ(IsDlgButtonChecked(d, r.click), BST_CHECKED);
+  }
+}
+
+TEST_F(dialog, check_radio_button_checks_one_of_the_range_without_notifying) {
+  HWND d = make_dialog();
+  ASSERT_NE(d, nullptr);
+  CheckRadioButton(d, 1003, 1005, 1004);
+  d_log.clear();
+  ASSERT_TRUE(CheckRadioButton(d, 1000, 1002, 1002));
+  EXPECT_EQ(checks(d, {1000, 1001, 1002}), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(checks(d, {1003, 1004, 1005}), (std::vector<bool>{false, true, false}))
+      << "outside the range nothing changes";
+  CheckRadioButton(d, 1000, 1002, 1000);
+  EXPECT_EQ(checks(d, {1000, 1001, 1002}), (std::vector<bool>{true, false, false}));
+  EXPECT_TRUE(d_messages(WM_COMMAND).empty());
+}
+
+TEST_F(dialog, arrow_keys_move_within_a_radio_group_and_tab_visits_the_tab_stops) {
+  HWND d = make_dialog();
+  ASSERT_NE(d, nullptr);
+  ShowWindow(d, SW_SHOW);
+  QWidget* w = qt_widget(d);
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  CheckRadioButton(d, 1000, 1002, 1001);
+  button(d, 1001)->setFocus();
+  struct row {
+    int key;
+    int lands_on;
+  };
+  // group order is template order: 1001, 1002, 1000, wrapping around
+  for (const row r : {row{Qt::Key_Down, 1002}, row{Qt::Key_Down, 1000}, row{Qt::Key_Down, 1001},
+                      row{Qt::Key_Up, 1000}, row{Qt::Key_Left, 1002}}) {
+    d_log.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(r.key));
+    EXPECT_EQ(QApplication::focusWidget(), button(d, r.lands_on)) << r.lands_on;
+    EXPECT_EQ(IsDlgButtonChecked(d, r.lands_on), BST_CHECKED);
+    const auto c = d_messages(WM_COMMAND);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(LOWORD(c[0].wparam), r.lands_on);
+  }
+  EXPECT_EQ(IsDlgButtonChecked(d, 1001), BST_UNCHECKED);
+  SetFocus(GetDlgItem(d, 1019));
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 1019));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 1022)) << "radio buttons are no tab stops";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 1019));
+}
+
+TEST_F(dialog, scroll_bar_actions_become_requests_and_the_program_sets_the_position) {
+  bool follow = false;
+  d_hook = [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<INT_PTR> {
+    if (m != WM_VSCROLL || !follow) return std::nullopt;
+    HWND sb = reinterpret_cast<HWND>(l);
+    int p = GetScrollPos(sb, SB_CTL);
+    switch (LOWORD(w)) {
+      case SB_LINEUP: p -= 1; break;
+      case SB_LINEDOWN: p += 1; break;
+      case SB_PAGEUP: p -= 1600; break;
+      case SB_PAGEDOWN: p += 1600; break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: p = HIWORD(w); break;
+      case SB_TOP: p = 0; break;
+      case SB_BOTTOM: p = 32000; break;
+      default: return 1;
+    }
+    SetScrollPos(sb, SB_CTL, p, TRUE);
+    return 1;
+  };
+  HWND d = make_dialog();
+  ASSERT_NE(d, nullptr);
+  HWND sb = GetDlgItem(d, 1019);
+  SetScrollRange(sb, SB_CTL, 0, 32000, FALSE);
+  SetScrollPos(sb, SB_CTL, 16000, TRUE);
+  QScrollBar* q = bar(d, 1019);
+  EXPECT_EQ(q->minimum(), 0);
+  EXPECT_EQ(q->maximum(), 32000);
+  EXPECT_EQ(q->value(), 16000);
+  struct row {
+    QAbstractSlider::SliderAction action;
+    WORD code;
+    int followed;  // position when the program follows the request
+  };
+  const row rows[] = {
+      {QAbstractSlider::SliderSingleStepAdd, SB_LINEDOWN, 16001},
+      {QAbstractSlider::SliderSingleStepSub, SB_LINEUP, 15999},
+      {QAbstractSlider::SliderPageStepAdd, SB_PAGEDOWN, 17600},
+      {QAbstractSlider::SliderPageStepSub, SB_PAGEUP, 14400},
+      {QAbstractSlider::SliderToMinimum, SB_TOP, 0},
+      {QAbstractSlider::SliderToMaximum, SB_BOTTOM, 32000},
+  };
+  for (bool f : {false, true}) {
+    follow = f;
+    for (const row& r : rows) {
+      SetScrollPos(sb, SB_CTL, 16000, TRUE);
+      d_log.clear();
+      q->triggerAction(r.action);
+      const auto v = d_messages(WM_VSCROLL);
+      ASSERT_EQ(v.size(), 1u) << r.code;
+      EXPECT_EQ(LOWORD(v[0].wparam), r.code);
+      EXPECT_EQ(reinterpret_cast<HWND>(v[0].lparam), sb);
+      const int expected = f ? r.followed : 16000;
+      EXPECT_EQ(q->value(), expected) << "code " << r.code << (f ? " followed" : " ignored");
+      EXPECT_EQ(GetScrollPos(sb, SB_CTL), expected);
+    }
+  }
+}
+
+TEST_F(dialog, dragging_the_thumb_tracks_then_positions_then_ends) {
+  int program_pos = 0;
+  d_hook = [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<INT_PTR> {
+    if (m == WM_VSCROLL && LOWORD(w) == SB_THUMBPOSITION) {
+      program_pos = HIWORD(w) / 2;  // the program chooses another position
+      SetScrollPos(reinterpret_cast<HWND>(l), SB_CTL, program_pos, TRUE);
+    }
+    return std::nullopt;
+  };
+  HWND d = make_dialog();
+  ASSERT_NE(d, nullptr);
+  ShowWindow(d, SW_SHOW);
+  HWND sb = GetDlgItem(d, 1022);
+  SetScrollRange(sb, SB_CTL, 0, 32000, FALSE);
+  SetScrollPos(sb, SB_CTL, 0, TRUE);
+  QScrollBar* q = bar(d, 1022);
+  QStyleOptionSlider opt;
+  opt.initFrom(q);
+  opt.subControls = QStyle::SC_All;
+  opt.orientation = q->orientation();
+  opt.minimum = q->minimum();
+  opt.maximum = q->maximum();
+  opt.sliderPosition = q->sliderPosition();
+  opt.sliderValue = q->value();
+  opt.singleStep = q->singleStep();
+  opt.pageStep = q->pageStep();
+  const QRect thumb = q->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, q);
+  ASSERT_TRUE(thumb.isValid());
+  const QPoint start = thumb.center();
+  const QPoint end = start + QPoint(0, 25);
+  d_log.clear();
+  send_mouse(q, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  send_mouse(q, QEvent::MouseMove, start + QPoint(0, 10), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  send_mouse(q, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  send_mouse(q, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  const auto v = d_messages(WM_VSCROLL);
+  ASSERT_GE(v.size(), 4u);
+  std::vector<int> track;
+  for (std::size_t i = 0; i + 2 < v.size(); ++i) {
+    EXPECT_EQ(LOWORD(v[i].wparam), SB_THUMBTRACK);
+    track.push_back(HIWORD(v[i].wparam));
+  }
+  EXPECT_TRUE(std::is_sorted(track.begin(), track.end()));
+  EXPECT_GT(track.front(), 0);
+  EXPECT_EQ(LOWORD(v[v.size() - 2].wparam), SB_THUMBPOSITION);
+  EXPECT_EQ(HIWORD(v[v.size() - 2].wparam), track.back());
+  EXPECT_EQ(LOWORD(v.back().wparam), SB_ENDSCROLL);
+  EXPECT_GT(program_pos, 0);
+  EXPECT_EQ(q->value(), program_pos) << "after the drag the thumb shows the program's position";
+}
+
+TEST_F(dialog, keyboard_on_a_scroll_bar_requests_then_ends) {
+  HWND d = make_dialog();
+  ASSERT_NE(d, nullptr);
+  HWND sb = GetDlgItem(d, 1019);
+  SetScrollRange(sb, SB_CTL, 0, 32000, FALSE);
+  SetScrollPos(sb, SB_CTL, 100, TRUE);
+  struct row {
+    Qt::Key key;
+    WORD code;
+  };
+  for (const row r : {row{Qt::Key_Down, SB_LINEDOWN}, row{Qt::Key_Up, SB_LINEUP},
+                      row{Qt::Key_PageDown, SB_PAGEDOWN}, row{Qt::Key_PageUp, SB_PAGEUP},
+                      row{Qt::Key_Home, SB_TOP}, row{Qt::Key_End, SB_BOTTOM}}) {
+    d_log.clear();
+    QTest::keyClick(bar(d, 1019), r.key);
+    const auto v = d_messages(WM_VSCROLL);
+    ASSERT_EQ(v.size(), 2u) << r.code;
+    EXPECT_EQ(LOWORD(v[0].wparam), r.code);
+    EXPECT_EQ(LOWORD(v[1].wparam), SB_ENDSCROLL);
+    EXPECT_EQ(GetScrollPos(sb, SB_CTL), 100) << "the unhandled request moves nothing";
+  }
+}
+
+TEST_F(dialog, scroll_range_and_position_are_clamped_and_report_the_previous_position) {
+  HWND d = make_dialog();
+  ASSERT_NE(d, nullptr);
+  HWND sb = GetDlgItem(d, 1019);
+  ASSERT_TRUE(SetScrollRange(sb, SB_CTL, 0, 32000, FALSE));
+  struct row {
+    int set, previous, stored;
+  };
+  int prev = 0;
+  for (const row r : {row{16000, 0, 16000}, row{40000, 16000, 32000}, row{-5, 32000, 0},
+                      row{32000, 0, 32000}}) {
+    EXPECT_EQ(SetScrollPos(sb, SB_CTL, r.set, TRUE), r.previous);
+    EXPECT_EQ(GetScrollPos(sb, SB_CTL), r.stored);
+    EXPECT_EQ(bar(d, 1019)->value(), r.stored);
+    prev = r.stored;
+  }
+  SetScrollRange(sb, SB_CTL, 0, 100, TRUE);
+  EXPECT_EQ(GetScrollPos(sb, SB_CTL), 100) << "a narrower range clamps " << prev;
+  int lo = -1, hi = -1;
+  GetScrollRange(sb, SB_CTL, &lo, &hi);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 100);
+  EXPECT_EQ(SetScrollPos(GetDlgItem(d, 1018), SB_CTL, 5, TRUE), 0) << "not a scroll bar";
+}
+
+TEST_F(dialog, show_window_hides_and_shows_controls) {
+  HWND d = make_dialog();
+  ASSERT_NE(d, nullptr);
+  ShowWindow(d, SW_SHOW);
+  for (int id : {1019, 1020, 1018}) {
+    HWND c = GetDlgItem(d, id);
+    EXPECT_TRUE(ShowWindow(c, SW_HIDE)) << "was visible";
+    EXPECT_TRUE(qt_widget(c)->isHidden());
+    EXPECT_FALSE(IsWindowVisible(c));
+    EXPECT_FALSE(ShowWindow(c, SW_SHOW));
+    EXPECT_TRUE(IsWindowVisible(c));
+  }
+  ShowWindow(d, SW_HIDE);
+  ShowWindow(GetDlgItem(d, 1021), SW_HIDE);
+  ShowWindow(d, SW_SHOW);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 1021))) << "hidden controls stay hidden";
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 1022)));
+}
+
+TEST_F(dialog, texts_of_controls_and_caption) {
+  HWND d = make_dialog();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(SetDlgItemTextA(d, 1018, "10000.0000"));
+  EXPECT_EQ(qobject_cast<QLabel*>(qt_widget(GetDlgItem(d, 1018)))->text(), "10000.0000");
+  SetDlgItemTextA(d, 1020, "Cmuc");
+  char buf[32];
+  GetDlgItemTextA(d, 1020, buf, sizeof buf);
+  EXPECT_EQ(std::string(buf), "Cmuc");
+  SetWindowTextA(GetDlgItem(d, 1001), "degré 6-6");
+  EXPECT_EQ(button(d, 1001)->text(), QString::fromUtf8("degré 6-6"));
+  d_log.clear();
+  ASSERT_TRUE(SetWindowTextA(d, "Lissage en C2 par dernier ascenseur"));
+  EXPECT_EQ(d_messages(WM_SETTEXT).size(), 1u) << "the dialog procedure sees the caption change";
+  EXPECT_EQ(qt_widget(d)->windowTitle(), "Lissage en C2 par dernier ascenseur");
+  GetWindowTextA(d, buf, sizeof buf);
+  EXPECT_EQ(std::string(buf), std::string("Lissage en C2 par dernier ascenseur").substr(0, 31));
+  EXPECT_FALSE(SetDlgItemTextA(d, 4242, "x"));
+}
+
+TEST_F(dialog, close_box_sends_cancel_and_an_unhandled_cancel_keeps_the_dialog) {
+  HWND d = make_dialog();
+  ASSERT_NE(d, nullptr);
+  ShowWindow(d, SW_SHOW);
+  d_log.clear();
+  qt_widget(d)->close();
+  ASSERT_EQ(d_log.size(), 2u);
+  EXPECT_EQ(d_log[0].msg, WM_CLOSE);
+  EXPECT_EQ(d_log[1].msg, WM_COMMAND);
+  EXPECT_EQ(LOWORD(d_log[1].wparam), IDCANCEL);
+  EXPECT_TRUE(IsWindow(d));
+  EXPECT_TRUE(qt_widget(d)->isVisible());
+}
+
+TEST_F(dialog, dialog_messages_are_recognised_by_the_dialog_only) {
+  HWND main = make_window();
+  HWND d = make_dialog();
+  ASSERT_TRUE(main && d);
+  MSG to_control{GetDlgItem(d, 1020), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("posté"), 0, {0, 0}};
+  EXPECT_TRUE(IsDialogMessageA(d, &to_control));
+  EXPECT_EQ(qobject_cast<QLabel*>(qt_widget(GetDlgItem(d, 1020)))->text(), QString::fromUtf8("posté"));
+  d_log.clear();
+  MSG to_dialog{d, WM_USER + 3, 1, 2, 0, {0, 0}};
+  EXPECT_TRUE(IsDialogMessageA(d, &to_dialog));
+  EXPECT_EQ(d_messages(WM_USER + 3).size(), 1u);
+  g_log.clear();
+  MSG to_main{main, WM_USER + 4, 0, 0, 0, {0, 0}};
+  EXPECT_FALSE(IsDialogMessageA(d, &to_main));
+  EXPECT_TRUE(g_log.empty()) << "not dispatched by the dialog";
+}
+
+TEST_F(dialog, commands_sent_between_windows_run_synchronously) {
+  HWND main = nullptr;
+  std::vector<std::string> order;
+  d_hook = [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<INT_PTR> {
+    if (m == WM_COMMAND && LOWORD(w) == 1007) {
+      order.push_back("dialog in");
+      SendMessageA(main, WM_COMMAND, 15, 0);
+      order.push_back("dialog out");
+      return 1;
+    }
+    return std::nullopt;
+  };
+  g_hook = [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_COMMAND && LOWORD(w) == 15) order.push_back("main");
+    return std::nullopt;
+  };
+  main = make_window();
+  HWND d = make_dialog();
+  ASSERT_TRUE(main && d);
+  EXPECT_EQ(SendMessageA(d, WM_COMMAND, 1007, 0), 1);
+  EXPECT_EQ(order, (std::vector<std::string>{"dialog in", "main", "dialog out"}));
+  EXPECT_EQ(SendMessageA(d, WM_COMMAND, 4000, 0), 0) << "unhandled commands give 0";
+}
+
+}  // namespace
