@@ -4,25 +4,16 @@
 namespace {
 
 const MENU_RESOURCE menu_spline = {
-    {"Fenêtre", 0, {{"Copier", CMD_COPY, {}}, {"Fin", CMD_QUIT, {}}}},
+    {"Fenêtre", {{"Copier", CMD_COPY}, {"Fin", CMD_QUIT}}},
     {"Type continuité",
-     0,
-     {{"Continuité C2 ", CMD_C2, {}},
-      {"C2 lissante", CMD_C2_SMOOTH, {}},
-      {"Continuité C3", CMD_C3, {}},
-      {"C3 lissante", CMD_C3_SMOOTH, {}}}},
-    {"Type segment",
-     0,
-     {{"Droite/Pol", CMD_LINE, {}}, {"Cercle/Pol", CMD_CIRCLE, {}}, {"Orthodromie/Pol", CMD_ORTHO, {}}}},
+     {{"Continuité C2 ", CMD_C2}, {"C2 lissante", CMD_C2_SMOOTH}, {"Continuité C3", CMD_C3},
+      {"C3 lissante", CMD_C3_SMOOTH}}},
+    {"Type segment", {{"Droite/Pol", CMD_LINE}, {"Cercle/Pol", CMD_CIRCLE}, {"Orthodromie/Pol", CMD_ORTHO}}},
     {"Contraintes début",
-     0,
-     {{"Tangente", CMD_START_TANGENT, {}},
-      {"Courbure nulle", CMD_START_ZEROCURV, {}},
-      {"Neant", CMD_START_NONE, {}}}},
+     {{"Tangente", CMD_START_TANGENT}, {"Courbure nulle", CMD_START_ZEROCURV}, {"Neant", CMD_START_NONE}}},
     {"Contraintes fin",
-     0,
-     {{"Tangente", CMD_END_TANGENT, {}}, {"Courbure nulle", CMD_END_ZEROCURV, {}}, {"Neant", CMD_END_NONE, {}}}},
-    {"Aide", CMD_HELP, {}},
+     {{"Tangente", CMD_END_TANGENT}, {"Courbure nulle", CMD_END_ZEROCURV}, {"Neant", CMD_END_NONE}}},
+    {"Aide", CMD_HELP},
 };
 
 constexpr DWORD GROUPBOX = BS_GROUPBOX;
