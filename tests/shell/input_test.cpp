@@ -132,3 +132,53 @@ TEST_F(real_input, menu_actions_send_their_commands)
     fin->trigger();
     EXPECT_FALSE(IsWindow(main));
 }
+
+// Every menu item sends its command: the editor stores each id it is given.
+TEST_F(real_input, menu_items_carry_their_commands)
+{
+    struct row {
+        const char* popup;  // nullptr: a top-level item
+        const char* text;
+        int id;
+    };
+    const row rows[] = {
+        {"Type segment", "Droite/Pol", CMD_LINE},
+        {"Type segment", "Cercle/Pol", CMD_CIRCLE},
+        {"Type segment", "Orthodromie/Pol", CMD_ORTHO},
+        {"Contraintes début", "Tangente", CMD_START_TANGENT},
+        {"Contraintes début", "Courbure nulle", CMD_START_ZEROCURV},
+        {"Contraintes début", "Neant", CMD_START_NONE},
+        {"Contraintes fin", "Tangente", CMD_END_TANGENT},
+        {"Contraintes fin", "Courbure nulle", CMD_END_ZEROCURV},
+        {"Contraintes fin", "Neant", CMD_END_NONE},
+        {"Type continuité", "Continuité C2 ", CMD_C2},
+        {"Type continuité", "C2 lissante", CMD_C2_SMOOTH},
+        {"Type continuité", "Continuité C3", CMD_C3},
+        {"Type continuité", "C3 lissante", CMD_C3_SMOOTH},
+        {"Fenêtre", "Copier", CMD_COPY},
+        {nullptr, "Aide", CMD_HELP},
+    };
+    auto* frame = qobject_cast<QMainWindow*>(qt_window(main));
+    ASSERT_NE(frame, nullptr);
+    QStringList titles;
+    for (QAction* top : frame->menuBar()->actions())
+        titles << top->text();
+    EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début",
+                                   "Contraintes fin", "Aide"}));
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        QAction* found = nullptr;
+        for (QAction* top : frame->menuBar()->actions()) {
+            if (!r.popup && top->text() == QString::fromUtf8(r.text))
+                found = top;
+            if (r.popup && top->text() == QString::fromUtf8(r.popup) && top->menu())
+                for (QAction* a : top->menu()->actions())
+                    if (a->text() == QString::fromUtf8(r.text))
+                        found = a;
+        }
+        ASSERT_NE(found, nullptr);
+        shell().ed.pending = -1;
+        found->trigger();
+        EXPECT_EQ(shell().ed.pending, r.id);
+    }
+}

@@ -236,3 +236,20 @@ TEST(weight_mappings, positions_and_values)
     EXPECT_EQ(format_weight(1.0), "1.0000");
     EXPECT_EQ(format_weight(c1n1_from_pos(32000)), "10000.0000");
 }
+
+// The labels of the scheme radio buttons, by control id: the id gives the
+// option, so a label on the wrong id chooses another scheme.
+TEST_F(scheme_dialog, radio_labels_by_id)
+{
+    const std::pair<int, const char*> labels[] = {
+        {1000, "Cf. N-segm."},        {1001, "degré 5-6"},       {1002, "degré 6-5"},
+        {1003, "Cf. N-segm."},        {1004, "degré 5-4-6"},     {1005, "degré 5-5-5"},
+        {1006, "degré 6-4-5"},        {1007, "degré 64..45"},    {1008, "degré 54..46"},
+        {1009, "degré 6 minC"},       {1010, "degré 5 minC"},    {1011, "degré 65..6 minC"},
+        {1012, "degré 6 min L"},      {1013, "degré 5 minL"},    {1014, "degré 65..6 minL"},
+        {1015, "degré 6 minL-C"},     {1016, "degré 5 minL-C"},  {1017, "degré 65..6 minL-C"},
+        {IDC_CLISS_LABEL, "Cliss"},
+    };
+    for (auto [id, text] : labels)
+        EXPECT_EQ(dlg_text(id), text) << id;
+}
