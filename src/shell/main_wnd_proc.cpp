@@ -1,0 +1,198 @@
+// The main window: menu commands, mouse routing, painting, the clipboard
+// copy, the help window and the error sound.
+#include "shell/shell.h"
+
+namespace {
+
+// Scheme dialog captions by continuity command 13..16.
+constexpr const char* captions[] = {
+    "Fenêtre inopérante en continuité C2",
+    "Lissage en C2 par dernier ascenseur",
+    "Tous modes opérants en continuité C3",
+    "Seuls 3 derniers modes opérants en lissage C3",
+};
+
+void invalidate(HWND hwnd)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// Draws the trajectory on a device context: the renderer records its lines,
+// which are replayed with the default pen.
+void draw_on(HDC hdc)
+{
+    surface s;
+    draw_traj(shell().ed, s);
+    for (const surface_op& op : s.ops) {
+        if (op.op == SURF_MOVE)
+            MoveToEx(hdc, op.x, op.y, nullptr);
+        else
+            LineTo(hdc, op.x, op.y);
+    }
+}
+
+void copy_to_clipboard(HWND hwnd)
+{
+    HDC mdc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    draw_on(mdc);
+    HENHMETAFILE mf = CloseEnhMetaFile(mdc);
+    OpenClipboard(hwnd);
+    EmptyClipboard();
+    SetClipboardData(CF_ENHMETAFILE, mf);
+    CloseClipboard();
+}
+
+void show_help()
+{
+    shell_state& sh = shell();
+    if (IsWindow(sh.help)) {
+        ShowWindow(sh.help, SW_RESTORE);
+    } else {
+        sh.help = CreateWindowExA(0, "edit", nullptr,
+                                  WS_VISIBLE | WS_OVERLAPPEDWINDOW | WS_VSCROLL | ES_READONLY | ES_MULTILINE,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, 400, 200, nullptr, nullptr, sh.instance, nullptr);
+        LOGFONTA lf{};
+        GetObjectA(GetStockObject(ANSI_FIXED_FONT), sizeof lf, &lf);
+        // The font of a closed help window is released with its successor's creation.
+        if (sh.help_font)
+            DeleteObject(sh.help_font);
+        sh.help_font = CreateFontIndirectA(&lf);
+        SendMessageA(sh.help, WM_SETFONT, reinterpret_cast<WPARAM>(sh.help_font), FALSE);
+        SetWindowTextA(sh.help, help_text);
+    }
+    SetFocus(sh.help);
+}
+
+void check_continuity(int id, bool checked)
+{
+    CheckMenuItem(shell().menu, UINT(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// A continuity command 13..16: caption, check marks, settings, and one
+// recomputation, done by the dialog's N-scheme handler for the C3 types.
+void continuity_steps(HWND hwnd, int id)
+{
+    shell_state& sh = shell();
+    editor_state& ed = sh.ed;
+    SetWindowTextA(sh.dialog, captions[id - CMD_C2]);
+    check_continuity(ed.cont_cmd, false);
+    check_continuity(id, true);
+    const bool move_radio = id == CMD_C3_SMOOTH && (ed.n_radio < IDC_N_6MINLC || ed.n_radio > IDC_N_LAST);
+    prepare_continuity(ed, id);
+    sh.pos_cliss = pos_from_unit(family_cliss(ed));
+    if (move_radio) {
+        ed.n_radio = IDC_N_6MINLC;
+        CheckRadioButton(sh.dialog, IDC_N_FIRST, IDC_N_LAST, IDC_N_6MINLC);
+    }
+    if (id == CMD_C3 || id == CMD_C3_SMOOTH) {
+        SendMessageA(sh.dialog, WM_COMMAND, WPARAM(ed.n_radio), 0);
+        return;
+    }
+    if (id == CMD_C2_SMOOTH)
+        SendMessageA(sh.dialog, WM_COMMAND, CMD_SHOW_CLISS, 0);
+    shell_recalc();
+    invalidate(hwnd);
+}
+
+void command(HWND hwnd, int id)
+{
+    if (id >= CMD_C2 && id <= CMD_C3_SMOOTH) {
+        continuity_steps(hwnd, id);
+        return;
+    }
+    const bool redraw = apply_command(shell().ed, id);
+    switch (id) {
+    case CMD_QUIT:
+        SendMessageA(hwnd, WM_CLOSE, 0, 0);
+        break;
+    case CMD_HELP:
+        show_help();
+        break;
+    case CMD_COPY:
+        copy_to_clipboard(hwnd);
+        break;
+    default:
+        if (redraw)
+            invalidate(hwnd);
+        break;
+    }
+}
+
+// The outcome of a press: error sound, pointer warp and redraw, or redraw.
+LRESULT press_outcome(HWND hwnd, const gesture_outcome& g, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    switch (g.kind) {
+    case GESTURE_FAIL:
+        PlaySoundA(ERROR_SOUND, nullptr, SND_FILENAME | SND_ASYNC);
+        return 0;
+    case GESTURE_WARP: {
+        POINT p{g.x, g.y};
+        ClientToScreen(hwnd, &p);
+        SetCursorPos(p.x, p.y);
+        invalidate(hwnd);
+        return 0;
+    }
+    case GESTURE_REDRAW:
+        invalidate(hwnd);
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, msg, wparam, lparam);
+    }
+}
+
+}  // namespace
+
+LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    shell_state& sh = shell();
+    editor_state& ed = sh.ed;
+    switch (msg) {
+    case WM_CREATE:
+        sh.main = hwnd;
+        open_editor(ed);
+        sh.menu = GetMenu(hwnd);
+        for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
+            check_continuity(id, id == ed.cont_cmd);
+        sh.dialog = CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_SCHEMES), nullptr, scheme_dlg_proc, 0);
+        ShowWindow(sh.dialog, SW_SHOW);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        close_editor(ed);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        draw_on(hdc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_COMMAND:
+        command(hwnd, LOWORD(wparam));
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+        // The position as two unsigned 16-bit values.
+        const double x = LOWORD(std::uintptr_t(lparam));
+        const double y = HIWORD(std::uintptr_t(lparam));
+        const bool ctrl_shift = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) < 0;
+        const bool ctrl = (wparam & MK_CONTROL) != 0;
+        const bool shift = (wparam & MK_SHIFT) != 0;
+        const gesture_outcome g = msg == WM_LBUTTONDOWN ? press_left(ed, x, y, ctrl_shift, ctrl, shift)
+                                                        : press_right(ed, x, y, ctrl_shift, ctrl, shift);
+        return press_outcome(hwnd, g, msg, wparam, lparam);
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        button_release(ed);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (pointer_move(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)))) {
+            invalidate(hwnd);
+            return 0;
+        }
+        return DefWindowProcA(hwnd, msg, wparam, lparam);
+    default:
+        return DefWindowProcA(hwnd, msg, wparam, lparam);
+    }
+}

@@ -1,0 +1,71 @@
+// The menu "MenuSpline" and the scheme dialog template 101, as data tables.
+#include "shell/shell.h"
+
+namespace {
+
+const MENU_RESOURCE menu_spline = {
+    {"Fenêtre", {{"Copier", CMD_COPY}, {"Fin", CMD_QUIT}}},
+    {"Type continuité",
+     {{"Continuité C2 ", CMD_C2}, {"C2 lissante", CMD_C2_SMOOTH}, {"Continuité C3", CMD_C3},
+      {"C3 lissante", CMD_C3_SMOOTH}}},
+    {"Type segment", {{"Droite/Pol", CMD_LINE}, {"Cercle/Pol", CMD_CIRCLE}, {"Orthodromie/Pol", CMD_ORTHO}}},
+    {"Contraintes début",
+     {{"Tangente", CMD_START_TANGENT}, {"Courbure nulle", CMD_START_ZEROCURV}, {"Neant", CMD_START_NONE}}},
+    {"Contraintes fin",
+     {{"Tangente", CMD_END_TANGENT}, {"Courbure nulle", CMD_END_ZEROCURV}, {"Neant", CMD_END_NONE}}},
+    {"Aide", CMD_HELP},
+};
+
+constexpr DWORD GROUPBOX = BS_GROUPBOX;
+constexpr DWORD RADIO = BS_AUTORADIOBUTTON;
+constexpr DWORD FIRST_RADIO = BS_AUTORADIOBUTTON | WS_GROUP;
+constexpr DWORD VBAR = SBS_VERT | WS_TABSTOP;
+
+const DIALOG_RESOURCE schemes_dialog = {
+    "Fenêtre inopérante en continuité C2",
+    8,
+    "MS Sans Serif",
+    0,
+    0,
+    218,
+    160,
+    WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT,
+    {
+        {"button", "Bi-segment std.", IDC_STATIC, 7, 7, 61, 50, GROUPBOX},
+        {"button", "degré 5-6", IDC_BI_56, 13, 18, 52, 9, FIRST_RADIO},
+        {"button", "degré 6-5", IDC_BI_65, 13, 29, 52, 9, RADIO},
+        {"button", "Cf. N-segm.", IDC_BI_N, 13, 41, 51, 10, RADIO},
+        {"button", "Tri-segment std.", IDC_STATIC, 7, 59, 61, 59, GROUPBOX},
+        {"button", "degré 5-4-6", IDC_TRI_546, 13, 70, 50, 10, FIRST_RADIO},
+        {"button", "degré 5-5-5", IDC_TRI_555, 13, 81, 50, 10, RADIO},
+        {"button", "degré 6-4-5", IDC_TRI_645, 13, 93, 50, 10, RADIO},
+        {"button", "Cf. N-segm.", IDC_TRI_N, 13, 104, 51, 10, RADIO},
+        {"button", "N-segments std.", IDC_STATIC, 7, 120, 62, 36, GROUPBOX},
+        {"button", "N-segments opt.", IDC_STATIC, 78, 8, 74, 148, GROUPBOX},
+        {"button", "degré 64..45", 1007, 13, 129, 53, 10, FIRST_RADIO},
+        {"button", "degré 54..46", 1008, 13, 141, 53, 10, RADIO},
+        {"button", "degré 6 minC", 1009, 83, 20, 56, 10, RADIO},
+        {"button", "degré 5 minC", 1010, 83, 33, 56, 10, RADIO},
+        {"button", "degré 65..6 minC", 1011, 83, 46, 66, 10, RADIO},
+        {"button", "degré 6 min L", 1012, 83, 68, 56, 10, RADIO},
+        {"button", "degré 65..6 minL", 1014, 83, 94, 65, 10, RADIO},
+        {"button", "degré 5 minL", 1013, 83, 81, 55, 10, RADIO},
+        {"button", "degré 6 minL-C", 1015, 83, 112, 61, 10, RADIO},
+        {"button", "degré 5 minL-C", 1016, 83, 125, 55, 10, RADIO},
+        {"button", "degré 65..6 minL-C", 1017, 83, 138, 65, 10, RADIO},
+        {"static", "1N1ouMuc", IDC_WEIGHT_LABEL, 156, 10, 26, 8, SS_CENTER | WS_GROUP},
+        {"scrollbar", "", IDC_WEIGHT_BAR, 165, 20, 10, 118, VBAR},
+        {"static", "99.00", IDC_WEIGHT_VALUE, 155, 143, 29, 9, SS_CENTER | WS_GROUP},
+        {"static", "Cliss", IDC_CLISS_LABEL, 191, 10, 16, 8, SS_LEFT | WS_GROUP},
+        {"scrollbar", "", IDC_CLISS_BAR, 189, 20, 10, 119, VBAR},
+        {"static", "99.00", IDC_CLISS_VALUE, 181, 142, 31, 9, SS_CENTER | WS_GROUP},
+    },
+};
+
+}  // namespace
+
+void register_resources()
+{
+    RegisterMenuResource(MENU_NAME, menu_spline);
+    RegisterDialogResource(IDD_SCHEMES, schemes_dialog);
+}

@@ -1,0 +1,61 @@
+// Program entry: the main window class, the main window and the message loop.
+#include "shell/shell.h"
+
+shell_state& shell()
+{
+    static shell_state state;
+    return state;
+}
+
+void shell_recalc()
+{
+    editor_state& ed = shell().ed;
+    if (ed.traj != nullptr)
+        recalc_traj(ed);
+}
+
+HWND create_main_window(HINSTANCE instance)
+{
+    shell_state& sh = shell();
+    sh.instance = instance;
+    register_resources();
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = main_wnd_proc;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszMenuName = MENU_NAME;
+    wc.lpszClassName = MAIN_CLASS;
+    wc.hIconSm = LoadIconA(nullptr, IDI_APPLICATION);
+    RegisterClassExA(&wc);
+    // The creation message builds the editor state and the scheme dialog.
+    sh.main = CreateWindowExA(0, MAIN_CLASS, MAIN_CLASS, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    return sh.main;
+}
+
+int run_message_loop()
+{
+    MSG msg{};
+    // A negative result is an error of the loop itself: stop rather than spin.
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (!IsDialogMessageA(shell().dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    return int(msg.wParam);
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
+{
+    HWND hwnd = create_main_window(instance);
+    ShowWindow(hwnd, show);
+    UpdateWindow(hwnd);
+    return run_message_loop();
+}

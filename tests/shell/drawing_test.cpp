@@ -1,0 +1,148 @@
+// Painting and the clipboard copy: the window shows the renderer's lines,
+// and "Copier" puts the same lines on the clipboard as an enhanced metafile.
+#include "shell_fixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+#include <algorithm>
+#include <climits>
+
+#include "win32/emf_reader.h"
+
+using drawing = shell_fixture;
+
+namespace {
+
+std::vector<std::uint8_t> clipboard_emf()
+{
+    const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+    if (!md || !md->hasFormat(QStringLiteral("image/emf")))
+        return {};
+    const QByteArray b = md->data(QStringLiteral("image/emf"));
+    return std::vector<std::uint8_t>(b.begin(), b.end());
+}
+
+QImage clipboard_png()
+{
+    const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+    QImage img;
+    if (md)
+        img.loadFromData(md->data(QStringLiteral("image/png")), "PNG");
+    return img;
+}
+
+// The renderer's calls for the current editor state.
+std::vector<surface_op> renderer_ops()
+{
+    surface s;
+    draw_traj(shell().ed, s);
+    return s.ops;
+}
+
+bool dark(QRgb c)
+{
+    return qGray(c) < 128;
+}
+
+}  // namespace
+
+TEST_F(drawing, copy_puts_the_drawn_lines_on_the_clipboard)
+{
+    add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
+    send_command(main, CMD_C2_SMOOTH);  // adds the precision markers to the drawing
+    g_calcs = 0;
+    EXPECT_EQ(send_command(main, CMD_COPY), 0);
+    EXPECT_EQ(g_calcs, 0);
+    EXPECT_EQ(shell().ed.pending, CMD_COPY);
+
+    const emf::file f = emf::read(clipboard_emf());
+    ASSERT_TRUE(f.ok) << f.error;
+    const std::vector<surface_op> ops = renderer_ops();
+    ASSERT_GT(ops.size(), 200u);
+    ASSERT_EQ(f.records.size(), ops.size() + 2);
+    EXPECT_EQ(f.records.front().type, emf::EMR_HEADER);
+    EXPECT_EQ(f.records.back().type, emf::EMR_EOF);
+    emf::rect bounds{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    int cx = 0;
+    int cy = 0;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const emf::record& r = f.records[i + 1];
+        EXPECT_EQ(r.type, ops[i].op == SURF_MOVE ? emf::EMR_MOVETOEX : emf::EMR_LINETO) << i;
+        ASSERT_EQ(r.words.size(), 2u) << i;
+        EXPECT_EQ(r.words[0], ops[i].x) << i;
+        EXPECT_EQ(r.words[1], ops[i].y) << i;
+        if (ops[i].op == SURF_LINE) {
+            for (auto [x, y] : {std::pair{cx, cy}, std::pair{ops[i].x, ops[i].y}}) {
+                bounds.left = std::min(bounds.left, x);
+                bounds.top = std::min(bounds.top, y);
+                bounds.right = std::max(bounds.right, x);
+                bounds.bottom = std::max(bounds.bottom, y);
+            }
+        }
+        cx = ops[i].x;
+        cy = ops[i].y;
+    }
+    EXPECT_EQ(f.bounds, bounds);
+    // the drawing spans the points
+    EXPECT_LE(bounds.left, 100);
+    EXPECT_GE(bounds.right, 550);
+}
+
+// What the window paints and what the metafile holds are the same lines:
+// each dark pixel of the window is a dark pixel of the clipboard picture
+// (which is drawn from the metafile, shifted by its bounds), and back.
+TEST_F(drawing, window_and_metafile_show_the_same_picture)
+{
+    add_points({{60, 80}, {220, 40}, {330, 210}, {120, 160}});
+    send_command(main, CMD_COPY);
+    const emf::file f = emf::read(clipboard_emf());
+    ASSERT_TRUE(f.ok) << f.error;
+    const QImage png = clipboard_png();
+    ASSERT_FALSE(png.isNull());
+    QWidget* w = qt_widget(main);
+    const QImage win = w->grab().toImage();
+    ASSERT_GE(win.width(), f.bounds.right + 1);
+    ASSERT_GE(win.height(), f.bounds.bottom + 1);
+
+    int dark_pixels = 0;
+    int mismatches = 0;
+    for (int y = 0; y < win.height(); ++y) {
+        for (int x = 0; x < win.width(); ++x) {
+            const bool in_window = dark(win.pixel(x, y));
+            const int px = x - f.bounds.left;
+            const int py = y - f.bounds.top;
+            const bool in_copy = png.rect().contains(px, py) && dark(png.pixel(px, py));
+            dark_pixels += in_window;
+            mismatches += in_window != in_copy;
+        }
+    }
+    EXPECT_GT(dark_pixels, 300);
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(drawing, empty_trajectory_copies_an_empty_metafile)
+{
+    send_command(main, CMD_COPY);
+    const emf::file f = emf::read(clipboard_emf());
+    ASSERT_TRUE(f.ok) << f.error;
+    ASSERT_EQ(f.records.size(), 2u);
+    EXPECT_EQ(f.records[0].type, emf::EMR_HEADER);
+    EXPECT_EQ(f.records[1].type, emf::EMR_EOF);
+    EXPECT_EQ(f.record_count, 2u);
+}
+
+TEST_F(drawing, a_single_point_draws_its_cross_only)
+{
+    add_points({{200, 150}});
+    send_command(main, CMD_COPY);
+    const emf::file f = emf::read(clipboard_emf());
+    ASSERT_TRUE(f.ok) << f.error;
+    const std::vector<surface_op> ops = renderer_ops();
+    ASSERT_FALSE(ops.empty());
+    ASSERT_EQ(f.records.size(), ops.size() + 2);
+    EXPECT_GE(f.bounds.right, 200);
+    EXPECT_LE(f.bounds.left, 200);
+}

@@ -1,0 +1,184 @@
+// Real input: Qt mouse events on the main window, clicks on the dialog's
+// radio buttons, scroll-bar actions and menu actions reach the procedures
+// as the right messages.
+#include "shell_fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
+
+using real_input = shell_fixture;
+
+namespace {
+
+QWidget* client()
+{
+    return qt_widget(shell().main);
+}
+
+void click(Qt::MouseButton b, Qt::KeyboardModifiers mods, QPoint p)
+{
+    QTest::mousePress(client(), b, mods, p);
+    QTest::mouseRelease(client(), b, mods, p);
+}
+
+QAction* menu_action(const QString& text)
+{
+    auto* frame = qobject_cast<QMainWindow*>(qt_window(shell().main));
+    if (!frame)
+        return nullptr;
+    for (QAction* top : frame->menuBar()->actions()) {
+        if (top->text() == text)
+            return top;
+        if (top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == text)
+                    return a;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(real_input, mouse_buttons_with_modifiers_edit_the_trajectory)
+{
+    click(Qt::RightButton, Qt::ControlModifier, QPoint(100, 200));
+    click(Qt::RightButton, Qt::ControlModifier, QPoint(300, 120));
+    EXPECT_EQ(points(), (std::vector<point>{{100, 200}, {300, 120}}));
+    click(Qt::RightButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(40, 60));
+    EXPECT_EQ(points(), (std::vector<point>{{40, 60}, {100, 200}, {300, 120}}));
+    EXPECT_EQ(g_calcs, 3);
+
+    const std::size_t before = win32_sound_requests().size();
+    click(Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+    click(Qt::LeftButton, Qt::ControlModifier, QPoint(200, 200));
+    EXPECT_EQ(win32_sound_requests().size(), before + 2);
+
+    // a drag: press on a point, move, release
+    QTest::mousePress(client(), Qt::LeftButton, Qt::NoModifier, QPoint(101, 199));
+    const POINT want = screen_of(100, 200);
+    EXPECT_EQ(win32_last_cursor_request().x, want.x);
+    EXPECT_EQ(win32_last_cursor_request().y, want.y);
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 230), client()->mapToGlobal(QPointF(150, 230)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client(), &move);
+    QTest::mouseRelease(client(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 230));
+    EXPECT_EQ(points()[1], (point{150, 230}));
+    EXPECT_EQ(shell().ed.pending, PEND_IDLE);
+
+    click(Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(45, 58));
+    EXPECT_EQ(points(), (std::vector<point>{{150, 230}, {300, 120}}));
+}
+
+TEST_F(real_input, radio_click_chooses_the_scheme)
+{
+    QWidget* radio = qt_widget(GetDlgItem(dialog, IDC_N_6MINC));
+    ASSERT_NE(radio, nullptr);
+    QTest::mouseClick(radio, Qt::LeftButton);
+    EXPECT_EQ(shell().ed.cont_cmd, CMD_C3);
+    EXPECT_EQ(shell().ed.settings.n_option, 2);
+    EXPECT_EQ(checked_radios(IDC_N_FIRST, IDC_N_LAST), std::vector<int>{IDC_N_6MINC});
+    EXPECT_EQ(g_calcs, 1);
+
+    // the two-segment group is separate from the others
+    QTest::mouseClick(qt_widget(GetDlgItem(dialog, IDC_BI_65)), Qt::LeftButton);
+    EXPECT_EQ(shell().ed.settings.bi_option, 2);
+    EXPECT_EQ(checked_radios(IDC_BI_N, IDC_BI_65), std::vector<int>{IDC_BI_65});
+    EXPECT_EQ(checked_radios(IDC_TRI_N, IDC_TRI_645), std::vector<int>{IDC_TRI_555});
+    EXPECT_EQ(checked_radios(IDC_N_FIRST, IDC_N_LAST), std::vector<int>{IDC_N_6MINC});
+    EXPECT_EQ(g_calcs, 2);
+}
+
+TEST_F(real_input, scroll_bar_actions_become_scroll_requests)
+{
+    auto* bar = qobject_cast<QScrollBar*>(qt_widget(GetDlgItem(dialog, IDC_WEIGHT_BAR)));
+    ASSERT_NE(bar, nullptr);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(shell().pos_cmuc, 17600);
+    EXPECT_EQ(dlg_text(IDC_WEIGHT_VALUE), "0.5500");
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(shell().pos_cmuc, 17599);
+    // dragging the thumb to the bottom
+    bar->setSliderDown(true);
+    bar->setSliderPosition(SCROLL_MAX);
+    bar->setSliderDown(false);
+    EXPECT_EQ(shell().pos_cmuc, SCROLL_MAX);
+    EXPECT_EQ(dlg_text(IDC_WEIGHT_VALUE), "1.0000");
+    EXPECT_DOUBLE_EQ(shell().ed.settings.cmuc, 1.0);
+    EXPECT_EQ(bar->value(), SCROLL_MAX);
+    EXPECT_EQ(g_calcs, 3);
+}
+
+TEST_F(real_input, menu_actions_send_their_commands)
+{
+    QAction* smooth = menu_action(QStringLiteral("C2 lissante"));
+    ASSERT_NE(smooth, nullptr);
+    smooth->trigger();
+    EXPECT_EQ(shell().ed.cont_cmd, CMD_C2_SMOOTH);
+    EXPECT_TRUE(menu_checked(CMD_C2_SMOOTH));
+    EXPECT_FALSE(menu_checked(CMD_C2));
+    EXPECT_TRUE(visible(IDC_CLISS_BAR));
+
+    QAction* help = menu_action(QStringLiteral("Aide"));
+    ASSERT_NE(help, nullptr);
+    help->trigger();
+    EXPECT_TRUE(IsWindow(shell().help));
+
+    QAction* fin = menu_action(QStringLiteral("Fin"));
+    ASSERT_NE(fin, nullptr);
+    fin->trigger();
+    EXPECT_FALSE(IsWindow(main));
+}
+
+// Every menu item sends its command: the editor stores each id it is given.
+TEST_F(real_input, menu_items_carry_their_commands)
+{
+    struct row {
+        const char* popup;  // nullptr: a top-level item
+        const char* text;
+        int id;
+    };
+    const row rows[] = {
+        {"Type segment", "Droite/Pol", CMD_LINE},
+        {"Type segment", "Cercle/Pol", CMD_CIRCLE},
+        {"Type segment", "Orthodromie/Pol", CMD_ORTHO},
+        {"Contraintes début", "Tangente", CMD_START_TANGENT},
+        {"Contraintes début", "Courbure nulle", CMD_START_ZEROCURV},
+        {"Contraintes début", "Neant", CMD_START_NONE},
+        {"Contraintes fin", "Tangente", CMD_END_TANGENT},
+        {"Contraintes fin", "Courbure nulle", CMD_END_ZEROCURV},
+        {"Contraintes fin", "Neant", CMD_END_NONE},
+        {"Type continuité", "Continuité C2 ", CMD_C2},
+        {"Type continuité", "C2 lissante", CMD_C2_SMOOTH},
+        {"Type continuité", "Continuité C3", CMD_C3},
+        {"Type continuité", "C3 lissante", CMD_C3_SMOOTH},
+        {"Fenêtre", "Copier", CMD_COPY},
+        {nullptr, "Aide", CMD_HELP},
+    };
+    auto* frame = qobject_cast<QMainWindow*>(qt_window(main));
+    ASSERT_NE(frame, nullptr);
+    QStringList titles;
+    for (QAction* top : frame->menuBar()->actions())
+        titles << top->text();
+    EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début",
+                                   "Contraintes fin", "Aide"}));
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        QAction* found = nullptr;
+        for (QAction* top : frame->menuBar()->actions()) {
+            if (!r.popup && top->text() == QString::fromUtf8(r.text))
+                found = top;
+            if (r.popup && top->text() == QString::fromUtf8(r.popup) && top->menu())
+                for (QAction* a : top->menu()->actions())
+                    if (a->text() == QString::fromUtf8(r.text))
+                        found = a;
+        }
+        ASSERT_NE(found, nullptr);
+        shell().ed.pending = -1;
+        found->trigger();
+        EXPECT_EQ(shell().ed.pending, r.id);
+    }
+}

@@ -1,0 +1,162 @@
+// Shared fixture of the shell's tests: the program's main window and scheme
+// dialog created as at start-up, message helpers, synthetic input, and the
+// count of trajectory computations.
+#pragma once
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/shell.h"
+#include "win32/win32.h"
+#include "win32/win32_qt.h"
+
+// Number of calc_trajlist calls since the last reset (calc_count.cpp).
+inline int g_calcs = 0;
+
+inline void pump()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+struct point {
+    double x;
+    double y;
+    bool operator==(const point&) const = default;
+};
+
+inline std::vector<point> points()
+{
+    std::vector<point> out;
+    const trajlist* t = shell().ed.traj;
+    if (t == nullptr)
+        return out;
+    for (const segtraj* s = t->head; s != nullptr; s = s->next)
+        out.push_back({s->pt[0], s->pt[1]});
+    return out;
+}
+
+inline std::string dlg_text(int id)
+{
+    char buf[256];
+    GetDlgItemTextA(shell().dialog, id, buf, sizeof buf);
+    return buf;
+}
+
+inline std::string window_text(HWND hwnd)
+{
+    std::string s(std::size_t(GetWindowTextLengthA(hwnd)) + 1, '\0');
+    const int n = GetWindowTextA(hwnd, s.data(), int(s.size()));
+    s.resize(std::size_t(n));
+    return s;
+}
+
+inline bool visible(int id)
+{
+    return IsWindowVisible(GetDlgItem(shell().dialog, id)) != FALSE;
+}
+
+inline bool menu_checked(int id)
+{
+    return (GetMenuState(GetMenu(shell().main), UINT(id), MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+inline bool radio_checked(int id)
+{
+    return IsDlgButtonChecked(shell().dialog, id) == BST_CHECKED;
+}
+
+// The checked ids among first..last.
+inline std::vector<int> checked_radios(int first, int last)
+{
+    std::vector<int> out;
+    for (int id = first; id <= last; ++id)
+        if (radio_checked(id))
+            out.push_back(id);
+    return out;
+}
+
+inline POINT screen_of(int x, int y)
+{
+    POINT p{x, y};
+    ClientToScreen(shell().main, &p);
+    return p;
+}
+
+// The keyboard state GetKeyState reports, as after a key event.
+inline void set_keys(bool ctrl, bool shift)
+{
+    Qt::KeyboardModifiers m;
+    if (ctrl)
+        m |= Qt::ControlModifier;
+    if (shift)
+        m |= Qt::ShiftModifier;
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_A, m);
+    QApplication::sendEvent(qt_widget(shell().main), &e);
+}
+
+inline LRESULT send_command(HWND hwnd, int id)
+{
+    return SendMessageA(hwnd, WM_COMMAND, WPARAM(id), 0);
+}
+
+// A press as the window sees it: the key bits in wParam and, for the
+// Ctrl + Shift rows, the keyboard state.
+inline LRESULT press(UINT msg, int x, int y, WPARAM keys = 0)
+{
+    set_keys((keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0);
+    return SendMessageA(shell().main, msg, keys, MAKELPARAM(WORD(x), WORD(y)));
+}
+
+inline LRESULT vscroll(int bar_id, WORD request, WORD thumb = 0)
+{
+    return SendMessageA(shell().dialog, WM_VSCROLL, MAKEWPARAM(request, thumb),
+                        reinterpret_cast<LPARAM>(GetDlgItem(shell().dialog, bar_id)));
+}
+
+class shell_fixture : public ::testing::Test {
+protected:
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
+
+    void start()
+    {
+        stop();
+        win32_set_sound_output(false);
+        main = create_main_window(GetModuleHandleA(nullptr));
+        ASSERT_NE(main, nullptr);
+        ShowWindow(main, SW_SHOW);
+        dialog = shell().dialog;
+        ASSERT_NE(dialog, nullptr);
+        pump();
+        g_calcs = 0;
+    }
+    void stop()
+    {
+        win32_reset();
+        // The layer forgot the windows and fonts without messages.
+        shell().help = nullptr;
+        shell().help_font = nullptr;
+    }
+    // Appends points with Ctrl + right presses, then forgets their computations.
+    void add_points(const std::vector<std::pair<int, int>>& pts)
+    {
+        for (auto [x, y] : pts) {
+            press(WM_RBUTTONDOWN, x, y, MK_CONTROL);
+            SendMessageA(main, WM_RBUTTONUP, 0, MAKELPARAM(WORD(x), WORD(y)));
+        }
+        g_calcs = 0;
+    }
+    std::size_t sounds() const { return win32_sound_requests().size(); }
+
+    HWND main = nullptr;
+    HWND dialog = nullptr;
+};
