@@ -91,6 +91,13 @@ void select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int b
     blocks[m] = node->coef.data();
     if (smoothing)
         precs[m] = node->prec;
+    // An end joined to a line or an arc has been placed by that fixed segment
+    // already: smoothing it would leave a gap between the two. It keeps its
+    // position, as the C2 smoothing spline keeps a code-2 end.
+    if (smoothing && s >= CONS_C2)
+        precs[0] = 0.0;
+    if (smoothing && e >= CONS_C2)
+        precs[m] = 0.0;
 
     auto set_degrees = [&](int d_first, int d_inner, int d_last) {
         for (int k = 1; k < m - 1; ++k)

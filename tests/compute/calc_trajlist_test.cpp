@@ -155,4 +155,33 @@ TEST(CalcTrajlist, CirclePairFollowedByALine)
     }
 }
 
+// Under both smoothing types the ends of a run that join a line keep their
+// position, so the trajectory stays continuous there, while an inner point
+// with a radius still moves.
+TEST(CalcTrajlist, SmoothedRunStaysJoinedToItsFixedNeighbours)
+{
+    for (const int cont : {CONT_C2_SMOOTH, CONT_C3_SMOOTH}) {
+        SCOPED_TRACE(testing::Message() << "continuity " << cont);
+        traj_fixture f({{0.0, 0.0}, {40.0, 10.0}, {80.0, 60.0}, {130.0, 40.0}, {170.0, 90.0}, {210.0, 70.0},
+                        {260.0, 80.0}},
+                       {SEG_LINE, SEG_POLY, SEG_POLY, SEG_POLY, SEG_POLY, SEG_LINE, SEG_POLY});
+        for (segtraj* n : f.nodes)
+            n->prec = 15.0;
+        f.calc(0, 0, cont);
+        for (const int k : {1, 5}) {
+            const segtraj* before = f.nodes[k - 1];
+            double end[2];
+            ptu_segtraj(end, before->len, before);
+            EXPECT_NEAR(end[0], f.nodes[k]->row(0)[0], 1e-9) << "node " << k;
+            EXPECT_NEAR(end[1], f.nodes[k]->row(0)[1], 1e-9) << "node " << k;
+            EXPECT_EQ(f.nodes[k]->row(0)[0], f.nodes[k]->pt[0]);
+            EXPECT_EQ(f.nodes[k]->row(0)[1], f.nodes[k]->pt[1]);
+        }
+        const double moved = std::hypot(f.nodes[2]->row(0)[0] - f.nodes[2]->pt[0],
+                                        f.nodes[2]->row(0)[1] - f.nodes[2]->pt[1]);
+        EXPECT_GT(moved, 1e-3);
+    }
+}
+
 }  // namespace
+

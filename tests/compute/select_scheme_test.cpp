@@ -66,7 +66,12 @@ void call_scheme(scheme sc, std::vector<std::vector<double>>& data, int m, int s
     std::vector<double> L;
     for (int k = 0; k < m; ++k)
         L.push_back(std::hypot(kPts[k + 1][0] - kPts[k][0], kPts[k + 1][1] - kPts[k][1]));
-    const std::vector<double> P(kPrec, kPrec + m + 1);
+    // An end joined to a fixed segment (code 2 or 3) is not smoothed.
+    std::vector<double> P(kPrec, kPrec + m + 1);
+    if (s >= 2)
+        P.front() = 0.0;
+    if (e >= 2)
+        P.back() = 0.0;
     switch (sc) {
     case TRISPLIN: trisplin(B.data(), L.data(), s, e, m, 2); break;
     case LISPLINE: lispline(B.data(), L.data(), s, e, m, 2, P.data(), kCliss); break;
