@@ -7,7 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   qt6-base-dev libgl-dev
-  alsa-utils
+  alsa-utils fonts-dejavu-core
   xvfb xauth
 )
 
