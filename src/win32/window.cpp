@@ -181,13 +181,6 @@ int cascade_count = 0;
 // The last top-level window created, for placing a dialog beside it.
 HWND last_top_level = nullptr;
 
-}  // namespace
-
-QRect available_area() {
-  QScreen* s = QGuiApplication::primaryScreen();
-  return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
 QSize default_window_size() {
   const QRect a = available_area();
   return QSize(a.width() * 5 / 8, a.height() * 3 / 4);
@@ -206,6 +199,13 @@ QPoint default_window_position(QSize size) {
     cascade_count = 0;  // back to the first place
   }
   return a.topLeft();
+}
+
+}  // namespace
+
+QRect available_area() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 void place_top_level(QWidget* w, int x, int y, int width, int height) {
