@@ -8,19 +8,25 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstring>
 
 #include "win32/internal.h"
+#include "win32/win32_qt.h"
 
 namespace w32 {
 namespace {
+
+// The narrowest a text is condensed to fit its control.
+constexpr int min_stretch = 50;
 
 // A dialog window; its close box sends WM_CLOSE, whose default dialog
 // processing sends the cancel command.
@@ -87,13 +93,73 @@ void radio_clicked(HWND hwnd) {
   notify_parent(rec, BN_CLICKED);
 }
 
+// The font a control's text is drawn in: its own, condensed when the text
+// would not fit the room, so that a label is never cut.
+QFont fitted_font(const QFont& font, const QString& text, int room, int flags) {
+  const auto advance = [&](const QFont& f) { return QFontMetrics(f).size(flags, text).width(); };
+  const int natural = advance(font);
+  if (text.isEmpty() || room <= 0 || natural <= room) return font;
+  const int base = font.stretch() > 0 ? font.stretch() : 100;
+  QFont f = font;
+  for (int s = std::min(base - 1, base * room / natural); s > min_stretch; --s) {
+    f.setStretch(s);
+    if (advance(f) <= room) return f;
+  }
+  f.setStretch(min_stretch);
+  return f;
+}
+
+int horizontal_base_unit(const QFont& font) {
+  const QFontMetrics fm(font);
+  const int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return (w / 26 + 1) / 2;
+}
+
+// A classic radio indicator: 13 pixels wide, the text 3 pixels after it.
+constexpr int radio_indicator = 13;
+constexpr int radio_gap = 3;
+
 class radio_button : public QRadioButton {
  public:
   radio_button(HWND hwnd, QWidget* parent) : QRadioButton(parent), hwnd_(hwnd) {
     setAutoExclusive(false);
   }
+  QRect text_rect() const {
+    const int x = radio_indicator + radio_gap;
+    return QRect(x, 0, std::max(0, width() - x), height());
+  }
+  QFont text_font() const { return fitted_font(font(), text(), text_rect().width(), Qt::TextShowMnemonic); }
 
  protected:
+  // The whole control takes the click, as the text and indicator do.
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const int box = std::min(radio_indicator, height());
+    const QRectF ind(0.5, (height() - box) / 2 + 0.5, box - 1, box - 1);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(pal.color(QPalette::Dark), 1));
+    p.setBrush(pal.color(isEnabled() ? QPalette::Base : QPalette::Window));
+    p.drawEllipse(ind);
+    if (isChecked()) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+      const double r = box / 6.0;
+      p.drawEllipse(ind.center(), r, r);
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QRect tr = text_rect();
+    p.setFont(text_font());
+    constexpr int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+    style()->drawItemText(&p, tr, flags, pal, isEnabled(), text(), QPalette::WindowText);
+    if (hasFocus()) {
+      const QRect b = p.fontMetrics().boundingRect(tr, flags, text()).adjusted(-1, 0, 1, 0) & rect();
+      p.setPen(QPen(pal.color(QPalette::WindowText), 1, Qt::DotLine));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(b.adjusted(0, 0, -1, -1));
+    }
+  }
   // The check state changes only through radio_clicked or BM_SETCHECK.
   void nextCheckState() override {}
   // Arrow keys move within the group, checking the button they reach.
@@ -195,6 +261,62 @@ class scroll_bar : public QScrollBar {
   HWND hwnd_;
 };
 
+// A classic group box: an etched frame whose top line runs at half the
+// title's height, the title drawn over it near the left.
+class group_box : public QGroupBox {
+ public:
+  group_box(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+  QRect text_rect() const {
+    const QFontMetrics fm(font());
+    const int room = std::max(0, width() - 2 * title_indent);
+    const QFont f = fitted_font(font(), title(), room, Qt::TextShowMnemonic);
+    const int w = std::min(room, QFontMetrics(f).size(Qt::TextShowMnemonic, title()).width());
+    return QRect(title_indent, 0, w, fm.height());
+  }
+  QFont text_font() const {
+    return fitted_font(font(), title(), std::max(0, width() - 2 * title_indent), Qt::TextShowMnemonic);
+  }
+  // The frame's top line, in widget coordinates.
+  int frame_top() const { return QFontMetrics(font()).height() / 2; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const QRect frame = rect().adjusted(0, frame_top(), 0, 0);
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawRect(frame.adjusted(0, 0, -2, -2));
+    p.setPen(pal.color(QPalette::Light));
+    p.drawRect(frame.adjusted(1, 1, -1, -1));
+    if (title().isEmpty()) return;
+    const QRect tr = text_rect();
+    p.fillRect(tr.adjusted(-title_pad, 0, title_pad, 0), pal.color(QPalette::Window));
+    p.setFont(text_font());
+    style()->drawItemText(&p, tr, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, pal,
+                          isEnabled(), title(), QPalette::WindowText);
+  }
+
+ private:
+  static constexpr int title_indent = 8;
+  static constexpr int title_pad = 2;
+};
+
+// A static text control: one line, condensed when it would not fit.
+class static_text : public QLabel {
+ public:
+  explicit static_text(QWidget* parent) : QLabel(parent) {}
+  QRect text_rect() const { return contentsRect(); }
+  QFont text_font() const { return fitted_font(font(), text(), text_rect().width(), 0); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(text_font());
+    style()->drawItemText(&p, text_rect(), int(alignment()), palette(), isEnabled(), text(),
+                          foregroundRole());
+  }
+};
+
 Qt::Alignment static_alignment(DWORD style) {
   switch (style & 0x3u) {
     case SS_CENTER: return Qt::AlignHCenter | Qt::AlignTop;
@@ -203,12 +325,12 @@ Qt::Alignment static_alignment(DWORD style) {
   }
 }
 
-// Dialog base units from the dialog font: the average width of the Latin
-// letters (rounded to the nearest half) and the line height.
+// Dialog base units from the dialog font, as the classic system computes
+// them: the average width of the Latin letters (rounded) and the line
+// height; a horizontal unit is a quarter of the first, a vertical unit an
+// eighth of the second.
 QSize base_units(const QFont& font) {
-  const QFontMetrics fm(font);
-  const int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return QSize((w / 26 + 1) / 2, fm.height());
+  return QSize(horizontal_base_unit(font), QFontMetrics(font).height());
 }
 
 int mul_div(int v, int num, int den) {
@@ -216,16 +338,37 @@ int mul_div(int v, int num, int den) {
   return int(p >= 0 ? (p + den / 2) / den : -((-p + den / 2) / den));
 }
 
+// The classic dialog font, 8 points on a 96-dpi screen, is 11 pixels high
+// with a horizontal base unit of 6 pixels.
+constexpr int classic_em = 11;
+constexpr int classic_unit = 6;
+
+// The template's font, or a substitute of the same size: the first sans
+// serif family found among those close to it, condensed or widened to the
+// classic proportions, so that texts take the room the template gives them.
 QFont dialog_qfont(const DIALOG_RESOURCE& t) {
   QFont f = QApplication::font();
-  if ((t.style & DS_SETFONT) && !t.font_name.empty()) {
-    QStringList fams{qstr(t.font_name)};
-    fams << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("DejaVu Sans")
-         << QStringLiteral("Liberation Sans") << f.family();
-    f.setFamilies(fams);
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSize(std::max(t.font_size, 1));
+  if (!(t.style & DS_SETFONT) || t.font_name.empty()) return f;
+  QStringList fams{qstr(t.font_name)};
+  fams << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("Nimbus Sans")
+       << QStringLiteral("Liberation Sans") << QStringLiteral("Arial") << QStringLiteral("Helvetica")
+       << QStringLiteral("DejaVu Sans") << f.family();
+  f.setFamilies(fams);
+  f.setStyleHint(QFont::SansSerif);
+  f.setPointSize(std::max(t.font_size, 1));
+  if (QFontInfo(f).family().compare(qstr(t.font_name), Qt::CaseInsensitive) == 0) return f;
+  const int em = QFontInfo(f).pixelSize();
+  const int target = std::max(1, (em * classic_unit + classic_em / 2) / classic_em);
+  // the least stretch whose base unit reaches the target
+  int lo = min_stretch, hi = 2 * 100;
+  QFont probe = f;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    probe.setStretch(mid);
+    if (horizontal_base_unit(probe) >= target) hi = mid;
+    else lo = mid + 1;
   }
+  f.setStretch(lo);
   return f;
 }
 
@@ -239,7 +382,7 @@ QWidget* create_control_widget(window_record* rec, QWidget* parent, const std::s
     switch (rec->style & BS_TYPEMASK) {
       case BS_GROUPBOX: {
         rec->k = kind::groupbox;
-        w = new QGroupBox(t, parent);
+        w = new group_box(t, parent);
         w->setFocusPolicy(Qt::NoFocus);
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
         break;
@@ -274,7 +417,7 @@ QWidget* create_control_widget(window_record* rec, QWidget* parent, const std::s
     }
   } else if (c == "static") {
     rec->k = kind::label;
-    auto* l = new QLabel(parent);
+    auto* l = new static_text(parent);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(static_alignment(rec->style));
     l->setText(t);
@@ -384,6 +527,8 @@ HWND CreateDialogParamA(HINSTANCE, LPCSTR template_name, HWND owner, DLGPROC pro
   auto px_x = [&](int v) { return mul_div(v, bu.width(), 4); };
   auto px_y = [&](int v) { return mul_div(v, bu.height(), 8); };
   d->setFixedSize(px_x(tmpl.cx), px_y(tmpl.cy));
+  place_dialog(d, owner_h, QPoint(px_x(tmpl.x), px_y(tmpl.y)));
+  if (!owner_h) note_top_level(hwnd);
   if (tmpl.style & DS_SETFONT) {
     r->dialog_font = std::make_unique<win32_gdi>();
     r->dialog_font->kind = win32_gdi::font;
@@ -517,4 +662,28 @@ int GetScrollPos(HWND hwnd, int bar) {
   window_record* r = rec_of(hwnd);
   if (!r || bar != SB_CTL || r->k != kind::scrollbar) return 0;
   return r->sb_pos;
+}
+
+QFont win32_text_font(HWND control) {
+  window_record* r = rec_of(control);
+  QWidget* w = r ? r->top.data() : nullptr;
+  if (auto* b = dynamic_cast<radio_button*>(w)) return b->text_font();
+  if (auto* g = dynamic_cast<group_box*>(w)) return g->text_font();
+  if (auto* l = dynamic_cast<static_text*>(w)) return l->text_font();
+  return w ? w->font() : QFont();
+}
+
+QRect win32_text_rect(HWND control) {
+  window_record* r = rec_of(control);
+  QWidget* w = r ? r->top.data() : nullptr;
+  if (auto* b = dynamic_cast<radio_button*>(w)) return b->text_rect();
+  if (auto* g = dynamic_cast<group_box*>(w)) return g->text_rect();
+  if (auto* l = dynamic_cast<static_text*>(w)) return l->text_rect();
+  return w ? w->rect() : QRect();
+}
+
+int win32_group_frame_top(HWND control) {
+  window_record* r = rec_of(control);
+  auto* g = r ? dynamic_cast<group_box*>(r->top.data()) : nullptr;
+  return g ? g->frame_top() : -1;
 }

@@ -124,6 +124,17 @@ LRESULT control_proc(window_record* rec, UINT msg, WPARAM wparam, LPARAM lparam)
 std::string window_text(const window_record* rec);
 void set_window_text(window_record* rec, const std::string& text);
 
+// Placement of top-level windows (window.cpp). A CW_USEDEFAULT position
+// cascades from the top left of the available area, a CW_USEDEFAULT size is
+// 5/8 of its width and 3/4 of its height. A dialog goes to its template
+// position (offset, in pixels) from the owner's client area or the
+// available area; an unowned one at the origin goes beside the last
+// top-level window when it fits there, else to the right of the area.
+QRect available_area();
+void place_top_level(QWidget* w, int x, int y, int width, int height);
+void note_top_level(HWND hwnd);
+void place_dialog(QWidget* d, HWND owner, QPoint offset);
+
 // Controls and dialogs (dialog.cpp)
 QWidget* create_control_widget(window_record* rec, QWidget* parent, const std::string& text);
 void set_font_on(window_record* rec, HFONT font);

@@ -7,6 +7,8 @@
 
 #include "win32/win32.h"
 
+class QFont;
+class QRect;
 class QWidget;
 
 // The widget of a window: the client area of a class window, the dialog
@@ -17,6 +19,16 @@ QWidget* qt_widget(HWND hwnd);
 QWidget* qt_window(HWND hwnd);
 // The handle whose widget is `widget`, or null.
 HWND hwnd_of(const QWidget* widget);
+
+// The font a control's text is drawn in (its font, condensed when the text
+// would not fit), and the room the text is drawn in, in the control's
+// coordinates: after the indicator of a radio button, the title's place on
+// a group box's frame.
+QFont win32_text_font(HWND control);
+QRect win32_text_rect(HWND control);
+// The y of a group box's top frame line in its own coordinates, -1 for
+// another control.
+int win32_group_frame_top(HWND control);
 
 // Forgets every window (without messages), window class, posted message,
 // pending quit, metafile, clipboard content and sound request, as at the

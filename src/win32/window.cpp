@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -168,20 +169,81 @@ QWidget* parent_widget(HWND parent) {
   return p->client ? p->client.data() : p->top.data();
 }
 
-QRect default_geometry() {
+}  // namespace
+
+// Placement of top-level windows. Without a window manager a window stays
+// where the program puts it; with one, these positions are hints.
+namespace {
+
+// The step between cascaded windows and the default windows created so far.
+constexpr int cascade_step = 24;
+int cascade_count = 0;
+// The last top-level window created, for placing a dialog beside it.
+HWND last_top_level = nullptr;
+
+QSize default_window_size() {
+  const QRect a = available_area();
+  return QSize(a.width() * 5 / 8, a.height() * 3 / 4);
+}
+
+QPoint default_window_position(QSize size) {
+  const QRect a = available_area();
+  const int margin = a.height() / 32;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int k = cascade_count;
+    const QPoint p = a.topLeft() + QPoint(margin + k * cascade_step, margin + k * cascade_step);
+    if (k == 0 || (p.x() + size.width() <= a.right() + 1 && p.y() + size.height() <= a.bottom() + 1)) {
+      ++cascade_count;
+      return p;
+    }
+    cascade_count = 0;  // back to the first place
+  }
+  return a.topLeft();
+}
+
+}  // namespace
+
+QRect available_area() {
   QScreen* s = QGuiApplication::primaryScreen();
-  const QRect avail = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-  return QRect(avail.x() + avail.width() / 8, avail.y() + avail.height() / 8, avail.width() * 3 / 4,
-               avail.height() * 3 / 4);
+  return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 void place_top_level(QWidget* w, int x, int y, int width, int height) {
-  const QRect d = default_geometry();
-  const int cw = width == CW_USEDEFAULT ? d.width() : std::max(width, 1);
-  const int ch = width == CW_USEDEFAULT ? d.height() : std::max(height, 1);
-  w->resize(cw, ch);
-  if (x != CW_USEDEFAULT) w->move(x, y);
+  const QSize d = default_window_size();
+  const QSize size = width == CW_USEDEFAULT ? d : QSize(std::max(width, 1), std::max(height, 1));
+  w->resize(size);
+  w->move(x == CW_USEDEFAULT ? default_window_position(size) : QPoint(x, y));
 }
+
+void note_top_level(HWND hwnd) { last_top_level = hwnd; }
+
+void place_dialog(QWidget* d, HWND owner, QPoint offset) {
+  const QRect a = available_area();
+  window_record* o = rec_of(owner);
+  if (o && o->client) {
+    d->move(o->client->mapToGlobal(QPoint(0, 0)) + offset);
+    return;
+  }
+  if (!offset.isNull()) {
+    d->move(a.topLeft() + offset);
+    return;
+  }
+  // at the template's origin: beside the last top-level window when it fits,
+  // else at the right of the available area, top-aligned
+  constexpr int gap = 8;
+  window_record* last = rec_of(last_top_level);
+  if (last && !last->destroying && last->top && last->top->isWindow()) {
+    const QRect f = last->top->frameGeometry();
+    const QRect beside(QPoint(f.right() + 1 + gap, f.top()), d->size());
+    if (a.contains(beside)) {
+      d->move(beside.topLeft());
+      return;
+    }
+  }
+  d->move(a.right() + 1 - d->width(), a.top());
+}
+
+namespace {
 
 HWND create_class_window(const class_record& cls, const std::string& cname, LPCSTR window_name,
                          DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu,
@@ -215,7 +277,10 @@ HWND create_class_window(const class_record& cls, const std::string& cname, LPCS
     if (menu) r->menu = take_menu(menu);
     else if (!cls.menu_name.empty()) r->menu = load_menu(cls.menu_name.c_str());
     attach_menu_bar(r);
+    // the frame's minimum size stays the program's: no size hints from the layout
+    f->layout()->setSizeConstraint(QLayout::SetNoConstraint);
     place_top_level(f, x, y, width, height);
+    note_top_level(hwnd);
   }
   if (!(cls.style & (CS_HREDRAW | CS_VREDRAW))) {
     // only the uncovered part is painted after a resize
@@ -266,6 +331,7 @@ HWND create_edit(LPCSTR text, DWORD style, int x, int y, int width, int height, 
                    std::max(height, 0));
   } else {
     place_top_level(e, x, y, width, height);
+    note_top_level(hwnd);
   }
   set_window_text(r, text ? text : "");
   if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
@@ -734,6 +800,8 @@ void win32_reset() {
   posted().clear();
   quit_posted = false;
   quit_code = 0;
+  cascade_count = 0;
+  last_top_level = nullptr;
   reset_clipboard();
   reset_metafiles();
   reset_sound();

@@ -1,7 +1,9 @@
 // Modeless dialogs from templates: creation, radio groups, scroll bars,
 // texts, visibility, keyboard navigation and the close box.
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -154,20 +156,23 @@ TEST_F(dialog, a_click_checks_the_radio_clears_its_group_and_sends_its_id) {
   CheckRadioButton(d, 1003, 1005, 1005);
   struct row {
     int click;
+    bool on_text;              // on the end of the label, else on the indicator
     std::vector<bool> group1;  // 1001 1002 1000
     std::vector<bool> group2;  // 1004 1005 1003
   };
   const row rows[] = {
-      {1002, {false, true, false}, {false, true, false}},
-      {1000, {false, false, true}, {false, true, false}},
-      {1000, {false, false, true}, {false, true, false}},  // clicking the checked one keeps it
-      {1004, {false, false, true}, {true, false, false}},
-      {1003, {false, false, true}, {false, false, true}},
+      {1002, false, {false, true, false}, {false, true, false}},
+      {1000, true, {false, false, true}, {false, true, false}},
+      {1000, false, {false, false, true}, {false, true, false}},  // clicking the checked one keeps it
+      {1004, true, {false, false, true}, {true, false, false}},
+      {1003, false, {false, false, true}, {false, false, true}},
   };
   for (const row& r : rows) {
     d_log.clear();
     QAbstractButton* b = button(d, r.click);
-    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2));
+    const QRect text = win32_text_rect(GetDlgItem(d, r.click));
+    const int x = r.on_text ? text.left() + QFontMetrics(b->font()).horizontalAdvance(b->text()) - 2 : 6;
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(x, b->height() / 2));
     EXPECT_EQ(checks(d, {1001, 1002, 1000}), r.group1) << r.click;
     EXPECT_EQ(checks(d, {1004, 1005, 1003}), r.group2) << r.click;
     const auto c = d_messages(WM_COMMAND);
@@ -476,6 +481,183 @@ TEST_F(dialog, commands_sent_between_windows_run_synchronously) {
   EXPECT_EQ(SendMessageA(d, WM_COMMAND, 1007, 0), 1);
   EXPECT_EQ(order, (std::vector<std::string>{"dialog in", "main", "dialog out"}));
   EXPECT_EQ(SendMessageA(d, WM_COMMAND, 4000, 0), 0) << "unhandled commands give 0";
+}
+
+// The scheme dialog's template, with the labels it shows.
+DIALOG_RESOURCE scheme_template() {
+  constexpr DWORD GROUP = BS_GROUPBOX;
+  DIALOG_RESOURCE t = make_template();
+  t.controls = {
+      {"button", "Bi-segment std.", IDC_STATIC, 7, 7, 61, 50, GROUP},
+      {"button", "degré 5-6", 1001, 13, 18, 52, 9, RADIO | WS_GROUP},
+      {"button", "degré 6-5", 1002, 13, 29, 52, 9, RADIO},
+      {"button", "Cf. N-segm.", 1000, 13, 41, 51, 10, RADIO},
+      {"button", "Tri-segment std.", IDC_STATIC, 7, 59, 61, 59, GROUP},
+      {"button", "degré 5-4-6", 1004, 13, 70, 50, 10, RADIO | WS_GROUP},
+      {"button", "degré 5-5-5", 1005, 13, 81, 50, 10, RADIO},
+      {"button", "degré 6-4-5", 1006, 13, 93, 50, 10, RADIO},
+      {"button", "Cf. N-segm.", 1003, 13, 104, 51, 10, RADIO},
+      {"button", "N-segments std.", 2001, 7, 120, 62, 36, GROUP},
+      {"button", "N-segments opt.", 2002, 78, 8, 74, 148, GROUP},
+      {"button", "degré 64..45", 1007, 13, 129, 53, 10, RADIO | WS_GROUP},
+      {"button", "degré 54..46", 1008, 13, 141, 53, 10, RADIO},
+      {"button", "degré 6 minC", 1009, 83, 20, 56, 10, RADIO},
+      {"button", "degré 5 minC", 1010, 83, 33, 56, 10, RADIO},
+      {"button", "degré 65..6 minC", 1011, 83, 46, 66, 10, RADIO},
+      {"button", "degré 6 min L", 1012, 83, 68, 56, 10, RADIO},
+      {"button", "degré 65..6 minL", 1014, 83, 94, 65, 10, RADIO},
+      {"button", "degré 5 minL", 1013, 83, 81, 55, 10, RADIO},
+      {"button", "degré 6 minL-C", 1015, 83, 112, 61, 10, RADIO},
+      {"button", "degré 5 minL-C", 1016, 83, 125, 55, 10, RADIO},
+      {"button", "degré 65..6 minL-C", 1017, 83, 138, 65, 10, RADIO},
+      {"static", "1N1ouMuc", 1020, 156, 10, 26, 8, SS_CENTER | WS_GROUP},
+      {"scrollbar", "", 1019, 165, 20, 10, 118, SBS_VERT | WS_TABSTOP},
+      {"static", "99.00", 1018, 155, 143, 29, 9, SS_CENTER | WS_GROUP},
+      {"static", "Cliss", 1021, 191, 10, 16, 8, SS_LEFT | WS_GROUP},
+      {"scrollbar", "", 1022, 189, 20, 10, 119, SBS_VERT | WS_TABSTOP},
+      {"static", "99.00", 1023, 181, 142, 31, 9, SS_CENTER | WS_GROUP},
+  };
+  return t;
+}
+
+int letters_unit(const QFont& f) {
+  const QFontMetrics fm(f);
+  return (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+}
+
+int stretch_of(const QFont& f) { return f.stretch() > 0 ? f.stretch() : 100; }
+
+TEST_F(dialog, a_missing_dialog_font_is_replaced_at_the_classic_proportions) {
+  const QString installed = QFontInfo(QApplication::font()).family();
+  struct row {
+    std::string face;
+    int points;
+    bool substitute;
+  };
+  const row rows[] = {
+      {"MS Sans Serif", 8, true},
+      {"MS Sans Serif", 12, true},
+      {installed.toStdString(), 8, false},
+  };
+  for (const row& r : rows) {
+    DIALOG_RESOURCE t = make_template();
+    t.font_name = r.face;
+    t.font_size = r.points;
+    RegisterDialogResource(110, t);
+    HWND d = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(110), nullptr, test_dlg_proc, 0);
+    ASSERT_NE(d, nullptr) << r.face;
+    const QFont f = qt_widget(d)->font();
+    EXPECT_EQ(f.pointSize(), r.points) << r.face;
+    const int unit = letters_unit(f);
+    if (r.substitute) {
+      // an 8-point classic font: 11 pixels high, horizontal base unit 6
+      const int em = QFontInfo(f).pixelSize();
+      EXPECT_EQ(unit, (em * 6 + 5) / 11) << r.face << " " << r.points;
+      if (r.points == 8) {
+        EXPECT_EQ(unit, 6);
+      }
+    } else {
+      EXPECT_EQ(QFontInfo(f).family(), installed);
+      EXPECT_EQ(stretch_of(f), 100) << "an installed face is used as it is";
+    }
+    EXPECT_EQ(qt_widget(d)->width(), (218 * unit + 2) / 4) << r.face << " " << r.points;
+    DestroyWindow(d);
+  }
+}
+
+TEST_F(dialog, every_label_of_the_scheme_dialog_is_whole) {
+  RegisterDialogResource(111, scheme_template());
+  HWND d = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(111), nullptr, test_dlg_proc, 0);
+  ASSERT_NE(d, nullptr);
+  // the texts the dialog gets while it runs, the widest of each static
+  SetDlgItemTextA(d, 1020, "C1N1");
+  SetDlgItemTextA(d, 1018, "10000.0000");
+  SetDlgItemTextA(d, 1023, "0.0000");
+  const QFont dialog_font = qt_widget(d)->font();
+  int radios = 0;
+  for (const DIALOG_CONTROL& c : scheme_template().controls) {
+    if (c.class_name == "scrollbar" || c.id == IDC_STATIC) continue;
+    HWND h = GetDlgItem(d, c.id);
+    ASSERT_NE(h, nullptr) << c.text;
+    QWidget* w = qt_widget(h);
+    char buf[64];
+    GetWindowTextA(h, buf, sizeof buf);
+    const QString text = QString::fromUtf8(buf);
+    const QRect room = win32_text_rect(h);
+    const QFont drawn = win32_text_font(h);
+    const int width = QFontMetrics(drawn).size(Qt::TextShowMnemonic, text).width();
+    EXPECT_LE(width, room.width()) << c.text;
+    EXPECT_TRUE(w->rect().contains(room)) << c.text;
+    if ((c.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON && c.class_name == "button") {
+      ++radios;
+      EXPECT_LE(room.left(), 13 + 4) << c.text << ": a classic indicator before the text";
+      EXPECT_EQ(room.right(), w->width() - 1) << c.text << ": the text may use the whole width";
+      EXPECT_GE(stretch_of(drawn) * 10, stretch_of(dialog_font) * 9) << c.text << " is barely condensed";
+    }
+  }
+  EXPECT_EQ(radios, 18);
+}
+
+TEST_F(dialog, a_text_too_wide_for_its_control_is_condensed_to_fit) {
+  DIALOG_RESOURCE t = make_template();
+  t.controls = {{"button", "degré 65..6 minL-C", 1017, 83, 138, 45, 10, RADIO | WS_GROUP},
+                {"static", "10000.0000", 1018, 155, 143, 22, 9, SS_CENTER}};
+  RegisterDialogResource(112, t);
+  HWND d = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(112), nullptr, test_dlg_proc, 0);
+  ASSERT_NE(d, nullptr);
+  const QFont dialog_font = qt_widget(d)->font();
+  for (int id : {1017, 1018}) {
+    HWND h = GetDlgItem(d, id);
+    char buf[64];
+    GetWindowTextA(h, buf, sizeof buf);
+    const QString text = QString::fromUtf8(buf);
+    ASSERT_GT(QFontMetrics(dialog_font).size(Qt::TextShowMnemonic, text).width(),
+              win32_text_rect(h).width())
+        << id << ": too wide in the dialog font";
+    const QFont drawn = win32_text_font(h);
+    EXPECT_LT(stretch_of(drawn), stretch_of(dialog_font)) << id;
+    EXPECT_LE(QFontMetrics(drawn).size(Qt::TextShowMnemonic, text).width(), win32_text_rect(h).width())
+        << id;
+  }
+  // a short text again is drawn in the dialog font
+  SetDlgItemTextA(d, 1018, "1.0");
+  EXPECT_EQ(stretch_of(win32_text_font(GetDlgItem(d, 1018))), stretch_of(dialog_font));
+}
+
+TEST_F(dialog, a_group_box_frame_runs_at_half_the_title_height_under_its_title) {
+  RegisterDialogResource(113, scheme_template());
+  HWND d = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(113), nullptr, test_dlg_proc, 0);
+  ASSERT_NE(d, nullptr);
+  ShowWindow(d, SW_SHOW);
+  pump();
+  struct row {
+    int group;
+    int first_control;  // the first control placed in it
+  };
+  for (const row r : {row{2001, 1007}, row{2002, 1009}}) {
+    HWND g = GetDlgItem(d, r.group);
+    QWidget* w = qt_widget(g);
+    ASSERT_NE(w, nullptr);
+    const int title_h = QFontMetrics(w->font()).height();
+    const int top = win32_group_frame_top(g);
+    EXPECT_EQ(top, title_h / 2) << r.group;
+    const QRect title = win32_text_rect(g);
+    EXPECT_EQ(title.top(), 0) << r.group;
+    EXPECT_GT(title.left(), 2) << r.group << ": the title starts near the left";
+    // the first control lies below the title
+    const QRect c = qt_widget(GetDlgItem(d, r.first_control))->geometry();
+    EXPECT_GT(c.top(), w->geometry().top() + title.bottom()) << r.group;
+
+    const QImage img = w->grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    const QRgb background = img.pixel(w->width() / 2, top + title_h);  // inside the frame
+    const auto is_line = [&](int x, int y) { return img.pixel(x, y) != background; };
+    EXPECT_TRUE(is_line(1, top)) << r.group << ": the top line left of the title";
+    EXPECT_TRUE(is_line(title.right() + 6, top)) << r.group << ": and right of it";
+    EXPECT_TRUE(is_line(0, (top + w->height()) / 2)) << r.group << ": the left side";
+    EXPECT_FALSE(is_line(title.left() - 1, top)) << r.group << ": the title is drawn over the line";
+    for (int y = 0; y < top; ++y) EXPECT_FALSE(is_line(1, y)) << r.group << ": nothing above the line, y " << y;
+  }
 }
 
 }  // namespace
