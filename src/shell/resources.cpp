@@ -21,6 +21,8 @@ constexpr DWORD RADIO = BS_AUTORADIOBUTTON;
 constexpr DWORD FIRST_RADIO = BS_AUTORADIOBUTTON | WS_GROUP;
 constexpr DWORD VBAR = SBS_VERT | WS_TABSTOP;
 
+}  // namespace
+
 const DIALOG_RESOURCE schemes_dialog = {
     "Fenêtre inopérante en continuité C2",
     8,
@@ -61,8 +63,6 @@ const DIALOG_RESOURCE schemes_dialog = {
         {"static", "99.00", IDC_CLISS_VALUE, 181, 142, 31, 9, SS_CENTER | WS_GROUP},
     },
 };
-
-}  // namespace
 
 void register_resources()
 {

@@ -48,6 +48,9 @@ inline constexpr const char* ERROR_SOUND = "c:\\windows\\S_error.wav";
 // The help window's text: 43 lines, each ended by CR LF.
 extern const char* const help_text;
 
+// The scheme dialog template 101.
+extern const DIALOG_RESOURCE schemes_dialog;
+
 void register_resources();
 
 // --- Shell state: one instance for the run.

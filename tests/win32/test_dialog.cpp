@@ -483,43 +483,6 @@ TEST_F(dialog, commands_sent_between_windows_run_synchronously) {
   EXPECT_EQ(SendMessageA(d, WM_COMMAND, 4000, 0), 0) << "unhandled commands give 0";
 }
 
-// The scheme dialog's template, with the labels it shows.
-DIALOG_RESOURCE scheme_template() {
-  constexpr DWORD GROUP = BS_GROUPBOX;
-  DIALOG_RESOURCE t = make_template();
-  t.controls = {
-      {"button", "Bi-segment std.", IDC_STATIC, 7, 7, 61, 50, GROUP},
-      {"button", "degré 5-6", 1001, 13, 18, 52, 9, RADIO | WS_GROUP},
-      {"button", "degré 6-5", 1002, 13, 29, 52, 9, RADIO},
-      {"button", "Cf. N-segm.", 1000, 13, 41, 51, 10, RADIO},
-      {"button", "Tri-segment std.", IDC_STATIC, 7, 59, 61, 59, GROUP},
-      {"button", "degré 5-4-6", 1004, 13, 70, 50, 10, RADIO | WS_GROUP},
-      {"button", "degré 5-5-5", 1005, 13, 81, 50, 10, RADIO},
-      {"button", "degré 6-4-5", 1006, 13, 93, 50, 10, RADIO},
-      {"button", "Cf. N-segm.", 1003, 13, 104, 51, 10, RADIO},
-      {"button", "N-segments std.", 2001, 7, 120, 62, 36, GROUP},
-      {"button", "N-segments opt.", 2002, 78, 8, 74, 148, GROUP},
-      {"button", "degré 64..45", 1007, 13, 129, 53, 10, RADIO | WS_GROUP},
-      {"button", "degré 54..46", 1008, 13, 141, 53, 10, RADIO},
-      {"button", "degré 6 minC", 1009, 83, 20, 56, 10, RADIO},
-      {"button", "degré 5 minC", 1010, 83, 33, 56, 10, RADIO},
-      {"button", "degré 65..6 minC", 1011, 83, 46, 66, 10, RADIO},
-      {"button", "degré 6 min L", 1012, 83, 68, 56, 10, RADIO},
-      {"button", "degré 65..6 minL", 1014, 83, 94, 65, 10, RADIO},
-      {"button", "degré 5 minL", 1013, 83, 81, 55, 10, RADIO},
-      {"button", "degré 6 minL-C", 1015, 83, 112, 61, 10, RADIO},
-      {"button", "degré 5 minL-C", 1016, 83, 125, 55, 10, RADIO},
-      {"button", "degré 65..6 minL-C", 1017, 83, 138, 65, 10, RADIO},
-      {"static", "1N1ouMuc", 1020, 156, 10, 26, 8, SS_CENTER | WS_GROUP},
-      {"scrollbar", "", 1019, 165, 20, 10, 118, SBS_VERT | WS_TABSTOP},
-      {"static", "99.00", 1018, 155, 143, 29, 9, SS_CENTER | WS_GROUP},
-      {"static", "Cliss", 1021, 191, 10, 16, 8, SS_LEFT | WS_GROUP},
-      {"scrollbar", "", 1022, 189, 20, 10, 119, SBS_VERT | WS_TABSTOP},
-      {"static", "99.00", 1023, 181, 142, 31, 9, SS_CENTER | WS_GROUP},
-  };
-  return t;
-}
-
 int letters_unit(const QFont& f) {
   const QFontMetrics fm(f);
   return (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
@@ -565,39 +528,6 @@ TEST_F(dialog, a_missing_dialog_font_is_replaced_at_the_classic_proportions) {
   }
 }
 
-TEST_F(dialog, every_label_of_the_scheme_dialog_is_whole) {
-  RegisterDialogResource(111, scheme_template());
-  HWND d = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(111), nullptr, test_dlg_proc, 0);
-  ASSERT_NE(d, nullptr);
-  // the texts the dialog gets while it runs, the widest of each static
-  SetDlgItemTextA(d, 1020, "C1N1");
-  SetDlgItemTextA(d, 1018, "10000.0000");
-  SetDlgItemTextA(d, 1023, "0.0000");
-  const QFont dialog_font = qt_widget(d)->font();
-  int radios = 0;
-  for (const DIALOG_CONTROL& c : scheme_template().controls) {
-    if (c.class_name == "scrollbar" || c.id == IDC_STATIC) continue;
-    HWND h = GetDlgItem(d, c.id);
-    ASSERT_NE(h, nullptr) << c.text;
-    QWidget* w = qt_widget(h);
-    char buf[64];
-    GetWindowTextA(h, buf, sizeof buf);
-    const QString text = QString::fromUtf8(buf);
-    const QRect room = win32_text_rect(h);
-    const QFont drawn = win32_text_font(h);
-    const int width = QFontMetrics(drawn).size(Qt::TextShowMnemonic, text).width();
-    EXPECT_LE(width, room.width()) << c.text;
-    EXPECT_TRUE(w->rect().contains(room)) << c.text;
-    if ((c.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON && c.class_name == "button") {
-      ++radios;
-      EXPECT_LE(room.left(), 13 + 4) << c.text << ": a classic indicator before the text";
-      EXPECT_EQ(room.right(), w->width() - 1) << c.text << ": the text may use the whole width";
-      EXPECT_GE(stretch_of(drawn) * 10, stretch_of(dialog_font) * 9) << c.text << " is barely condensed";
-    }
-  }
-  EXPECT_EQ(radios, 18);
-}
-
 TEST_F(dialog, a_text_too_wide_for_its_control_is_condensed_to_fit) {
   DIALOG_RESOURCE t = make_template();
   t.controls = {{"button", "degré 65..6 minL-C", 1017, 83, 138, 45, 10, RADIO | WS_GROUP},
@@ -625,7 +555,16 @@ TEST_F(dialog, a_text_too_wide_for_its_control_is_condensed_to_fit) {
 }
 
 TEST_F(dialog, a_group_box_frame_runs_at_half_the_title_height_under_its_title) {
-  RegisterDialogResource(113, scheme_template());
+  // two group boxes laid out as in the scheme dialog, each with its first radio
+  DIALOG_RESOURCE t = make_template();
+  t.controls = {
+      {"button", "N-segments std.", 2001, 7, 120, 62, 36, BS_GROUPBOX},
+      {"button", "N-segments opt.", 2002, 78, 8, 74, 148, BS_GROUPBOX},
+      {"button", "degré 64..45", 1007, 13, 129, 53, 10, RADIO | WS_GROUP},
+      {"button", "degré 54..46", 1008, 13, 141, 53, 10, RADIO},
+      {"button", "degré 6 minC", 1009, 83, 20, 56, 10, RADIO},
+  };
+  RegisterDialogResource(113, t);
   HWND d = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(113), nullptr, test_dlg_proc, 0);
   ASSERT_NE(d, nullptr);
   ShowWindow(d, SW_SHOW);

@@ -1,0 +1,78 @@
+// The scheme dialog as the user sees it: every label of template 101 whole
+// in the font the layer draws it with.
+#include "shell_fixture.h"
+
+#include <QFont>
+#include <QFontMetrics>
+
+#include <algorithm>
+
+namespace {
+
+int stretch_of(const QFont& f)
+{
+    return f.stretch() > 0 ? f.stretch() : 100;
+}
+
+QString text_of(HWND h)
+{
+    char buf[64];
+    GetWindowTextA(h, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+// The text of a control fits the room the layer gives it.
+void expect_whole(HWND h, const std::string& what)
+{
+    const QRect room = win32_text_rect(h);
+    const int width = QFontMetrics(win32_text_font(h)).size(Qt::TextShowMnemonic, text_of(h)).width();
+    EXPECT_LE(width, room.width()) << what;
+    EXPECT_TRUE(qt_widget(h)->rect().contains(room)) << what;
+}
+
+}  // namespace
+
+using dialog_layout = shell_fixture;
+
+TEST_F(dialog_layout, every_label_of_the_scheme_dialog_is_whole)
+{
+    HWND d = dialog;
+    // the texts the dialog gets while it runs, the widest of each static
+    SetDlgItemTextA(d, IDC_WEIGHT_LABEL, "C1N1");
+    SetDlgItemTextA(d, IDC_WEIGHT_VALUE, "10000.0000");
+    SetDlgItemTextA(d, IDC_CLISS_VALUE, "0.0000");
+    const QFont dialog_font = qt_widget(d)->font();
+    int radios = 0;
+    std::vector<std::string> group_titles;
+    for (const DIALOG_CONTROL& c : schemes_dialog.controls) {
+        if ((c.style & BS_TYPEMASK) == BS_GROUPBOX && c.class_name == "button")
+            group_titles.push_back(c.text);
+        if (c.class_name == "scrollbar" || c.id == IDC_STATIC)
+            continue;
+        HWND h = GetDlgItem(d, c.id);
+        ASSERT_NE(h, nullptr) << c.text;
+        expect_whole(h, c.text);
+        if ((c.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON && c.class_name == "button") {
+            ++radios;
+            const QRect room = win32_text_rect(h);
+            EXPECT_LE(room.left(), 13 + 4) << c.text << ": a classic indicator before the text";
+            EXPECT_EQ(room.right(), qt_widget(h)->width() - 1) << c.text << ": the text may use the whole width";
+            EXPECT_GE(stretch_of(win32_text_font(h)) * 10, stretch_of(dialog_font) * 9)
+                << c.text << " is barely condensed";
+        }
+    }
+    EXPECT_EQ(radios, 18);
+    // the group boxes share the id -1: find them among the dialog's children
+    std::size_t groups = 0;
+    for (QWidget* w : qt_widget(d)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        HWND h = hwnd_of(w);
+        if (h == nullptr)
+            continue;
+        const std::string text = text_of(h).toStdString();
+        if (std::find(group_titles.begin(), group_titles.end(), text) == group_titles.end())
+            continue;
+        ++groups;
+        expect_whole(h, text);
+    }
+    EXPECT_EQ(groups, group_titles.size());
+}
