@@ -30,20 +30,7 @@ constexpr int min_stretch = 50;
 
 // A dialog window; its close box sends WM_CLOSE, whose default dialog
 // processing sends the cancel command.
-class dialog_window : public QWidget {
- public:
-  dialog_window(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
-      : QWidget(parent, flags), hwnd_(hwnd) {}
-
- protected:
-  void closeEvent(QCloseEvent* e) override {
-    e->ignore();
-    if (rec_of(hwnd_)) SendMessageA(hwnd_, WM_CLOSE, 0, 0);
-  }
-
- private:
-  HWND hwnd_;
-};
+using dialog_window = close_box_widget<QWidget>;
 
 // Controls of the same group: from the nearest control at or before `h`
 // with WS_GROUP up to the next one with WS_GROUP.

@@ -1,6 +1,7 @@
 // Internal records of the Win32-style layer, shared by its source files.
 #pragma once
 
+#include <QCloseEvent>
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win32/win32.h"
@@ -117,6 +119,30 @@ window_record* rec_of_widget(const QWidget* widget);
 HWND add_window(std::unique_ptr<window_record> rec);
 void install_input_hooks();
 void forget_window_widgets(window_record* rec);
+
+// The widget that shows a window's client area: the client of a class
+// window's frame, else the window's own widget. Null when it is gone.
+inline QWidget* client_area_of(const window_record* rec) {
+  return rec->client ? rec->client.data() : rec->top.data();
+}
+
+// A top-level widget whose close box sends WM_CLOSE to its window: the
+// window procedure, or its default processing, decides what follows.
+template <class Base>
+class close_box_widget : public Base {
+ public:
+  template <class... Args>
+  explicit close_box_widget(HWND hwnd, Args&&... args) : Base(std::forward<Args>(args)...), hwnd_(hwnd) {}
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (rec_of(hwnd_)) SendMessageA(hwnd_, WM_CLOSE, 0, 0);
+  }
+
+ private:
+  HWND hwnd_;
+};
 
 // Default processing shared by built-in classes and DefWindowProcA.
 LRESULT default_proc(window_record* rec, UINT msg, WPARAM wparam, LPARAM lparam);

@@ -133,40 +133,16 @@ class client_widget : public QWidget {
 
 // The frame of a top-level class window: menu bar and client area. The
 // close box sends WM_CLOSE; the window procedure decides.
-class frame_window : public QMainWindow {
- public:
-  explicit frame_window(HWND hwnd) : hwnd_(hwnd) {}
-
- protected:
-  void closeEvent(QCloseEvent* e) override {
-    e->ignore();
-    if (rec_of(hwnd_)) SendMessageA(hwnd_, WM_CLOSE, 0, 0);
-  }
-
- private:
-  HWND hwnd_;
-};
+using frame_window = close_box_widget<QMainWindow>;
 
 // An edit window; the only multi-line kind the layer provides is a
 // plain-text view. As a top-level window its close box sends WM_CLOSE.
-class edit_window : public QPlainTextEdit {
- public:
-  edit_window(HWND hwnd, QWidget* parent) : QPlainTextEdit(parent), hwnd_(hwnd) {}
-
- protected:
-  void closeEvent(QCloseEvent* e) override {
-    e->ignore();
-    if (rec_of(hwnd_)) SendMessageA(hwnd_, WM_CLOSE, 0, 0);
-  }
-
- private:
-  HWND hwnd_;
-};
+using edit_window = close_box_widget<QPlainTextEdit>;
 
 QWidget* parent_widget(HWND parent) {
   window_record* p = rec_of(parent);
   if (!p) return nullptr;
-  return p->client ? p->client.data() : p->top.data();
+  return client_area_of(p);
 }
 
 }  // namespace
@@ -609,7 +585,7 @@ int GetWindowTextLengthA(HWND hwnd) {
 BOOL GetClientRect(HWND hwnd, RECT* r) {
   window_record* rec = rec_of(hwnd);
   if (!rec || !r) return FALSE;
-  QWidget* w = rec->client ? rec->client.data() : rec->top.data();
+  QWidget* w = client_area_of(rec);
   if (!w) return FALSE;
   *r = RECT{0, 0, w->width(), w->height()};
   return TRUE;
@@ -618,7 +594,7 @@ BOOL GetClientRect(HWND hwnd, RECT* r) {
 BOOL ClientToScreen(HWND hwnd, POINT* pt) {
   window_record* rec = rec_of(hwnd);
   if (!rec || !pt) return FALSE;
-  QWidget* w = rec->client ? rec->client.data() : rec->top.data();
+  QWidget* w = client_area_of(rec);
   if (!w) return FALSE;
   const QPoint g = w->mapToGlobal(QPoint(pt->x, pt->y));
   pt->x = g.x();
@@ -629,7 +605,7 @@ BOOL ClientToScreen(HWND hwnd, POINT* pt) {
 BOOL ScreenToClient(HWND hwnd, POINT* pt) {
   window_record* rec = rec_of(hwnd);
   if (!rec || !pt) return FALSE;
-  QWidget* w = rec->client ? rec->client.data() : rec->top.data();
+  QWidget* w = client_area_of(rec);
   if (!w) return FALSE;
   const QPoint l = w->mapFromGlobal(QPoint(pt->x, pt->y));
   pt->x = l.x();
@@ -773,7 +749,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*) {
 QWidget* qt_widget(HWND hwnd) {
   window_record* rec = rec_of(hwnd);
   if (!rec) return nullptr;
-  return rec->client ? rec->client.data() : rec->top.data();
+  return client_area_of(rec);
 }
 
 QWidget* qt_window(HWND hwnd) {
