@@ -57,18 +57,7 @@ TEST(Lispline, SmoothingSplineIsC2AndMeetsItsEndConditions)
         }
         EXPECT_EQ(moved, movable) << "points with a radius move";
 
-        for (int k = 0; k < m; ++k) {
-            const int deg = degree(k, m, c.s, c.e);
-            const double h = rb.lens[k];
-            for (int j = 0; j < 2; ++j) {
-                EXPECT_NEAR(d(rb, k, deg, 0, h, j), rb.at(k + 1, 0, j), 1e-9) << "segment " << k;
-                if (k + 1 < m) {
-                    const int dn = degree(k + 1, m, c.s, c.e);
-                    EXPECT_NEAR(d(rb, k, deg, 1, h, j), d(rb, k + 1, dn, 1, 0.0, j), 1e-11) << "C1 at " << k + 1;
-                    EXPECT_NEAR(d(rb, k, deg, 2, h, j), d(rb, k + 1, dn, 2, 0.0, j), 1e-12) << "C2 at " << k + 1;
-                }
-            }
-        }
+        expect_c2_run(rb, m, c.s, c.e);
         const int last = m - 1;
         const int dl = degree(last, m, c.s, c.e);
         const double hl = rb.lens[last];

@@ -3,6 +3,8 @@
 // Test helpers: a run of coefficient blocks owned by the test, and the
 // evaluation of a segment's polynomial and its derivatives from its rows.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
 
@@ -79,4 +81,22 @@ inline int degree(int k, int m, int s, int e)
 inline double d(const run_blocks& rb, int k, int deg, int r, double u, int j)
 {
     return poly_deriv(rb.data[k].data(), rb.dim, deg, r, u, j);
+}
+
+// Every segment of an m-segment C2 run ends at the next point, and the
+// first and second derivatives agree on both sides of every inner node.
+inline void expect_c2_run(const run_blocks& rb, int m, int s, int e)
+{
+    for (int k = 0; k < m; ++k) {
+        const int deg = degree(k, m, s, e);
+        const double h = rb.lens[k];
+        for (int j = 0; j < rb.dim; ++j) {
+            EXPECT_NEAR(d(rb, k, deg, 0, h, j), rb.at(k + 1, 0, j), 1e-9) << "segment " << k;
+            if (k + 1 < m) {
+                const int dn = degree(k + 1, m, s, e);
+                EXPECT_NEAR(d(rb, k, deg, 1, h, j), d(rb, k + 1, dn, 1, 0.0, j), 1e-11) << "C1 at " << k + 1;
+                EXPECT_NEAR(d(rb, k, deg, 2, h, j), d(rb, k + 1, dn, 2, 0.0, j), 1e-12) << "C2 at " << k + 1;
+            }
+        }
+    }
 }

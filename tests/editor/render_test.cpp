@@ -18,6 +18,18 @@ void cross(Ops& o, int x, int y)
     o.push_back({SURF_LINE, x, y + 4});
 }
 
+// The start of a scene whose head is at the origin with tangent (1, 0): its
+// cross, its handle with the arrow head, then the polyline's first move.
+Ops scene_start_at_origin()
+{
+    Ops o;
+    cross(o, 0, 0);
+    o.insert(o.end(), {{SURF_MOVE, 0, 0}, {SURF_LINE, 30, 0}, {SURF_LINE, 22, 8}, {SURF_MOVE, 30, 0},
+                       {SURF_LINE, 22, -8}});
+    o.push_back({SURF_MOVE, 0, 0});
+    return o;
+}
+
 int count_crosses(const Ops& ops, int x, int y)
 {
     Ops c;
@@ -148,11 +160,7 @@ TEST_F(Render, PolylineSamplesAndMarkers)
     // Lengths 100 and 50: step 0.75, samples 1..133 on the first segment.
     chain({{0, 0}, {100, 0}, {100, 50}});
     draw_traj(ed, s);
-    Ops want;
-    cross(want, 0, 0);
-    want.insert(want.end(), {{SURF_MOVE, 0, 0}, {SURF_LINE, 30, 0}, {SURF_LINE, 22, 8}, {SURF_MOVE, 30, 0},
-                             {SURF_LINE, 22, -8}});
-    want.push_back({SURF_MOVE, 0, 0});
+    Ops want = scene_start_at_origin();
     for (int i = 1; i <= 200; ++i) {
         const double u = 0.75 * i;
         const int x = u <= 100 ? static_cast<int>(u) : 100;
@@ -203,11 +211,7 @@ TEST_F(Render, UnrepresentableSamplesBreakThePolyline)
         ed.traj->head->next->row(1)[0] = bad;
         s.ops.clear();
         draw_traj(ed, s);
-        Ops want;
-        cross(want, 0, 0);
-        want.insert(want.end(), {{SURF_MOVE, 0, 0}, {SURF_LINE, 30, 0}, {SURF_LINE, 22, 8}, {SURF_MOVE, 30, 0},
-                                 {SURF_LINE, 22, -8}});
-        want.push_back({SURF_MOVE, 0, 0});
+        Ops want = scene_start_at_origin();
         for (int i = 1; i <= 200; ++i) {
             const double u = 1.5 * i;
             if (i == 67)
