@@ -25,8 +25,11 @@
 namespace w32 {
 namespace {
 
-// The narrowest a text is condensed to fit its control.
+// The narrowest stretch a substitute dialog font is given.
 constexpr int min_stretch = 50;
+// The narrowest a text is condensed to fit its control: Qt's least stretch,
+// so that no label is cut, however wide the installed faces are.
+constexpr int min_fit_stretch = 1;
 
 // A dialog window; its close box sends WM_CLOSE, whose default dialog
 // processing sends the cancel command.
@@ -88,11 +91,11 @@ QFont fitted_font(const QFont& font, const QString& text, int room, int flags) {
   if (text.isEmpty() || room <= 0 || natural <= room) return font;
   const int base = font.stretch() > 0 ? font.stretch() : 100;
   QFont f = font;
-  for (int s = std::min(base - 1, base * room / natural); s > min_stretch; --s) {
+  for (int s = std::min(base - 1, base * room / natural); s > min_fit_stretch; --s) {
     f.setStretch(s);
     if (advance(f) <= room) return f;
   }
-  f.setStretch(min_stretch);
+  f.setStretch(min_fit_stretch);
   return f;
 }
 
