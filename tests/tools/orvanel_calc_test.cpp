@@ -491,7 +491,7 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
         {R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
          "the computation gave a non-finite value"},
         {R"({"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}})",
-         "the computation gave a non-finite value"},
+         "computation failed (singular system): points 0 and 1 nearly coincide"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
