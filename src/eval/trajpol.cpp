@@ -1,7 +1,9 @@
 // Operations on the polynomial of one segment (trajpol): deg+1 rows of dim
 // doubles, row k holding the coefficient of u^k. Pure functions on caller
-// arrays; intermediate derivative vectors live in local arrays of MAXDIM.
+// arrays; intermediate derivative vectors live in local arrays of MAXDIM, and
+// the operations that use them give NaN for a dim beyond MAXDIM.
 #include <cmath>
+#include <limits>
 
 #include "eval/eval.h"
 #include "model/fatal.h"
@@ -13,6 +15,19 @@ namespace {
 // than 6 parameter values, so short of rounding only a polynomial that stays put
 // gets there.
 constexpr int S2U_MAX_STALL = 16;
+
+constexpr double NO_RESULT = std::numeric_limits<double>::quiet_NaN();
+
+// False, with out (dim doubles) set to NaN, when dim is too large for the
+// local arrays of MAXDIM.
+bool dim_fits(double* out, int dim)
+{
+    if (dim <= MAXDIM)
+        return true;
+    for (int j = 0; j < dim; ++j)
+        out[j] = NO_RESULT;
+    return false;
+}
 
 double dot(const double* x, const double* y, int dim)
 {
@@ -78,6 +93,8 @@ void der3trajpol(double* out, double u, const double* coef, int dim, int deg)
 
 void tanutrajpol(double* out, double u, const double* coef, int dim, int deg)
 {
+    if (!dim_fits(out, dim))
+        return;
     double a[MAXDIM];
     der1trajpol(a, u, coef, dim, deg);
     const double n = std::sqrt(dot(a, a, dim));
@@ -94,6 +111,8 @@ void tanutrajpol(double* out, double u, const double* coef, int dim, int deg)
 
 void d2Mds2trajpol(double* out, double u, const double* coef, int dim, int deg)
 {
+    if (!dim_fits(out, dim))
+        return;
     double a[MAXDIM];
     double b[MAXDIM];
     der1trajpol(a, u, coef, dim, deg);
@@ -111,6 +130,8 @@ void d2Mds2trajpol(double* out, double u, const double* coef, int dim, int deg)
 
 void d3Mds3trajpol(double* out, double u, const double* coef, int dim, int deg)
 {
+    if (!dim_fits(out, dim))
+        return;
     double a[MAXDIM];
     double b[MAXDIM];
     double c[MAXDIM];
@@ -138,6 +159,8 @@ void d3Mds3trajpol(double* out, double u, const double* coef, int dim, int deg)
 
 double dsdutrajpol(double u, const double* coef, int dim, int deg)
 {
+    if (dim > MAXDIM)
+        return NO_RESULT;
     double a[MAXDIM];
     der1trajpol(a, u, coef, dim, deg);
     return std::sqrt(dot(a, a, dim));
@@ -145,6 +168,8 @@ double dsdutrajpol(double u, const double* coef, int dim, int deg)
 
 double d2sdu2trajpol(double u, const double* coef, int dim, int deg)
 {
+    if (dim > MAXDIM)
+        return NO_RESULT;
     double a[MAXDIM];
     double b[MAXDIM];
     der1trajpol(a, u, coef, dim, deg);
@@ -154,6 +179,8 @@ double d2sdu2trajpol(double u, const double* coef, int dim, int deg)
 
 double d2uds2trajpol(double u, const double* coef, int dim, int deg)
 {
+    if (dim > MAXDIM)
+        return NO_RESULT;
     double a[MAXDIM];
     double b[MAXDIM];
     der1trajpol(a, u, coef, dim, deg);
@@ -230,6 +257,8 @@ void origtrajpol(double* coef, int dim, int deg, double u0)
 
 double estim_long(const double* P0, const double* P1, const double* T0, const double* T1, int dim)
 {
+    if (dim > MAXDIM)
+        return NO_RESULT;
     double d[MAXDIM];
     for (int j = 0; j < dim; ++j)
         d[j] = P1[j] - P0[j];
