@@ -22,3 +22,6 @@ int imax_abs(const double* x, int count);
 void axpy_vec(double* y, double t, const double* x, int count);
 void scal_vec(double* x, double t, int count);
 double dot_vec(const double* x, const double* y, int count);
+// Euclidean length of x and distance from x to y (count coordinates).
+double norm_vec(const double* x, int count);
+double dist_vec(const double* x, const double* y, int count);

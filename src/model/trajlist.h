@@ -39,6 +39,7 @@ constexpr int SEG_CIRCLE = -2;  // half of a circular arc; always a pair of node
 // end tangent, as the head's row 1 is the start tangent.
 constexpr int COEF_ROWS = 9;
 constexpr int PT_ROW = 8;  // the passage point placed by the user
+constexpr int MAXDEG = 7;  // highest polynomial degree: rows 0..7
 
 // One passage point and the segment that starts there (up to the next node).
 struct segtraj {

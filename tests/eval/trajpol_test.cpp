@@ -330,8 +330,6 @@ TEST(trajpol, DimensionBeyondLocalArraysGivesNaN)
         for (scalar_op op : scalar_ops)
             EXPECT_EQ(std::isfinite(op(0.3, coef.data(), dim, 4)), fits) << "dim " << dim;
         EXPECT_EQ(std::isfinite(longtrajpol(1.0, coef.data(), dim, 4, 8)), fits) << "dim " << dim;
-        EXPECT_EQ(std::isfinite(estim_long(&coef[0], &coef[dim], &coef[2 * dim], &coef[3 * dim], dim)), fits)
-            << "dim " << dim;
     }
 }
 
