@@ -2,15 +2,17 @@
 
 gesture_outcome press_right(editor_state& ed, double x, double y, bool ctrl_shift, bool ctrl, bool shift)
 {
-    int r = 1;
+    edit_status r = EDIT_REFUSED;
     if (ctrl_shift)
         r = add_head(ed, x, y);
     else if (ctrl)
         r = add_tail(ed, x, y);
     else if (shift)
         r = insert_on_curve(ed, x, y);
-    if (r == 0)
+    if (r == EDIT_OK)
         return warp_outcome(x, y);
-    ed.pending = PEND_IDLE;
+    // A refused recomputation has put pending back with the rest.
+    if (r == EDIT_REFUSED)
+        ed.pending = PEND_IDLE;
     return fail_outcome();
 }
