@@ -36,6 +36,7 @@ struct band_work {
     work_vector band;  // lda * order
     work_vector y;     // dim vectors in band order
     std::vector<int, work_allocator<int>> piv;
+    work_vector weights;  // point weights of the smoothing schemes
 };
 
 // The calling thread's work storage.
@@ -97,3 +98,9 @@ int band_solve(band_work& w);
 // Scale of a segment's unknowns: its length when usable as one, else 1 (a
 // zero length leaves its system singular as it stands).
 double band_length_scale(double L);
+
+// The banded system of an optimising scheme assembled into w (band and right
+// sides, not factorised; nseg_opt solves it next): 0, or 2 when the storage
+// cannot be had. precs is read by the smoothing schemes only.
+int nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
+                           const double* precs, band_work& w);

@@ -399,31 +399,37 @@ int nseg_opt_dense(const nseg_opt_params& p, double* const* blocks, const double
     return 0;
 }
 
-// The point weights of the smoothing schemes, kept per thread beside the
-// band storage.
 int nseg_opt_band(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
                   const double* precs)
 {
     band_work& w = thread_band_work();
-    thread_local work_vector v;
-    const std::size_t nv = p.crit == OPT_SMOOTH ? static_cast<std::size_t>(nbseg) + 1 : 0;
-    if (!band_prepare(w, nseg_opt_order(p, nbseg), dim) || !c3_alloc(v, nv))
-        return 2;
-    for (std::size_t j = 0; j < nv; ++j)
-        v[j] = p.T * (precs[j] * precs[j]);
-    nseg_opt_band_layout(p, lens, nbseg, w);
-    nseg_opt_entries(p, lens, nbseg, v.data(), band_probe(w));
-    if (!band_alloc(w))
-        return 2;
-    nseg_opt_entries(p, lens, nbseg, v.data(), band_writer(w));
-    nseg_opt_rhs(p, blocks, lens, nbseg, dim, w.rhs.data());
+    const int status = nseg_opt_band_assemble(p, blocks, lens, nbseg, dim, precs, w);
+    if (status != 0)
+        return status;
     if (band_solve(w) != 0)
         return 3;
-    nseg_opt_store(p, blocks, nbseg, dim, v.data(), w.rhs.data());
+    nseg_opt_store(p, blocks, nbseg, dim, w.weights.data(), w.rhs.data());
     return 0;
 }
 
 }  // namespace
+
+int nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
+                           const double* precs, band_work& w)
+{
+    const std::size_t nv = p.crit == OPT_SMOOTH ? static_cast<std::size_t>(nbseg) + 1 : 0;
+    if (!band_prepare(w, nseg_opt_order(p, nbseg), dim) || !c3_alloc(w.weights, nv))
+        return 2;
+    for (std::size_t j = 0; j < nv; ++j)
+        w.weights[j] = p.T * (precs[j] * precs[j]);
+    nseg_opt_band_layout(p, lens, nbseg, w);
+    nseg_opt_entries(p, lens, nbseg, w.weights.data(), band_probe(w));
+    if (!band_alloc(w))
+        return 2;
+    nseg_opt_entries(p, lens, nbseg, w.weights.data(), band_writer(w));
+    nseg_opt_rhs(p, blocks, lens, nbseg, dim, w.rhs.data());
+    return 0;
+}
 
 int nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, int nbseg, int dim, double weight,
              const double* precs, double Cliss, c3_solver solver)
