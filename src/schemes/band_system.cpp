@@ -1,4 +1,5 @@
 #include "schemes/band_system.h"
+#include "schemes/schemes.h"
 
 #include <climits>
 #include <cmath>
@@ -68,7 +69,7 @@ int band_solve(band_work& w)
 {
     const int n = w.order;
     if (fact_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data()) != 0)
-        return 3;
+        return SCHEME_SINGULAR;
     const std::size_t m = static_cast<std::size_t>(n);
     for (int b = 0; b < w.dim; ++b) {
         double* dense = w.rhs.data() + static_cast<std::size_t>(b) * m;
@@ -79,7 +80,7 @@ int band_solve(band_work& w)
         for (int j = 0; j < n; ++j)
             dense[j] = w.col_scale[j] * y[w.col_pos[j]];
     }
-    return 0;
+    return SCHEME_OK;
 }
 
 double band_length_scale(double L)

@@ -8,6 +8,7 @@
 #include "model/trajlist.h"
 #include "schemes/band_system.h"
 #include "schemes/c3_system.h"
+#include "schemes/schemes.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int c3_degree(const c3_degrees& deg, int nbseg, int k)
 
 bool c3_alloc(work_vector& work, std::size_t count)
 {
-    if (count > work.max_size())
+    if (count > MAX_WORK_BYTES / sizeof(double) || count > work.max_size())
         return false;
     try {
         work.assign(count, 0.0);
@@ -81,7 +82,7 @@ int c3_interp_band(const c3_degrees& deg, double* const* blocks, const double* l
 {
     band_work& w = thread_band_work();
     if (!band_prepare(w, 4 * static_cast<std::size_t>(nbseg), dim))
-        return 2;
+        return SCHEME_NO_MEMORY;
     for (int k = 0; k < nbseg; ++k) {
         const pow_table Lp = powers(band_length_scale(lens[k]));
         for (int r = 0; r < 4; ++r) {
@@ -98,16 +99,16 @@ int c3_interp_band(const c3_degrees& deg, double* const* blocks, const double* l
     }
     c3_interp_entries(deg, lens, nbseg, band_probe(w));
     if (!band_alloc(w))
-        return 2;
+        return SCHEME_NO_MEMORY;
     c3_interp_entries(deg, lens, nbseg, band_writer(w));
     const std::size_t n = static_cast<std::size_t>(w.order);
     for (int b = 0; b < dim; ++b)
         c3_interp_rhs(blocks, lens, nbseg, dim, dim - 1 - b, w.rhs.data() + static_cast<std::size_t>(b) * n);
-    if (band_solve(w) != 0)
-        return 3;
+    if (band_solve(w) != SCHEME_OK)
+        return SCHEME_SINGULAR;
     for (int b = 0; b < dim; ++b)
         c3_interp_store(deg, blocks, nbseg, dim, dim - 1 - b, w.rhs.data() + static_cast<std::size_t>(b) * n);
-    return 0;
+    return SCHEME_OK;
 }
 
 }  // namespace
@@ -168,7 +169,7 @@ int c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* 
     for (int c = 0; c < dim; ++c)
         c3_interp_rhs(blocks, lens, nbseg, dim, c, b.data() + static_cast<std::size_t>(c) * n);
 
-    if (solv_lu(b.data(), a.data(), n, dim, 1) == 0)
+    if (try_solv_lu(b.data(), a.data(), n, dim, 1) != LU_SOLVED)
         return 1;
     for (int c = 0; c < dim; ++c)
         c3_interp_store(deg, blocks, nbseg, dim, c, b.data() + static_cast<std::size_t>(c) * n);
@@ -205,8 +206,9 @@ int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* l
 
     const int order = static_cast<int>(n);
     double* rhs = work.data() + n * n;
-    if (solv_lu(rhs, work.data(), order, dim, 0) == 0)
-        return 3;
+    const lu_status solved = try_solv_lu(rhs, work.data(), order, dim, 0);
+    if (solved != LU_SOLVED)
+        return solved == LU_NO_MEMORY ? SCHEME_NO_MEMORY : SCHEME_SINGULAR;
     for (int b = 0; b < dim; ++b)
         c3_interp_store(deg, blocks, nbseg, dim, dim - 1 - b, rhs + static_cast<std::size_t>(b) * n);
     return 0;

@@ -6,6 +6,7 @@
 #include "linalg/linalg.h"
 #include "schemes/band_system.h"
 #include "schemes/c3_system.h"
+#include "schemes/schemes.h"
 
 namespace {
 
@@ -393,8 +394,9 @@ int nseg_opt_dense(const nseg_opt_params& p, double* const* blocks, const double
     nseg_opt_assemble(p, blocks, lens, nbseg, dim, v, mat, rhs);
 
     const int order = static_cast<int>(m);
-    if (solv_lu(rhs, mat, order, dim, 0) == 0)
-        return 3;
+    const lu_status solved = try_solv_lu(rhs, mat, order, dim, 0);
+    if (solved != LU_SOLVED)
+        return solved == LU_NO_MEMORY ? SCHEME_NO_MEMORY : SCHEME_SINGULAR;
     nseg_opt_store(p, blocks, nbseg, dim, v, rhs);
     return 0;
 }
@@ -404,12 +406,12 @@ int nseg_opt_band(const nseg_opt_params& p, double* const* blocks, const double*
 {
     band_work& w = thread_band_work();
     const int status = nseg_opt_band_assemble(p, blocks, lens, nbseg, dim, precs, w);
-    if (status != 0)
+    if (status != SCHEME_OK)
         return status;
-    if (band_solve(w) != 0)
-        return 3;
+    if (band_solve(w) != SCHEME_OK)
+        return SCHEME_SINGULAR;
     nseg_opt_store(p, blocks, nbseg, dim, w.weights.data(), w.rhs.data());
-    return 0;
+    return SCHEME_OK;
 }
 
 }  // namespace
@@ -419,16 +421,16 @@ int nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, cons
 {
     const std::size_t nv = p.crit == OPT_SMOOTH ? static_cast<std::size_t>(nbseg) + 1 : 0;
     if (!band_prepare(w, nseg_opt_order(p, nbseg), dim) || !c3_alloc(w.weights, nv))
-        return 2;
+        return SCHEME_NO_MEMORY;
     for (std::size_t j = 0; j < nv; ++j)
         w.weights[j] = p.T * (precs[j] * precs[j]);
     nseg_opt_band_layout(p, lens, nbseg, w);
     nseg_opt_entries(p, lens, nbseg, w.weights.data(), band_probe(w));
     if (!band_alloc(w))
-        return 2;
+        return SCHEME_NO_MEMORY;
     nseg_opt_entries(p, lens, nbseg, w.weights.data(), band_writer(w));
     nseg_opt_rhs(p, blocks, lens, nbseg, dim, w.rhs.data());
-    return 0;
+    return SCHEME_OK;
 }
 
 int nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, int nbseg, int dim, double weight,
