@@ -12,15 +12,24 @@ int pick_handle(editor_state& ed, double& x, double& y)
     auto dist2 = [&](double px, double py) { return (px - x0) * (px - x0) + (py - y0) * (py - y0); };
     double best = dist2(x, y);
     int result = PICK_POINT;
-    int hx = 0;
-    int hy = 0;
-    if (handle_pos(traj->head, hx, hy) && dist2(hx, hy) < best) {
+    // A handle is picked where it is drawn: at its pixel under the view.
+    auto handle_at = [&ed](const segtraj* node, double& hx, double& hy) {
+        int px = 0;
+        int py = 0;
+        if (!handle_pos(ed.view, node, px, py))
+            return false;
+        to_traj(ed.view, px, py, hx, hy);
+        return true;
+    };
+    double hx = 0.0;
+    double hy = 0.0;
+    if (handle_at(traj->head, hx, hy) && dist2(hx, hy) < best) {
         best = dist2(hx, hy);
         result = PICK_START_TGT;
         x = hx;
         y = hy;
     }
-    if (handle_pos(traj->tail, hx, hy) && dist2(hx, hy) < best) {
+    if (handle_at(traj->tail, hx, hy) && dist2(hx, hy) < best) {
         result = PICK_END_TGT;
         x = hx;
         y = hy;
