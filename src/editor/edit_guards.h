@@ -45,8 +45,8 @@ bool arcs_computable_with(const trajlist* traj, const segtraj* node, const doubl
 constexpr double PIXEL_LIMIT = 1.0e9;
 bool to_pixel(double v, int& out);
 
-// Bounding box of the nodes in trajectory coordinates: passage points,
-// segment starts (row 0) and, with two nodes or more, the two handles at
+// Bounding box of the nodes in trajectory coordinates: passage points and,
+// with two nodes or more, segment starts (row 0) and the two handles at
 // row0 + 30 * row1 of the head and the tail. Non-finite positions are left
 // out; empty when nothing is left.
 struct node_box {

@@ -164,7 +164,8 @@ bool handle_pos(const view_xf& v, const segtraj* node, int& hx, int& hy);
 
 int pick_point(editor_state& ed, double& x, double& y);
 // The handles are candidates at their pixel under the view (handle_pos with
-// ed.view), mapped back to trajectory coordinates.
+// ed.view), mapped back to trajectory coordinates; a handle drawn on the
+// pixel of the nearest point is hidden under it and is no candidate.
 int pick_handle(editor_state& ed, double& x, double& y);  // PICK_NONE .. PICK_END_TGT
 int pick_curve(editor_state& ed, double& x, double& y);
 

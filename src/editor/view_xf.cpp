@@ -46,11 +46,14 @@ node_box bound_nodes(const trajlist* traj)
     };
     if (traj == nullptr)
         return b;
+    // Rows 0 and 1 hold a computation's results only from two nodes on.
+    const bool computed = traj->count >= 2;
     for (const segtraj* n = traj->head; n != nullptr; n = n->next) {
         add(n->pt[0], n->pt[1]);
-        add(n->row(0)[0], n->row(0)[1]);
+        if (computed)
+            add(n->row(0)[0], n->row(0)[1]);
     }
-    if (traj->count >= 2) {
+    if (computed) {
         for (const segtraj* n : {traj->head, traj->tail})
             add(n->row(0)[0] + 30 * n->row(1)[0], n->row(0)[1] + 30 * n->row(1)[1]);
     }
