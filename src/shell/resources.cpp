@@ -13,6 +13,9 @@ const MENU_RESOURCE menu_spline = {
      {{"Tangente", CMD_START_TANGENT}, {"Courbure nulle", CMD_START_ZEROCURV}, {"Neant", CMD_START_NONE}}},
     {"Contraintes fin",
      {{"Tangente", CMD_END_TANGENT}, {"Courbure nulle", CMD_END_ZEROCURV}, {"Neant", CMD_END_NONE}}},
+    {"Affichage",
+     {{"Ajuster à la fenêtre\tCtrl+0", CMD_VIEW_FIT}, {"Zoom avant\tCtrl++", CMD_ZOOM_IN},
+      {"Zoom arrière\tCtrl+-", CMD_ZOOM_OUT}, {"Taille réelle\tCtrl+1", CMD_VIEW_ACTUAL}}},
     {"Aide", CMD_HELP},
 };
 

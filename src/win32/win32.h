@@ -225,6 +225,11 @@ inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
+// The wheel: the rotation in the high word of wParam (a signed multiple of
+// WHEEL_DELTA per notch, positive away from the user), the key bits in its
+// low word, the pointer in screen coordinates in lParam (two signed 16-bit
+// values). Sent to the window under the pointer.
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
 inline constexpr UINT WM_USER = 0x0400;
 
 // Button messages and notifications
@@ -247,6 +252,10 @@ inline constexpr WPARAM MK_SHIFT = 0x0004;
 inline constexpr WPARAM MK_CONTROL = 0x0008;
 inline constexpr WPARAM MK_MBUTTON = 0x0010;
 
+inline constexpr int WHEEL_DELTA = 120;
+constexpr SHORT GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<SHORT>(HIWORD(w)); }
+constexpr WORD GET_KEYSTATE_WPARAM(WPARAM w) { return LOWORD(w); }
+
 // Virtual keys for GetKeyState
 inline constexpr int VK_LBUTTON = 0x01;
 inline constexpr int VK_RBUTTON = 0x02;
@@ -254,6 +263,7 @@ inline constexpr int VK_MBUTTON = 0x04;
 inline constexpr int VK_SHIFT = 0x10;
 inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_MENU = 0x12;
+inline constexpr int VK_SPACE = 0x20;
 
 // Scroll requests (low word of wParam of WM_VSCROLL) and bars
 inline constexpr WORD SB_LINEUP = 0;

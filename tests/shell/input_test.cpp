@@ -164,7 +164,7 @@ TEST_F(real_input, menu_items_carry_their_commands)
     for (QAction* top : frame->menuBar()->actions())
         titles << top->text();
     EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début",
-                                   "Contraintes fin", "Aide"}));
+                                   "Contraintes fin", "Affichage", "Aide"}));
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
         QAction* found = nullptr;
