@@ -7,6 +7,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "calc_request.h"
 #include "compute/compute.h"
@@ -32,7 +33,9 @@ Input (every key but "points" optional):
                 "bi_option": 0..2, "tri_option": 0..3, "n_option": 0..10,
                 "c1n1": d, "cmuc": d, "cliss": d},
    "samples": N,        N + 1 points at equal steps of the global parameter
-   "arc_samples": N}    N + 1 points at equal arc-length steps (table step 10.0)
+   "arc_samples": N,    N + 1 points at equal arc-length steps (table step 10.0)
+   "curvature": N}      curvature at the N + 1 positions of arc_samples, and at
+                        every interior node its values on both sides
   Coordinates lie within +-1e7; N is 1..1000000. Defaults: none/none, C2,
   bi 1, tri 2, n 8, c1n1 1.0, cmuc 0.5, cliss 0.5. A "circle" node starts an arc with the next node, which
   must be marked "circle" too, and a third point must follow.
@@ -41,9 +44,14 @@ Output:
   {"ulen": d, "slen": d,
    "nodes": [{"type": code, "u0": d, "len": d, "prec": d,
               "coef": [[row 0], ..., [row 8]]}, ...],
-   "samples": [[x, y], ...], "arc_samples": [[x, y], ...]}
-  With a single point nothing is computed: ulen and slen are 0 and both sample
-  arrays hold that point N + 1 times.
+   "samples": [[x, y], ...], "arc_samples": [[x, y], ...],
+   "curvature": [[s, kappa, dkappa_ds], ...],
+   "joints": [{"node": i, "s": d, "kappa": [left, right],
+               "dkappa_ds": [left, right]}, ...]}
+  kappa = (x'y'' - y'x'') / |M'|^3 (positive turning from x towards y),
+  dkappa_ds its arc-length derivative; null where the speed is zero. With a
+  single point nothing is computed: ulen and slen are 0, both sample arrays
+  hold that point N + 1 times and the curvature is null N + 1 times.
 
 Exit status: 0 done; 2 bad input or a non-finite result (one line on standard
 error); 1 when the computation itself ends the process (its French message is
@@ -73,6 +81,37 @@ bool all_finite(const nlohmann::ordered_json& v)
             if (!all_finite(e))
                 return false;
     return true;
+}
+
+// A defined value as a number, an undefined one as null.
+nlohmann::ordered_json value_json(bool defined, double v)
+{
+    return defined ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
+}
+
+// "curvature" at n + 1 equal arc-length steps and "joints" at every interior
+// node; both empty when n is 0. The arc-length table must be built.
+void write_curvature(nlohmann::ordered_json& out, const trajlist* traj, int n)
+{
+    out["curvature"] = nlohmann::ordered_json::array();
+    out["joints"] = nlohmann::ordered_json::array();
+    if (n == 0)
+        return;
+    std::vector<curv_sample> samples;
+    curvs_trajlist(traj, n, samples);
+    for (const curv_sample& c : samples)
+        out["curvature"].push_back(
+            {c.s, value_json(c.c.defined, c.c.kappa), value_json(c.c.defined, c.c.dkappa_ds)});
+    std::vector<curv_joint> joints;
+    joint_curv_trajlist(traj, joints);
+    for (const curv_joint& j : joints) {
+        out["joints"].push_back(
+            {{"node", j.node},
+             {"s", j.s},
+             {"kappa", {value_json(j.left.defined, j.left.kappa), value_json(j.right.defined, j.right.kappa)}},
+             {"dkappa_ds",
+              {value_json(j.left.defined, j.left.dkappa_ds), value_json(j.right.defined, j.right.dkappa_ds)}}});
+    }
 }
 
 nlohmann::ordered_json compute(const calc_request& r)
@@ -131,6 +170,10 @@ nlohmann::ordered_json compute(const calc_request& r)
             out["arc_samples"].push_back(point_json(computed ? p : traj->head->pt));
         }
     }
+    write_curvature(out, traj, computed ? r.curvature : 0);
+    if (!computed)
+        for (int i = 0; r.curvature > 0 && i <= r.curvature; ++i)
+            out["curvature"].push_back({0.0, nullptr, nullptr});
     free_trajlist(traj);
     return out;
 }

@@ -5,6 +5,7 @@
 
 #include "compute/compute.h"
 #include "eval/eval.h"
+#include "linalg/linalg.h"
 #include "model/fatal.h"
 
 // Recomputes the whole trajectory: start positions, lengths and global
@@ -12,27 +13,6 @@
 // impose on their neighbours, then every run of polynomial segments.
 
 namespace {
-
-double distance(const double* a, const double* b, int dim)
-{
-    double s = 0.0;
-    for (int j = 0; j < dim; ++j)
-        s += (b[j] - a[j]) * (b[j] - a[j]);
-    return std::sqrt(s);
-}
-
-double dot(const double* a, const double* b, int dim)
-{
-    double s = 0.0;
-    for (int j = 0; j < dim; ++j)
-        s += a[j] * b[j];
-    return s;
-}
-
-double norm(const double* a, int dim)
-{
-    return std::sqrt(dot(a, a, dim));
-}
 
 // The arc through A, B and C = B's next, as the two segments A->B and B->C on
 // one circle. Fills len, u0 and the rows of A and B, the start data of C, and
@@ -50,16 +30,16 @@ void circle_pair(trajlist* traj, segtraj* A, double L1)
     double* u1 = A->row(2);
     double* u2 = B->row(2);
 
-    const double L2 = distance(PB, PC, dim);
+    const double L2 = dist_vec(PB, PC, dim);
     for (int j = 0; j < dim; ++j) {
         u1[j] = (PB[j] - PA[j]) / L1;
         u2[j] = (PC[j] - PB[j]) / L2;
     }
     for (int j = 0; j < dim; ++j)
         TB[j] = L2 * u1[j] + L1 * u2[j];
-    const double nv = norm(TB, dim);
-    const double c1 = dot(u1, TB, dim) / nv;
-    const double c2 = dot(u2, TB, dim) / nv;
+    const double nv = norm_vec(TB, dim);
+    const double c1 = dot_vec(u1, TB, dim) / nv;
+    const double c2 = dot_vec(u2, TB, dim) / nv;
     for (int j = 0; j < dim; ++j)
         TB[j] = TB[j] / nv;
     // Tangent at A: the tangent at B reflected about the chord AB.
@@ -69,7 +49,7 @@ void circle_pair(trajlist* traj, segtraj* A, double L1)
     std::vector<double> w(static_cast<std::size_t>(dim));
     for (int j = 0; j < dim; ++j)
         w[j] = L1 * u1[j] - L1 * c1 * TA[j];
-    const double nw = norm(w.data(), dim);
+    const double nw = norm_vec(w.data(), dim);
     const double R = 0.5 * L1 * L1 / nw;
     const double theta1 = 2 * std::acos(c1);
     const double theta2 = 2 * std::acos(c2);
@@ -153,7 +133,7 @@ void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, 
     int i = 0;
     for (segtraj* A = traj->head; A != traj->tail; A = A->next, ++i) {
         segtraj* B = A->next;
-        const double L = distance(A->row(0), B->row(0), dim);
+        const double L = dist_vec(A->row(0), B->row(0), dim);
         segtraj* cur = A;
         if (A->type == SEG_LINE) {
             for (int j = 0; j < dim; ++j) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // Dense LU factorisation with partial pivoting, column-oriented (LINPACK
 // dgefa/dgesl order of operations), 0-based indices. A(i,j) is a[i + j*lda].
 
@@ -21,4 +23,26 @@ int subst_lu(const double* a, int lda, int n, const int* piv, double* b, int tra
 int imax_abs(const double* x, int count);
 void axpy_vec(double* y, double t, const double* x, int count);
 void scal_vec(double* x, double t, int count);
-double dot_vec(const double* x, const double* y, int count);
+
+// Dot product, Euclidean length and distance, from the last element down like
+// the loops of the solver. Inline: the evaluation calls them on every sample.
+inline double dot_vec(const double* x, const double* y, int count)
+{
+    double sum = 0.0;
+    for (int i = count - 1; i >= 0; --i)
+        sum = x[i] * y[i] + sum;
+    return sum;
+}
+
+inline double norm_vec(const double* x, int count)
+{
+    return std::sqrt(dot_vec(x, x, count));
+}
+
+inline double dist_vec(const double* x, const double* y, int count)
+{
+    double sum = 0.0;
+    for (int i = count - 1; i >= 0; --i)
+        sum = (y[i] - x[i]) * (y[i] - x[i]) + sum;
+    return std::sqrt(sum);
+}

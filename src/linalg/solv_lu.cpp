@@ -37,14 +37,6 @@ void scal_vec(double* x, double t, int count)
         x[i] = t * x[i];
 }
 
-double dot_vec(const double* x, const double* y, int count)
-{
-    double sum = 0.0;
-    for (int i = count - 1; i >= 0; --i)
-        sum = x[i] * y[i] + sum;
-    return sum;
-}
-
 int fact_lu(double* a, int lda, int n, int* piv)
 {
     auto A = [a, lda](int i, int j) -> double& { return a[i + j * lda]; };

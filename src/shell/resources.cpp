@@ -1,10 +1,11 @@
-// The menu "MenuSpline" and the scheme dialog template 101, as data tables.
+// The menu "MenuSpline", its shortcuts "AccelSpline" and the scheme dialog
+// template 101, as data tables.
 #include "shell/shell.h"
 
 namespace {
 
 const MENU_RESOURCE menu_spline = {
-    {"Fenêtre", {{"Copier", CMD_COPY}, {"Fin", CMD_QUIT}}},
+    {"Fenêtre", {{"Copier\tCtrl+C", CMD_COPY}, {"Fin", CMD_QUIT}}},
     {"Type continuité",
      {{"Continuité C2 ", CMD_C2}, {"C2 lissante", CMD_C2_SMOOTH}, {"Continuité C3", CMD_C3},
       {"C3 lissante", CMD_C3_SMOOTH}}},
@@ -67,8 +68,25 @@ const DIALOG_RESOURCE schemes_dialog = {
     },
 };
 
+const ACCEL_RESOURCE accel_spline = {
+    {FVIRTKEY | FCONTROL, 'C', CMD_COPY},
+    {FVIRTKEY, VK_F1, CMD_HELP},
+    // The view: the digit row and the keypad; "+" with or without Shift,
+    // as the key that carries it needs Shift on most layouts.
+    {FVIRTKEY | FCONTROL, '0', CMD_VIEW_FIT},
+    {FVIRTKEY | FCONTROL, VK_NUMPAD0, CMD_VIEW_FIT},
+    {FVIRTKEY | FCONTROL, VK_OEM_PLUS, CMD_ZOOM_IN},
+    {FVIRTKEY | FCONTROL | FSHIFT, VK_OEM_PLUS, CMD_ZOOM_IN},
+    {FVIRTKEY | FCONTROL, VK_ADD, CMD_ZOOM_IN},
+    {FVIRTKEY | FCONTROL, VK_OEM_MINUS, CMD_ZOOM_OUT},
+    {FVIRTKEY | FCONTROL, VK_SUBTRACT, CMD_ZOOM_OUT},
+    {FVIRTKEY | FCONTROL, '1', CMD_VIEW_ACTUAL},
+    {FVIRTKEY | FCONTROL, VK_NUMPAD1, CMD_VIEW_ACTUAL},
+};
+
 void register_resources()
 {
     RegisterMenuResource(MENU_NAME, menu_spline);
+    RegisterAcceleratorResource(ACCEL_NAME, accel_spline);
     RegisterDialogResource(IDD_SCHEMES, schemes_dialog);
 }

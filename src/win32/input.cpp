@@ -39,6 +39,7 @@ class input_watch : public QObject {
         // a held key repeats as release/press pairs marked auto-repeat
         if (k->key() == Qt::Key_Space && !k->isAutoRepeat()) space_down = down;
         seen_input = true;
+        if (capture_key_event(o, e)) return true;
         break;
       }
       case QEvent::MouseButtonPress:
