@@ -213,7 +213,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
   if (!hdc) return FALSE;
   if (previous) *previous = hdc->current;
   hdc->current = POINT{x, y};
-  if (hdc->recording) hdc->recording->records.push_back({27, x, y});
+  if (hdc->recording) record_emf(*hdc->recording, EMR_MOVETOEX, {std::uint32_t(x), std::uint32_t(y)});
   return TRUE;
 }
 
@@ -227,7 +227,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
     draw_pixels(hdc->painter, px, Qt::black);
   }
   if (win32_emf_recording* r = hdc->recording.get()) {
-    r->records.push_back({54, x, y});
+    record_emf(*r, EMR_LINETO, {std::uint32_t(x), std::uint32_t(y)});
     for (const POINT& p : {from, to}) {
       if (!r->has_bounds) {
         r->bounds = RECT{p.x, p.y, p.x, p.y};
