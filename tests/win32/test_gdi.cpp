@@ -425,6 +425,59 @@ TEST_F(gdi, help_edit_window_is_read_only_multi_line_fixed_pitch_and_closes_for_
   EXPECT_FALSE(DeleteObject(GetStockObject(ANSI_FIXED_FONT))) << "stock objects stay";
 }
 
+double letters_width(const QFont& f) {
+  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return QFontMetricsF(f).horizontalAdvance(letters) / letters.size();
+}
+
+// A positive height is the cell height (the line height), a negative one the
+// character height; a width is the average character width. The stock fixed
+// font has the classic 8 x 13 cell.
+TEST_F(gdi, fonts_take_the_cell_height_and_average_width_they_describe) {
+  LOGFONTA fixed{};
+  ASSERT_EQ(GetObjectA(GetStockObject(ANSI_FIXED_FONT), sizeof fixed, &fixed), int(sizeof fixed));
+  EXPECT_EQ(fixed.lfHeight, 13);
+  EXPECT_EQ(fixed.lfWidth, 8);
+  struct row {
+    LONG height, width;
+    BYTE pitch;
+  };
+  const row rows[] = {
+      {13, 8, FIXED_PITCH | FF_MODERN}, {20, 12, FIXED_PITCH | FF_MODERN}, {13, 5, FIXED_PITCH | FF_MODERN},
+      {16, 0, FIXED_PITCH | FF_MODERN}, {-11, 0, VARIABLE_PITCH | FF_SWISS}, {13, 6, VARIABLE_PITCH | FF_SWISS},
+  };
+  for (const row& r : rows) {
+    LOGFONTA lf = fixed;
+    lf.lfHeight = r.height;
+    lf.lfWidth = r.width;
+    lf.lfPitchAndFamily = r.pitch;
+    if (!(r.pitch & FIXED_PITCH)) lf.lfFaceName[0] = '\0';
+    HFONT h = CreateFontIndirectA(&lf);
+    ASSERT_NE(h, nullptr);
+    HWND e = CreateWindowExA(0, "edit", "", WS_OVERLAPPEDWINDOW | ES_MULTILINE, 0, 0, 200, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+    SendMessageA(e, WM_SETFONT, reinterpret_cast<WPARAM>(h), FALSE);
+    const QFont f = qt_widget(e)->font();
+    const QFontMetrics fm(f);
+    const std::string what = std::to_string(r.height) + " x " + std::to_string(r.width);
+    if (r.height > 0) {
+      EXPECT_LE(fm.height(), r.height) << what;
+      QFont taller = f;
+      taller.setPixelSize(QFontInfo(f).pixelSize() + 1);
+      EXPECT_GT(QFontMetrics(taller).height(), r.height) << what << ": the largest size in the cell";
+    } else {
+      EXPECT_EQ(QFontInfo(f).pixelSize(), -r.height) << what;
+    }
+    if (r.width > 0) {
+      EXPECT_NEAR(letters_width(f), r.width, 0.2) << what;
+    } else {
+      EXPECT_EQ(f.stretch() > 0 ? f.stretch() : 100, 100) << what << ": the face's own width";
+    }
+    DestroyWindow(e);
+    DeleteObject(h);
+  }
+}
+
 TEST_F(gdi, sound_requests_play_the_file_or_the_default_and_report_it) {
   QTemporaryDir dir;
   const QString wav = dir.path() + "/S_error.wav";
