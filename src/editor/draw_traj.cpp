@@ -2,8 +2,6 @@
 #include "editor/editor.h"
 #include "eval/eval.h"
 
-constexpr int DRAW_SAMPLES = 200;
-
 // Cross at the passage point, and in the smoothing modes the hexagon of its
 // precision radius.
 static void draw_marker(surface& s, const segtraj* node, bool smoothing)
@@ -28,7 +26,7 @@ void draw_traj(editor_state& ed, surface& s)
     if (traj->count < 2)
         return;
     initu_trajlist(traj);
-    const double step = traj->ulen / 200.0;
+    const double step = traj->ulen / CURVE_SAMPLES;
     draw_handle(s, traj->head);
 
     // pen_down: the current position is the last drawn sample. A sample that
@@ -39,7 +37,7 @@ void draw_traj(editor_state& ed, surface& s)
     if (pen_down)
         move_to(s, qx, qy);
     const segtraj* current = traj->head;
-    for (int i = 1; i <= DRAW_SAMPLES; ++i) {
+    for (int i = 1; i <= CURVE_SAMPLES; ++i) {
         const double u = i * step;
         double p[2];
         ptu_trajlist(p, u, traj);

@@ -33,6 +33,10 @@ constexpr int CMD_ORTHO = 19;           // "Orthodromie/Pol"
 constexpr int CMD_HELP = 100;           // "Aide"
 constexpr int CMD_COPY = 40001;         // "Copier"
 
+// Equal steps of the global parameter at which the renderer draws the
+// trajectory and the picker looks for its nearest point.
+constexpr int CURVE_SAMPLES = 200;
+
 // --- Control ids of the N-segment scheme radio buttons (option = id - 1007).
 constexpr int N_RADIO_FIRST = 1007;   // "degré 64..45"
 constexpr int N_RADIO_6MINLC = 1015;  // "degré 6 minL-C", first of the three mixed schemes

@@ -1,8 +1,6 @@
 #include "editor/editor.h"
 #include "eval/eval.h"
 
-constexpr int CURVE_SAMPLES = 200;
-
 int pick_curve(editor_state& ed, double& x, double& y)
 {
     trajlist* traj = ed.traj;
@@ -18,7 +16,7 @@ int pick_curve(editor_state& ed, double& x, double& y)
     const double y0 = y;
     double best = 1e100;
     initu_trajlist(traj);
-    const double step = traj->ulen / 200.0;
+    const double step = traj->ulen / CURVE_SAMPLES;
     for (int i = 0; i <= CURVE_SAMPLES; ++i) {
         const double u = i * step;
         double p[2];

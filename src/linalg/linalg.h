@@ -1,13 +1,26 @@
 #pragma once
 
+#include <cmath>
+
 // Dense LU factorisation with partial pivoting, column-oriented (LINPACK
 // dgefa/dgesl order of operations), 0-based indices. A(i,j) is a[i + j*lda].
+
+// Results of the solver. The first two are the values solv_lu returns.
+enum lu_status {
+    LU_SINGULAR = 0,   // a zero pivot: b is untouched, a holds partial factors
+    LU_SOLVED = 1,
+    LU_NO_MEMORY = 2,  // the pivot vector could not be allocated: nothing done
+};
 
 // Factorises a (n x n, leading dimension n) and solves it for nrhs
 // right-hand sides stored one after the other in b (vector k at b + k*n).
 // trans 0 solves A x = b (matrix stored by variables); non-zero solves the
-// transposed system (matrix stored by equations). Returns 1 when solved,
-// 0 when the matrix is singular (b is then untouched).
+// transposed system (matrix stored by equations).
+lu_status try_solv_lu(double* b, double* a, int n, int nrhs, int trans);
+
+// try_solv_lu for callers that cannot go on without memory: returns 1 when
+// solved, 0 when singular, and ends the process when the pivot vector cannot
+// be allocated.
 int solv_lu(double* b, double* a, int n, int nrhs, int trans);
 
 // In-place factorisation; returns info: 0, or k+1 for the last step k whose
@@ -21,4 +34,26 @@ int subst_lu(const double* a, int lda, int n, const int* piv, double* b, int tra
 int imax_abs(const double* x, int count);
 void axpy_vec(double* y, double t, const double* x, int count);
 void scal_vec(double* x, double t, int count);
-double dot_vec(const double* x, const double* y, int count);
+
+// Dot product, Euclidean length and distance, from the last element down like
+// the loops of the solver. Inline: the evaluation calls them on every sample.
+inline double dot_vec(const double* x, const double* y, int count)
+{
+    double sum = 0.0;
+    for (int i = count - 1; i >= 0; --i)
+        sum = x[i] * y[i] + sum;
+    return sum;
+}
+
+inline double norm_vec(const double* x, int count)
+{
+    return std::sqrt(dot_vec(x, x, count));
+}
+
+inline double dist_vec(const double* x, const double* y, int count)
+{
+    double sum = 0.0;
+    for (int i = count - 1; i >= 0; --i)
+        sum = (y[i] - x[i]) * (y[i] - x[i]) + sum;
+    return std::sqrt(sum);
+}

@@ -7,6 +7,7 @@
 #include "linalg/linalg.h"
 #include "model/trajlist.h"
 #include "schemes/c3_system.h"
+#include "schemes/schemes.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ int c3_degree(const c3_degrees& deg, int nbseg, int k)
 
 bool c3_alloc(work_vector& work, std::size_t count)
 {
-    if (count > work.max_size())
+    if (count > MAX_WORK_BYTES / sizeof(double) || count > work.max_size())
         return false;
     try {
         work.assign(count, 0.0);
@@ -120,7 +121,7 @@ int c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* 
     for (int c = 0; c < dim; ++c)
         c3_interp_rhs(blocks, lens, nbseg, dim, c, b.data() + static_cast<std::size_t>(c) * n);
 
-    if (solv_lu(b.data(), a.data(), n, dim, 1) == 0)
+    if (try_solv_lu(b.data(), a.data(), n, dim, 1) != LU_SOLVED)
         return 1;
     for (int c = 0; c < dim; ++c)
         c3_interp_store(deg, blocks, nbseg, dim, c, b.data() + static_cast<std::size_t>(c) * n);
@@ -154,8 +155,9 @@ int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* l
 
     const int order = static_cast<int>(n);
     double* rhs = work.data() + n * n;
-    if (solv_lu(rhs, work.data(), order, dim, 0) == 0)
-        return 3;
+    const lu_status solved = try_solv_lu(rhs, work.data(), order, dim, 0);
+    if (solved != LU_SOLVED)
+        return solved == LU_NO_MEMORY ? SCHEME_NO_MEMORY : SCHEME_SINGULAR;
     for (int b = 0; b < dim; ++b)
         c3_interp_store(deg, blocks, nbseg, dim, dim - 1 - b, rhs + static_cast<std::size_t>(b) * n);
     return 0;

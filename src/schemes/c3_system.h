@@ -75,8 +75,13 @@ struct work_allocator {
 
 using work_vector = std::vector<double, work_allocator<double>>;
 
+// Largest work storage of one scheme call. A larger request is refused as
+// not available: an overcommitting system could grant it and then end the
+// process while the zeros are written.
+constexpr std::size_t MAX_WORK_BYTES = std::size_t(1) << 31;
+
 // Zero-filled work storage of count doubles; false when it cannot be had
-// (too large for the address space or refused by the allocator).
+// (beyond MAX_WORK_BYTES, or refused by the allocator).
 bool c3_alloc(work_vector& work, std::size_t count);
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "linalg/linalg.h"
 #include "schemes/c3_system.h"
+#include "schemes/schemes.h"
 
 namespace {
 
@@ -319,8 +320,9 @@ int nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, i
     nseg_opt_assemble(p, blocks, lens, nbseg, dim, v, mat, rhs);
 
     const int order = static_cast<int>(m);
-    if (solv_lu(rhs, mat, order, dim, 0) == 0)
-        return 3;
+    const lu_status solved = try_solv_lu(rhs, mat, order, dim, 0);
+    if (solved != LU_SOLVED)
+        return solved == LU_NO_MEMORY ? SCHEME_NO_MEMORY : SCHEME_SINGULAR;
 
     for (int b = 0; b < dim; ++b) {
         const int c = dim - 1 - b;
