@@ -57,3 +57,23 @@ inline double dist_vec(const double* x, const double* y, int count)
         sum = (y[i] - x[i]) * (y[i] - x[i]) + sum;
     return std::sqrt(sum);
 }
+
+// Banded LU factorisation with partial pivoting (LINPACK dgbfa/dgbsl order of
+// operations), 0-based indices. A matrix of order n with ml sub-diagonals and
+// mu super-diagonals is stored by columns in lda >= 2*ml + mu + 1 rows:
+// A(i,j) is ab[band_index(lda, ml, mu, i, j)] for -ml <= i-j <= mu. The first
+// ml rows of each column are room for the fill of the interchanges; they need
+// not be zero on entry. Time O(n*ml*(ml+mu)), no storage beyond ab and piv.
+inline long long band_index(int lda, int ml, int mu, int i, int j)
+{
+    return static_cast<long long>(ml + mu + i - j) + static_cast<long long>(j) * lda;
+}
+
+// In-place factorisation; returns info as fact_lu does: 0, or k+1 for the
+// last step k whose pivot was an exact zero, or n when the last diagonal
+// element of U is zero.
+int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv);
+
+// Solves A x = b in place with the factors of fact_band (which must have
+// returned 0).
+void subst_band(const double* ab, int lda, int n, int ml, int mu, const int* piv, double* b);
