@@ -204,10 +204,13 @@ TEST_F(view_in_window, copy_holds_the_lines_of_the_view)
     surface shown;
     draw_traj(shell().ed, shown);
     ASSERT_NE(shown.ops, one_to_one.ops);
-    ASSERT_EQ(f.records.size(), shown.ops.size() + 2);
-    for (std::size_t i = 0; i < shown.ops.size(); ++i) {
-        ASSERT_EQ(f.records[i + 1].words.size(), 2u) << i;
-        EXPECT_EQ(f.records[i + 1].words[0], shown.ops[i].x) << i;
-        EXPECT_EQ(f.records[i + 1].words[1], shown.ops[i].y) << i;
+    // The metafile's moves and lines, whatever pen records lie between them.
+    std::vector<surface_op> copied;
+    for (const emf::record& rec : f.records) {
+        if (rec.type != emf::EMR_MOVETOEX && rec.type != emf::EMR_LINETO)
+            continue;
+        ASSERT_EQ(rec.words.size(), 2u);
+        copied.push_back({rec.type == emf::EMR_MOVETOEX ? SURF_MOVE : SURF_LINE, int(rec.words[0]), int(rec.words[1])});
     }
+    EXPECT_EQ(copied, shown.ops);
 }
