@@ -1,7 +1,16 @@
 #include "editor/editor.h"
 
-gesture_outcome pointer_move(editor_state& ed, double x, double y)
+gesture_outcome pointer_move(editor_state& ed, double px, double py)
 {
+    if (ed.panning) {
+        pan_view(ed, px - ed.pan_x, py - ed.pan_y);
+        ed.pan_x = px;
+        ed.pan_y = py;
+        return gesture_outcome{GESTURE_REDRAW, 0, 0};
+    }
+    double x = 0.0;
+    double y = 0.0;
+    to_traj(ed.view, px, py, x, y);
     edit_status status = EDIT_OK;
     switch (ed.pending) {
     case PEND_POINT: status = move_point(ed, x, y); break;
@@ -16,4 +25,5 @@ gesture_outcome pointer_move(editor_state& ed, double x, double y)
 void button_release(editor_state& ed)
 {
     ed.pending = PEND_IDLE;
+    end_pan(ed);
 }

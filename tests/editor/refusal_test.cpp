@@ -95,7 +95,8 @@ TEST_F(Refusals, FarTangentDragIsRefusedAndTheDragGoesOn)
         apply_command(ed, cont);
         int hx = 0, hy = 0;
         ASSERT_TRUE(handle_pos(ed.traj->head, hx, hy));
-        ASSERT_EQ(press_left(ed, hx, hy, false, false, false).kind, GESTURE_WARP);
+        // The handle lies beyond the pointer's coordinates: no warp, a redraw.
+        ASSERT_EQ(press_left(ed, hx, hy, false, false, false).kind, GESTURE_REDRAW);
         ASSERT_EQ(ed.pending, PEND_START_TGT);
         const editor_snapshot before = snap();
         for (const double far : {1e8, 3e8, 9e8}) {
