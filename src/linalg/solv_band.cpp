@@ -19,6 +19,17 @@ const double* column(const double* ab, int lda, int j)
     return ab + static_cast<std::ptrdiff_t>(j) * lda;
 }
 
+// y += t x over count elements, from the last one down as axpy_vec does
+// (same operations, same order); local so that the short columns of a band
+// are not one call each.
+inline void axpy_band(double* y, double t, const double* x, int count)
+{
+    if (t == 0.0)
+        return;
+    for (int i = count - 1; i >= 0; --i)
+        y[i] = t * x[i] + y[i];
+}
+
 }  // namespace
 
 int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv)
@@ -63,7 +74,7 @@ int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv)
                 cj[l] = cj[mm];
                 cj[mm] = t;
             }
-            axpy_vec(cj + mm + 1, t, ck + diag + 1, lm);
+            axpy_band(cj + mm + 1, t, ck + diag + 1, lm);
         }
     }
     piv[n - 1] = n - 1;
@@ -84,13 +95,13 @@ void subst_band(const double* ab, int lda, int n, int ml, int mu, const int* piv
                 b[l] = b[k];
                 b[k] = t;
             }
-            axpy_vec(b + k + 1, t, column(ab, lda, k) + diag + 1, lm);
+            axpy_band(b + k + 1, t, column(ab, lda, k) + diag + 1, lm);
         }
     }
     for (int k = n - 1; k >= 0; --k) {
         const double* ck = column(ab, lda, k);
         b[k] = b[k] / ck[diag];
         const int lm = std::min(k, diag);  // entries of U above the diagonal
-        axpy_vec(b + k - lm, -b[k], ck + diag - lm, lm);
+        axpy_band(b + k - lm, -b[k], ck + diag - lm, lm);
     }
 }

@@ -42,6 +42,19 @@ band_work& thread_band_work()
     return w;
 }
 
+std::size_t band_bytes(const band_work& w)
+{
+    return sizeof(int) * (w.row_pos.capacity() + w.col_pos.capacity() + w.piv.capacity()) +
+           sizeof(double) * (w.row_scale.capacity() + w.col_scale.capacity() + w.rhs.capacity() + w.y.capacity() +
+                             w.band.capacity() + w.weights.capacity());
+}
+
+band_trim::~band_trim()
+{
+    if (band_bytes(w) > BAND_KEEP_BYTES)
+        w = band_work();
+}
+
 bool band_prepare(band_work& w, std::size_t order, int dim)
 {
     const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;

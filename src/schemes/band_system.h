@@ -42,6 +42,23 @@ struct band_work {
 // The calling thread's work storage.
 band_work& thread_band_work();
 
+// Storage kept from one solve to the next, in bytes (about 27000 segments
+// of the mixed schemes): a larger solve releases its storage when it is
+// done, so that one long computation does not keep it for good.
+constexpr std::size_t BAND_KEEP_BYTES = std::size_t{64} << 20;
+
+std::size_t band_bytes(const band_work& w);
+
+// Releases the storage of w when it holds more than BAND_KEEP_BYTES; run on
+// leaving a solve.
+struct band_trim {
+    band_work& w;
+    explicit band_trim(band_work& work) : w(work) {}
+    band_trim(const band_trim&) = delete;
+    band_trim& operator=(const band_trim&) = delete;
+    ~band_trim();
+};
+
 // Sizes the order-indexed storage for a system of the given order and dim
 // right sides, every place unset, scales 1, right sides 0. False when it
 // cannot be had or would pass C3_WORK_LIMIT.

@@ -405,6 +405,7 @@ int nseg_opt_band(const nseg_opt_params& p, double* const* blocks, const double*
                   const double* precs)
 {
     band_work& w = thread_band_work();
+    const band_trim trim{w};
     const int status = nseg_opt_band_assemble(p, blocks, lens, nbseg, dim, precs, w);
     if (status != SCHEME_OK)
         return status;
