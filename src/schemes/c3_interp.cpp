@@ -98,7 +98,8 @@ int c3_interp_band(const c3_degrees& deg, double* const* blocks, const double* l
             }
         }
     }
-    c3_interp_entries(deg, lens, nbseg, band_probe(w));
+    const band_shape shape{BAND_INTERP, 0, deg.first, deg.inner, deg.last, nbseg};
+    band_measure(w, shape, [&](band_sink sink) { c3_interp_entries(deg, lens, nbseg, sink); });
     if (!band_alloc(w))
         return SCHEME_NO_MEMORY;
     c3_interp_entries(deg, lens, nbseg, band_writer(w));
