@@ -551,7 +551,13 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
         {R"({"points": [[0, 0], [5, 5], [0, 0]], "types": ["circle", "circle", "poly"]})", "collinear"},
         {R"({"points": [[0, 0], [2e7, 0]]})", "points[1] has a coordinate beyond +-1e7"},
         {R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
-         "the computation gave a non-finite value"},
+         "points 0, 1, 2 are marked as an arc but are nearly collinear: the arc's angles cannot be computed"},
+        {R"({"points": [[0, 0], [1e-7, 0], [2, 1]], "types": ["circle", "circle", "poly"]})",
+         "points 0 and 1 are marked as an arc but nearly coincide (closer than 1e-6)"},
+        {R"({"points": [[0, 0], [5, 0], [2, 1], [2, 1.0000001]], "types": ["poly", "circle", "circle", "poly"]})",
+         "points 2 and 3 are marked as an arc but nearly coincide (closer than 1e-6)"},
+        // a chord that squares to zero
+        {R"({"points": [[0, 0], [1e-310, 0]]})", "the computation gave a non-finite value"},
         {R"({"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}})",
          "computation failed (singular system): points 0 and 1 nearly coincide"},
         // a repeated key is ambiguous, whichever value comes last
