@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 // Segment type codes: 1..7 is the degree of a computed polynomial segment.
@@ -82,6 +83,18 @@ struct trajlist {
 trajlist* new_trajlist(int dim);
 void free_trajlist(trajlist* traj);
 void clear_trajlist(trajlist* traj);
+
+// Owning handle of a trajectory made by new_trajlist, for a trajectory
+// created and released in one scope: free_trajlist runs however the scope
+// is left.
+struct trajlist_deleter {
+    void operator()(trajlist* traj) const { free_trajlist(traj); }
+};
+using trajlist_ptr = std::unique_ptr<trajlist, trajlist_deleter>;
+inline trajlist_ptr make_trajlist(int dim)
+{
+    return trajlist_ptr(new_trajlist(dim));
+}
 
 segtraj* new_segtraj(int dim, const double* point);
 void free_segtraj(segtraj* seg);

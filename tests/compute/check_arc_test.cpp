@@ -60,7 +60,8 @@ TEST(CheckArc, AcceptedArcsAreComputed)
             continue;
         }
         ++accepted;
-        trajlist* traj = new_trajlist(2);
+        const trajlist_ptr owner = make_trajlist(2);
+        trajlist* traj = owner.get();
         for (const auto& q : p)
             append_segtraj(q, traj)->type = SEG_CIRCLE;
         calc_trajlist(traj, CONS_NONE, CONS_NONE, CONT_C2, 1, 2, 8, 1.0, 0.5, 0.5);
@@ -73,7 +74,6 @@ TEST(CheckArc, AcceptedArcsAreComputed)
         ptu_segtraj(end, b->len, b);
         // the construction loses digits near the limit: a few millionths of the chord
         EXPECT_LT(std::hypot(end[0] - p[2][0], end[1] - p[2][1]), 1e-5 * scale) << k;
-        free_trajlist(traj);
     }
     // both sides of the boundary are reached
     EXPECT_GT(accepted, 500);

@@ -432,7 +432,8 @@ TEST(OrvanelCalc, OutputReadsBackToTheComputedDoubles)
                         {"arc_samples", 23}};
     const run_result r = calc_ok(input);
 
-    trajlist* traj = new_trajlist(2);
+    const trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
     const int types[] = {SEG_POLY, 5, SEG_LINE, SEG_CIRCLE, SEG_CIRCLE, SEG_POLY, SEG_POLY};
     for (std::size_t i = 0; i < kSeven.size(); ++i) {
         const double p[2] = {kSeven[i][0].get<double>(), kSeven[i][1].get<double>()};
@@ -478,7 +479,6 @@ TEST(OrvanelCalc, OutputReadsBackToTheComputedDoubles)
         EXPECT_EQ(r.doc["arc_samples"][s][0].get<double>(), p[0]);
         EXPECT_EQ(r.doc["arc_samples"][s][1].get<double>(), p[1]);
     }
-    free_trajlist(traj);
 
     const run_result from_file = run_calc(input.dump(), {}, true);
     EXPECT_EQ(from_file.status, 0) << from_file.err;
