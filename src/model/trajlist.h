@@ -99,6 +99,14 @@ inline trajlist_ptr make_trajlist(int dim)
 segtraj* new_segtraj(int dim, const double* point);
 void free_segtraj(segtraj* seg);
 
+// Whether a walk along the segments stops at node: it starts the last
+// segment (the node before the tail), or it has no successor (a list of one
+// node).
+inline bool is_last_segment(const segtraj* node, const trajlist* traj)
+{
+    return node->next == nullptr || node->next == traj->tail;
+}
+
 segtraj* append_segtraj(const double* point, trajlist* traj);
 segtraj* insert_segtraj(const double* point, segtraj* before, trajlist* traj);
 void remove_segtraj(segtraj* seg, trajlist* traj);
