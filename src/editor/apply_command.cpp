@@ -21,6 +21,9 @@ bool apply_command(editor_state& ed, int id)
     case CMD_C3:
     case CMD_C3_SMOOTH:
         return select_continuity(ed, id);
+    case CMD_COMB:
+        ed.comb = !ed.comb;
+        return true;
     default:
         // Quit, help, copy and the segment-type commands are left to the shell
         // or only arm the next left press through pending.

@@ -30,6 +30,8 @@ constexpr int CMD_C2_SMOOTH = 14;       // "C2 lissante"
 constexpr int CMD_C3 = 15;              // "Continuité C3"
 constexpr int CMD_C3_SMOOTH = 16;       // "C3 lissante"
 constexpr int CMD_ORTHO = 19;           // "Orthodromie/Pol"
+constexpr int CMD_COMB = 30;            // "Affichage" / "Peigne de courbure"
+constexpr int CMD_ANALYSIS = 31;        // "Affichage" / "Analyse de courbure"
 constexpr int CMD_HELP = 100;           // "Aide"
 constexpr int CMD_COPY = 40001;         // "Copier"
 
@@ -67,6 +69,30 @@ struct calc_settings {
     double cliss = 0.0;
 };
 
+// A point the renderer draws the trajectory through: global parameter u, the
+// segment it belongs to, and the point.
+struct traj_sample {
+    double u = 0.0;
+    const segtraj* seg = nullptr;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// A tooth of the curvature comb: from the curve point (x0, y0) along the
+// normal to the outside of the bend, length comb scale * |kappa|. A sample
+// without a defined curvature has no tooth.
+struct comb_tooth {
+    bool defined = false;
+    double kappa = 0.0;
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double x1 = 0.0;
+    double y1 = 0.0;
+};
+
+// Length in pixels of the comb's longest tooth.
+constexpr double COMB_LONGEST = 80.0;
+
 // The editor's one state record. open_editor creates the empty trajectory;
 // close_editor (or the destructor) releases it.
 struct editor_state {
@@ -80,6 +106,11 @@ struct editor_state {
     double cliss_c2 = 0.5;     // Cliss of the C2 family (13, 14)
     double cliss_c3 = 0.5;     // Cliss of the C3 family (15, 16)
     calc_settings settings;
+    bool comb = false;         // curvature comb drawn ("Peigne de courbure")
+    double comb_scale = 0.0;   // pixels per unit of curvature of the last comb drawn
+    // Storage the renderer reuses from one drawing to the next.
+    std::vector<traj_sample> samples;
+    std::vector<comb_tooth> teeth;
 
     editor_state() = default;
     editor_state(const editor_state&) = delete;
@@ -115,7 +146,7 @@ void recalc_traj(editor_state& ed);
 
 // Menu commands and the commands forwarded by the scheme dialog. Stores the
 // id in pending first; returns true when a redraw is due. Ids 13..16 run
-// select_continuity.
+// select_continuity; CMD_COMB switches the comb on or off.
 bool apply_command(editor_state& ed, int id);
 
 // Continuity selection, id 13..16: prepare_continuity, then for 15 and 16
@@ -185,9 +216,14 @@ void button_release(editor_state& ed);
 // --- Line-drawing surface: the calls in the order they were made.
 constexpr int SURF_MOVE = 0;
 constexpr int SURF_LINE = 1;
+constexpr int SURF_PEN = 2;  // x is the pen of the lines that follow
+
+// Pens of the surface. Lines start with PEN_CURVE.
+constexpr int PEN_CURVE = 0;  // the default pen, black
+constexpr int PEN_COMB = 1;   // light grey
 
 struct surface_op {
-    int op;  // SURF_MOVE or SURF_LINE
+    int op;  // SURF_MOVE, SURF_LINE or SURF_PEN
     int x;
     int y;
     friend bool operator==(const surface_op&, const surface_op&) = default;
@@ -199,11 +235,24 @@ struct surface {
 
 void move_to(surface& s, int x, int y);
 void line_to(surface& s, int x, int y);
+void select_pen(surface& s, int pen);
 
 // --- Renderer. Non-finite or unrepresentable coordinates are never drawn:
 // such a sample breaks the polyline, and a marker or handle that cannot be
 // placed is left out. A zero tangent draws the handle line without arrow head.
+// With the comb on, the comb is drawn first in PEN_COMB, then PEN_CURVE is
+// selected again for the scene; with it off no pen is selected.
 void draw_traj(editor_state& ed, surface& s);
+
+// The points the trajectory is drawn through (at least 2 nodes, computed):
+// sample 0 is row 0 of the head, sample i = 1..200 the point at i * ulen / 200.
+void sample_traj(trajlist* traj, std::vector<traj_sample>& out);
+// The comb's teeth at the samples; returns the scale, COMB_LONGEST over the
+// largest |kappa|, or 0 (and teeth of no length) when the curve is straight.
+double calc_comb(const std::vector<traj_sample>& samples, std::vector<comb_tooth>& teeth);
+// Each tooth, then the polyline through the tooth ends, broken where a tooth
+// is missing or cannot be drawn.
+void draw_comb(surface& s, const std::vector<comb_tooth>& teeth);
 void draw_cross(surface& s, int x, int y);
 void draw_hexagon(surface& s, int x, int y, int r);
 void draw_handle(surface& s, const segtraj* node);
