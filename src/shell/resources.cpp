@@ -13,6 +13,7 @@ const MENU_RESOURCE menu_spline = {
      {{"Tangente", CMD_START_TANGENT}, {"Courbure nulle", CMD_START_ZEROCURV}, {"Neant", CMD_START_NONE}}},
     {"Contraintes fin",
      {{"Tangente", CMD_END_TANGENT}, {"Courbure nulle", CMD_END_ZEROCURV}, {"Neant", CMD_END_NONE}}},
+    {"Affichage", {{"Peigne de courbure", CMD_COMB}, {"Analyse de courbure", CMD_ANALYSIS}}},
     {"Aide", CMD_HELP},
 };
 

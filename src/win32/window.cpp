@@ -7,7 +7,9 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 
@@ -75,17 +77,39 @@ WPARAM mouse_keys(const QMouseEvent* e) {
   return k;
 }
 
-// The client area of a class window: paints through WM_PAINT and turns
-// mouse input into mouse messages. The pointer is not captured: moves and
-// releases outside the client area are not reported.
+// The virtual key of a letter or digit key, 0 for any other key.
+WPARAM virtual_key(int qt_key) {
+  if ((qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) || (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9))
+    return WPARAM(qt_key);  // the same codes as the virtual keys
+  return 0;
+}
+
+// The client area of a class window: paints through WM_PAINT, reports its
+// size changes with WM_SIZE, turns mouse input into mouse messages and
+// letter and digit keys into WM_KEYDOWN. The pointer is not captured: moves
+// and releases outside the client area are not reported.
 class client_widget : public QWidget {
  public:
   client_widget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
   }
 
  protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    SendMessageA(hwnd_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(width()), WORD(height())));
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const WPARAM vk = virtual_key(e->key());
+    if (vk == 0 || !rec_of(hwnd_)) {
+      QWidget::keyPressEvent(e);
+      return;
+    }
+    // lParam: a repeat count of 1, bit 30 for a key already down
+    SendMessageA(hwnd_, WM_KEYDOWN, vk, LPARAM(1) | (e->isAutoRepeat() ? LPARAM(1) << 30 : 0));
+  }
   void paintEvent(QPaintEvent* e) override {
     window_record* rec = rec_of(hwnd_);
     if (!rec) return;

@@ -156,6 +156,8 @@ TEST_F(real_input, menu_items_carry_their_commands)
         {"Type continuité", "Continuité C3", CMD_C3},
         {"Type continuité", "C3 lissante", CMD_C3_SMOOTH},
         {"Fenêtre", "Copier", CMD_COPY},
+        {"Affichage", "Peigne de courbure", CMD_COMB},
+        {"Affichage", "Analyse de courbure", CMD_ANALYSIS},
         {nullptr, "Aide", CMD_HELP},
     };
     auto* frame = qobject_cast<QMainWindow*>(qt_window(main));
@@ -164,7 +166,7 @@ TEST_F(real_input, menu_items_carry_their_commands)
     for (QAction* top : frame->menuBar()->actions())
         titles << top->text();
     EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début",
-                                   "Contraintes fin", "Aide"}));
+                                   "Contraintes fin", "Affichage", "Aide"}));
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
         QAction* found = nullptr;
