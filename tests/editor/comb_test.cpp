@@ -133,6 +133,11 @@ TEST_F(Comb, DrawnBeforeTheSceneAndAbsentWhenOff)
     EXPECT_TRUE(apply_command(ed, CMD_COMB));
     EXPECT_FALSE(ed.comb);
     EXPECT_EQ(draw(), off);
+
+    // A new editor starts without the comb.
+    apply_command(ed, CMD_COMB);
+    open_editor(ed);
+    EXPECT_FALSE(ed.comb);
 }
 
 // A sample where the speed is zero (an imposed start tangent of zero length)

@@ -369,4 +369,68 @@ TEST_F(window, window_text_round_trips_through_the_procedure) {
   EXPECT_EQ(std::string(buf), "Tous");
 }
 
+// WM_SIZE carries the new client size, after creation and on every resize,
+// and the client rectangle agrees with it.
+TEST_F(window, resizing_sends_the_client_size) {
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  ShowWindow(h, SW_SHOW);
+  pump();
+  ASSERT_FALSE(messages(WM_SIZE).empty()) << "a size when first shown";
+  QWidget* f = qt_window(h);
+  for (QSize size : {QSize(420, 300), QSize(300, 200)}) {
+    g_log.clear();
+    f->resize(size);
+    pump();
+    const std::vector<logged> sizes = messages(WM_SIZE);
+    ASSERT_FALSE(sizes.empty());
+    RECT c{};
+    GetClientRect(h, &c);
+    EXPECT_EQ(sizes.back().wparam, SIZE_RESTORED);
+    EXPECT_EQ(LOWORD(std::uintptr_t(sizes.back().lparam)), c.right);
+    EXPECT_EQ(HIWORD(std::uintptr_t(sizes.back().lparam)), c.bottom);
+    EXPECT_LT(c.right, size.width() + 1);
+    EXPECT_GT(c.right, size.width() / 2);
+  }
+}
+
+// Letter and digit keys reach the window with focus as WM_KEYDOWN with
+// their virtual key; GetKeyState tells whether Ctrl is held.
+TEST_F(window, letter_keys_become_key_down_messages) {
+  HWND h = make_window();
+  ShowWindow(h, SW_SHOW);
+  pump();
+  QWidget* client = qt_widget(h);
+  struct key_case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    WPARAM vk;  // 0: no message
+    bool ctrl;
+  };
+  const key_case cases[] = {
+      {Qt::Key_C, Qt::ControlModifier, 'C', true},
+      {Qt::Key_C, Qt::NoModifier, 'C', false},
+      {Qt::Key_7, Qt::NoModifier, '7', false},
+      {Qt::Key_F1, Qt::NoModifier, 0, false},
+  };
+  for (const key_case& k : cases) {
+    g_log.clear();
+    bool ctrl_in_message = false;
+    g_hook = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (m == WM_KEYDOWN) ctrl_in_message = GetKeyState(VK_CONTROL) < 0;
+      return std::nullopt;
+    };
+    QTest::keyPress(client, k.key, k.mods);
+    const std::vector<logged> keys = messages(WM_KEYDOWN);
+    if (k.vk == 0) {
+      EXPECT_TRUE(keys.empty()) << k.key;
+      continue;
+    }
+    ASSERT_EQ(keys.size(), 1u) << k.key;
+    EXPECT_EQ(keys[0].hwnd, h);
+    EXPECT_EQ(keys[0].wparam, k.vk);
+    EXPECT_EQ(ctrl_in_message, k.ctrl);
+  }
+}
+
 }  // namespace
