@@ -4,20 +4,20 @@
 #include "editor/editor.h"
 #include "eval/eval.h"
 
-double calc_comb(const std::vector<traj_sample>& samples, std::vector<comb_tooth>& teeth)
+double calc_comb(const std::vector<curve_sample>& samples, std::vector<comb_tooth>& teeth)
 {
     teeth.clear();
     double largest = 0.0;
-    for (const traj_sample& p : samples) {
+    for (const curve_sample& p : samples) {
         comb_tooth t;
-        t.x0 = t.x1 = p.x;
-        t.y0 = t.y1 = p.y;
+        t.x0 = t.x1 = p.p[0];
+        t.y0 = t.y1 = p.p[1];
         const double u = p.u - p.seg->u0;
         const curv_value c = curv_segtraj(u, p.seg);
         double d1[MAXDIM];
         d1Mdu_segtraj(d1, u, p.seg);
         const double speed = std::hypot(d1[0], d1[1]);
-        t.defined = c.defined && std::isfinite(p.x) && std::isfinite(p.y) && speed > 0.0;
+        t.defined = c.defined && std::isfinite(p.p[0]) && std::isfinite(p.p[1]) && speed > 0.0;
         if (t.defined) {
             t.kappa = c.kappa;
             // The normal (-y', x') / |M'| points to the inside of a bend of

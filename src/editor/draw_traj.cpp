@@ -22,33 +22,35 @@ void draw_traj(editor_state& ed, surface& s)
     if (traj == nullptr || traj->count == 0)
         return;
     const bool smoothing = ed.cont_cmd == CMD_C2_SMOOTH || ed.cont_cmd == CMD_C3_SMOOTH;
-    if (traj->count >= 2) {
-        sample_traj(traj, ed.samples);
-        ed.comb_scale = ed.comb ? calc_comb(ed.samples, ed.teeth) : 0.0;
-        // Before the curve, so that the curve stays on top; a straight curve
-        // has no comb.
-        if (ed.comb_scale > 0.0) {
-            select_pen(s, PEN_COMB);
-            draw_comb(s, ed.teeth);
-            select_pen(s, PEN_CURVE);
-        }
+    ed.comb_scale = 0.0;
+    if (ed.comb && traj->count >= 2) {
+        collect_curve_samples(traj, ed.samples);
+        ed.comb_scale = calc_comb(ed.samples, ed.teeth);
+    }
+    // Before the curve, so that the curve stays on top; a straight curve has
+    // no comb.
+    if (ed.comb_scale > 0.0) {
+        select_pen(s, PEN_COMB);
+        draw_comb(s, ed.teeth);
+        select_pen(s, PEN_CURVE);
     }
     draw_marker(s, traj->head, smoothing);
     if (traj->count < 2)
         return;
+    curve_walk walk = start_curve_walk(traj, 1);
     draw_handle(s, traj->head);
 
     // pen_down: the current position is the last drawn sample. A sample that
     // is no pixel lifts the pen; the next one starts a new piece.
     int qx = 0;
     int qy = 0;
-    bool pen_down = to_pixel(ed.samples[0].x, qx) && to_pixel(ed.samples[0].y, qy);
+    bool pen_down = to_pixel(traj->head->row(0)[0], qx) && to_pixel(traj->head->row(0)[1], qy);
     if (pen_down)
         move_to(s, qx, qy);
     const segtraj* current = traj->head;
-    for (std::size_t i = 1; i < ed.samples.size(); ++i) {
-        const traj_sample& p = ed.samples[i];
-        const bool drawable = to_pixel(p.x, qx) && to_pixel(p.y, qy);
+    curve_sample sample;
+    while (next_curve_sample(walk, sample)) {
+        const bool drawable = to_pixel(sample.p[0], qx) && to_pixel(sample.p[1], qy);
         if (drawable) {
             if (pen_down)
                 line_to(s, qx, qy);
@@ -56,9 +58,9 @@ void draw_traj(editor_state& ed, surface& s)
                 move_to(s, qx, qy);
         }
         pen_down = drawable;
-        if (p.seg != current) {
-            current = p.seg;
-            draw_marker(s, p.seg, smoothing);
+        if (sample.seg != current) {
+            current = sample.seg;
+            draw_marker(s, sample.seg, smoothing);
             if (drawable)
                 move_to(s, qx, qy);
         }

@@ -69,13 +69,13 @@ struct calc_settings {
     double cliss = 0.0;
 };
 
-// A point the renderer draws the trajectory through: global parameter u, the
-// segment it belongs to, and the point.
-struct traj_sample {
+// A sample of the curve walk below (count_curve_samples): its index, the
+// global parameter, the point, and the node that starts its segment.
+struct curve_sample {
+    int i = 0;
     double u = 0.0;
-    const segtraj* seg = nullptr;
-    double x = 0.0;
-    double y = 0.0;
+    double p[2] = {0.0, 0.0};  // the point at u (plane trajectories)
+    segtraj* seg = nullptr;    // the node that starts the sample's segment
 };
 
 // A tooth of the curvature comb: from the curve point (x0, y0) along the
@@ -109,7 +109,7 @@ struct editor_state {
     bool comb = false;         // curvature comb drawn ("Peigne de courbure")
     double comb_scale = 0.0;   // pixels per unit of curvature of the last comb drawn
     // Storage the renderer reuses from one drawing to the next.
-    std::vector<traj_sample> samples;
+    std::vector<curve_sample> samples;
     std::vector<comb_tooth> teeth;
 
     editor_state() = default;
@@ -244,15 +244,37 @@ void select_pen(surface& s, int pen);
 // selected again for the scene; with it off no pen is selected.
 void draw_traj(editor_state& ed, surface& s);
 
-// The points the trajectory is drawn through (at least 2 nodes, computed):
-// sample 0 is row 0 of the head, sample i = 1..200 the point at i * ulen / 200.
-void sample_traj(trajlist* traj, std::vector<traj_sample>& out);
 // The comb's teeth at the samples; returns the scale, COMB_LONGEST over the
 // largest |kappa|, or 0 (and teeth of no length) when the curve is straight.
-double calc_comb(const std::vector<traj_sample>& samples, std::vector<comb_tooth>& teeth);
+double calc_comb(const std::vector<curve_sample>& samples, std::vector<comb_tooth>& teeth);
 // Each tooth, then the polyline through the tooth ends, broken where a tooth
 // is missing or cannot be drawn.
 void draw_comb(surface& s, const std::vector<comb_tooth>& teeth);
 void draw_cross(surface& s, int x, int y);
 void draw_hexagon(surface& s, int x, int y, int r);
 void draw_handle(surface& s, const segtraj* node);
+
+// --- Samples along the trajectory, as the renderer draws it and pick_curve
+// searches it: u = i * ulen / count for i = 0..count, where count is 200 up
+// to 20 segments and 10 per segment beyond (so that a long trajectory is
+// drawn as a curve, not as chords that miss its points). The walk carries
+// the segment of the previous sample forward, so a whole walk is linear in
+// segments plus samples. The trajectory needs at least 2 nodes.
+constexpr int CURVE_SAMPLES = 200;
+constexpr int CURVE_SAMPLE_SEGMENTS = 20;    // up to this many: CURVE_SAMPLES in all
+constexpr int SAMPLES_PER_SEGMENT = 10;      // beyond it: this many per segment
+
+struct curve_walk {
+    trajlist* traj = nullptr;
+    int count = 0;  // index of the last sample
+    int next = 0;   // index of the next sample
+    double step = 0.0;
+};
+
+int count_curve_samples(const trajlist* traj);
+// Rewinds the sequential evaluator; the walk starts at sample first.
+curve_walk start_curve_walk(trajlist* traj, int first);
+// The next sample, or false when the walk has passed sample count.
+bool next_curve_sample(curve_walk& walk, curve_sample& out);
+// Every sample of a whole walk, 0 to count, into out (cleared first).
+void collect_curve_samples(trajlist* traj, std::vector<curve_sample>& out);

@@ -5,7 +5,7 @@
 #include "model/trajlist.h"
 
 // Largest dimension handled by the operations that keep derivative vectors
-// in local arrays.
+// in local arrays; beyond it they give NaN.
 constexpr int MAXDIM = 10;
 
 // --- Polynomial of one segment (trajpol): deg+1 rows of dim doubles, row k

@@ -1,6 +1,7 @@
 // The curvature analysis window: kappa and dkappa/ds against arc length,
 // redrawn after every recomputation of the main window and when resized.
-// Closing it only hides it; Ctrl+C copies its drawing to the clipboard.
+// Closing it only hides it; its "Copier" (Ctrl+C while it has the focus)
+// copies its drawing to the clipboard.
 #include <algorithm>
 
 #include "shell/shell.h"
@@ -139,8 +140,8 @@ LRESULT analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     case WM_CLOSE:
         ShowWindow(hwnd, SW_HIDE);
         return 0;
-    case WM_KEYDOWN:
-        if (wparam == 'C' && GetKeyState(VK_CONTROL) < 0) {
+    case WM_COMMAND:
+        if (LOWORD(wparam) == CMD_COPY) {
             copy_drawing(hwnd, draw_analysis_window);
             return 0;
         }

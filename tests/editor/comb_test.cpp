@@ -24,8 +24,8 @@ struct Comb : EditorFixture {
     }
     std::vector<comb_tooth> teeth()
     {
-        std::vector<traj_sample> samples;
-        sample_traj(ed.traj, samples);
+        std::vector<curve_sample> samples;
+        collect_curve_samples(ed.traj, samples);
         std::vector<comb_tooth> t;
         scale = calc_comb(samples, t);
         return t;
@@ -45,8 +45,8 @@ TEST_F(Comb, TeethAreProportionalToCurvatureOutsideTheBend)
 {
     build({{60, 300}, {140, 180}, {260, 210}, {330, 90}, {470, 150}, {520, 310}});
     const std::vector<comb_tooth> t = teeth();
-    std::vector<traj_sample> samples;
-    sample_traj(ed.traj, samples);
+    std::vector<curve_sample> samples;
+    collect_curve_samples(ed.traj, samples);
     ASSERT_EQ(t.size(), samples.size());
     double kmax = 0.0;
     for (const comb_tooth& c : t) {
@@ -59,9 +59,9 @@ TEST_F(Comb, TeethAreProportionalToCurvatureOutsideTheBend)
     bool turns_both_ways[2] = {false, false};
     for (std::size_t i = 0; i < t.size(); ++i) {
         const comb_tooth& c = t[i];
-        const traj_sample& p = samples[i];
-        EXPECT_EQ(c.x0, p.x);
-        EXPECT_EQ(c.y0, p.y);
+        const curve_sample& p = samples[i];
+        EXPECT_EQ(c.x0, p.p[0]);
+        EXPECT_EQ(c.y0, p.p[1]);
         EXPECT_NEAR(length(c), 80.0 * std::fabs(c.kappa) / kmax, 1e-9) << i;
         longest = std::max(longest, length(c));
         double d1[2];

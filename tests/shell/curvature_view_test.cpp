@@ -147,9 +147,11 @@ TEST_F(curvature_view, painted_comb_follows_a_drag)
     EXPECT_GT(differ, 100);
     EXPECT_GT(grey_pixels(moved), 200);
     // the curve is drawn last: its samples are black, never grey
-    for (const traj_sample& p : shell().ed.samples) {
-        if (moved.valid(int(p.x), int(p.y))) {
-            EXPECT_FALSE(grey(moved.pixel(int(p.x), int(p.y)))) << p.x << "," << p.y;
+    for (const curve_sample& c : shell().ed.samples) {
+        const int x = int(c.p[0]);
+        const int y = int(c.p[1]);
+        if (moved.valid(x, y)) {
+            EXPECT_FALSE(grey(moved.pixel(x, y))) << x << "," << y;
         }
     }
     SendMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(260, 60));
@@ -228,7 +230,7 @@ TEST_F(curvature_view, analysis_follows_recomputations_and_resizes)
     EXPECT_GT(v.samples.size(), samples) << "a wider window is sampled more finely";
 }
 
-// Ctrl+C in the analysis window copies its drawing: the two plots with
+// The analysis window's "Copier" copies its drawing: the two plots with
 // their extremes and the line of jumps, as texts in the metafile.
 TEST_F(curvature_view, analysis_copy_has_the_plots_and_their_texts)
 {
@@ -236,7 +238,7 @@ TEST_F(curvature_view, analysis_copy_has_the_plots_and_their_texts)
     send_command(main, CMD_ANALYSIS);
     pump();
     const HWND a = shell().analysis;
-    QTest::keyPress(qt_widget(a), Qt::Key_C, Qt::ControlModifier);
+    send_command(a, CMD_COPY);
     const emf::file f = emf::read(clipboard_emf());
     ASSERT_TRUE(f.ok) << f.error;
     const curv_view& v = shell().analysis_view;

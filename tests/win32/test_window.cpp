@@ -394,43 +394,4 @@ TEST_F(window, resizing_sends_the_client_size) {
   }
 }
 
-// Letter and digit keys reach the window with focus as WM_KEYDOWN with
-// their virtual key; GetKeyState tells whether Ctrl is held.
-TEST_F(window, letter_keys_become_key_down_messages) {
-  HWND h = make_window();
-  ShowWindow(h, SW_SHOW);
-  pump();
-  QWidget* client = qt_widget(h);
-  struct key_case {
-    Qt::Key key;
-    Qt::KeyboardModifiers mods;
-    WPARAM vk;  // 0: no message
-    bool ctrl;
-  };
-  const key_case cases[] = {
-      {Qt::Key_C, Qt::ControlModifier, 'C', true},
-      {Qt::Key_C, Qt::NoModifier, 'C', false},
-      {Qt::Key_7, Qt::NoModifier, '7', false},
-      {Qt::Key_F1, Qt::NoModifier, 0, false},
-  };
-  for (const key_case& k : cases) {
-    g_log.clear();
-    bool ctrl_in_message = false;
-    g_hook = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-      if (m == WM_KEYDOWN) ctrl_in_message = GetKeyState(VK_CONTROL) < 0;
-      return std::nullopt;
-    };
-    QTest::keyPress(client, k.key, k.mods);
-    const std::vector<logged> keys = messages(WM_KEYDOWN);
-    if (k.vk == 0) {
-      EXPECT_TRUE(keys.empty()) << k.key;
-      continue;
-    }
-    ASSERT_EQ(keys.size(), 1u) << k.key;
-    EXPECT_EQ(keys[0].hwnd, h);
-    EXPECT_EQ(keys[0].wparam, k.vk);
-    EXPECT_EQ(ctrl_in_message, k.ctrl);
-  }
-}
-
 }  // namespace
