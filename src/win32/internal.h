@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,13 +39,11 @@ struct win32_icon {
   Qt::CursorShape shape = Qt::ArrowCursor;
 };
 
-// Drawing recorded by an enhanced-metafile device context.
+// Drawing recorded by an enhanced-metafile device context: the records
+// after the header, already encoded, and how many there are.
 struct win32_emf_recording {
-  struct record {
-    DWORD type;
-    std::vector<BYTE> data;  // the record after its type and size, padded to 4 bytes
-  };
-  std::vector<record> records;
+  std::vector<BYTE> records;
+  DWORD record_count = 0;
   // The metafile's object table: slot i holds the object created with index
   // i + 1, or null when free.
   std::vector<win32_gdi*> objects;
@@ -236,7 +235,19 @@ void reset_gdi();
 QFont dc_font(const win32_dc* dc);
 QColor pen_color(const win32_dc* dc);
 
-// Metafiles (metafile.cpp)
+// Metafiles (metafile.cpp): record types of the EMF format.
+inline constexpr DWORD EMR_HEADER = 1;
+inline constexpr DWORD EMR_EOF = 14;
+inline constexpr DWORD EMR_MOVETOEX = 27;
+inline constexpr DWORD EMR_SELECTOBJECT = 37;
+inline constexpr DWORD EMR_CREATEPEN = 38;
+inline constexpr DWORD EMR_DELETEOBJECT = 40;
+inline constexpr DWORD EMR_LINETO = 54;
+inline constexpr DWORD EMR_EXTTEXTOUTW = 84;
+// The object of a select-object record is a stock object when this bit is
+// set, the stock index (GetStockObject's argument) in the low bits.
+inline constexpr std::uint32_t ENHMETA_STOCK_OBJECT = 0x80000000u;
+
 struct line_segment {
   POINT from;
   POINT to;
@@ -246,19 +257,25 @@ struct text_item {
   POINT at;  // top left corner of the text cell
   QString text;
 };
+// The lines and texts a metafile draws, and its bounds (left, top, right,
+// bottom inclusive, empty when right < left).
+bool metafile_drawing(const std::vector<BYTE>& bytes, std::vector<line_segment>& lines,
+                      std::vector<text_item>& texts, RECT& bounds);
+// Appends one record (type, size, then the parameter words) to a recording.
+// The first record of a recording is preceded by the selection of the stock
+// black pen, which is the device context's default pen: a reader whose own
+// default is no pen then draws the lines as the window shows them.
+void record_emf(win32_emf_recording& recording, DWORD type, std::initializer_list<std::uint32_t> words);
+void record_emf(win32_emf_recording& recording, DWORD type, const std::vector<std::uint32_t>& words);
 // Recording: a move or a line end (extending the bounds of a line), the
-// selection of a pen or a stock object (creating it in the table on its
+// selection of a pen or a stock object (creating a pen in the table on its
 // first selection), the deletion of an object from every recording that
-// holds it, a text with its cell's rectangle.
+// holds it, a text with its cell's rectangle and character advances.
 void record_point(win32_emf_recording& r, bool line, POINT from, POINT to);
 void record_select(win32_emf_recording& r, win32_gdi* object);
 void record_delete(win32_gdi* object);
 void record_text(win32_emf_recording& r, POINT at, const QString& text, const RECT& cell,
                  const std::vector<int>& advances);
-// The lines and texts a metafile draws, and its bounds (left, top, right,
-// bottom inclusive, empty when right < left).
-bool metafile_drawing(const std::vector<BYTE>& bytes, std::vector<line_segment>& lines,
-                      std::vector<text_item>& texts, RECT& bounds);
 bool is_metafile(HENHMETAFILE metafile);
 void release_metafile(HENHMETAFILE metafile);
 std::unique_ptr<win32_metafile> take_metafile(HENHMETAFILE metafile);

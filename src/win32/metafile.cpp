@@ -1,8 +1,9 @@
 // Enhanced metafiles in the published EMF format: a 108-byte header record
 // (bounds in reference-device pixels, frame in hundredths of millimetres,
 // signature, sizes and counts, reference device size), then the drawing
-// records (moves, lines, pen creation, selection and deletion, texts), then
-// the end-of-file record. Little-endian throughout.
+// records (the first one selects the stock black pen; then moves, lines, pen
+// creation, selection and deletion, texts), then the end-of-file record.
+// Little-endian throughout.
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -17,19 +18,10 @@
 namespace w32 {
 namespace {
 
-constexpr DWORD EMR_HEADER = 1;
-constexpr DWORD EMR_EOF = 14;
-constexpr DWORD EMR_MOVETOEX = 27;
-constexpr DWORD EMR_LINETO = 54;
-constexpr DWORD EMR_SELECTOBJECT = 37;
-constexpr DWORD EMR_CREATEPEN = 38;
-constexpr DWORD EMR_DELETEOBJECT = 40;
-constexpr DWORD EMR_EXTTEXTOUTW = 84;
-constexpr DWORD STOCK_OBJECT = 0x80000000;  // an object index naming a stock object
-constexpr DWORD GM_COMPATIBLE = 1;
 constexpr DWORD EMF_SIGNATURE = 0x464D4520;  // " EMF"
 constexpr DWORD EMF_VERSION = 0x00010000;
 constexpr DWORD HEADER_SIZE = 108;
+constexpr DWORD GM_COMPATIBLE = 1;
 
 std::set<win32_metafile*>& live_metafiles() {
   static std::set<win32_metafile*> s;
@@ -59,8 +51,6 @@ std::uint32_t get32(const std::vector<BYTE>& b, std::size_t at) {
   return v;
 }
 
-void add32(std::vector<BYTE>& b, std::uint32_t v) { append32(b, v); }
-
 void widen(win32_emf_recording& r, const RECT& box) {
   if (!r.has_bounds) {
     r.bounds = box;
@@ -76,6 +66,13 @@ void widen(win32_emf_recording& r, const RECT& box) {
 QColor color_of(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 COLORREF colorref_of(const QColor& c) { return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue())); }
+
+void append_record(win32_emf_recording& r, DWORD type, const std::uint32_t* words, std::size_t count) {
+  append32(r.records, type);
+  append32(r.records, std::uint32_t(8 + 4 * count));
+  for (std::size_t i = 0; i < count; ++i) append32(r.records, words[i]);
+  ++r.record_count;
+}
 
 // Size of the reference device (the primary screen) in pixels and millimetres.
 void reference_device(LONG& px_w, LONG& px_h, LONG& mm_w, LONG& mm_h) {
@@ -123,11 +120,7 @@ std::vector<BYTE> encode(const win32_emf_recording& r) {
   for (std::size_t i = 0; i < desc_chars; ++i) put16(b, HEADER_SIZE + 2 * i, r.description[i]);
   const DWORD header_size = DWORD(HEADER_SIZE + desc_bytes);
 
-  for (const auto& rec : r.records) {
-    append32(b, rec.type);
-    append32(b, std::uint32_t(8 + rec.data.size()));
-    b.insert(b.end(), rec.data.begin(), rec.data.end());
-  }
+  b.insert(b.end(), r.records.begin(), r.records.end());
   append32(b, EMR_EOF);
   append32(b, 20);
   append32(b, 0);   // no palette entries
@@ -147,7 +140,7 @@ std::vector<BYTE> encode(const win32_emf_recording& r) {
   put32(b, 40, EMF_SIGNATURE);
   put32(b, 44, EMF_VERSION);
   put32(b, 48, std::uint32_t(b.size()));
-  put32(b, 52, std::uint32_t(r.records.size() + 2));
+  put32(b, 52, r.record_count + 2);
   put16(b, 56, std::uint16_t(r.objects.size() + 1));  // object handles, with the reserved index 0
   put16(b, 58, 0);
   put32(b, 60, std::uint32_t(desc_chars));
@@ -193,8 +186,8 @@ bool metafile_drawing(const std::vector<BYTE>& b, std::vector<line_segment>& lin
       }
     } else if (type == EMR_SELECTOBJECT && size >= 12) {
       const DWORD index = get32(b, at + 8);
-      if (index == (STOCK_OBJECT | DWORD(BLACK_PEN))) pen = Qt::black;
-      else if (index == (STOCK_OBJECT | DWORD(WHITE_PEN))) pen = Qt::white;
+      if (index == (ENHMETA_STOCK_OBJECT | DWORD(BLACK_PEN))) pen = Qt::black;
+      else if (index == (ENHMETA_STOCK_OBJECT | DWORD(WHITE_PEN))) pen = Qt::white;
       else if (index < table.size() && table[index].isValid()) pen = table[index];
     } else if (type == EMR_DELETEOBJECT && size >= 12) {
       const DWORD index = get32(b, at + 8);
@@ -217,11 +210,20 @@ bool metafile_drawing(const std::vector<BYTE>& b, std::vector<line_segment>& lin
   return false;
 }
 
+void record_emf(win32_emf_recording& r, DWORD type, const std::vector<std::uint32_t>& words) {
+  if (r.record_count == 0) {
+    const std::uint32_t black = ENHMETA_STOCK_OBJECT | std::uint32_t(BLACK_PEN);
+    append_record(r, EMR_SELECTOBJECT, &black, 1);
+  }
+  append_record(r, type, words.data(), words.size());
+}
+
+void record_emf(win32_emf_recording& r, DWORD type, std::initializer_list<std::uint32_t> words) {
+  record_emf(r, type, std::vector<std::uint32_t>(words));
+}
+
 void record_point(win32_emf_recording& r, bool line, POINT from, POINT to) {
-  std::vector<BYTE> d;
-  add32(d, std::uint32_t(to.x));
-  add32(d, std::uint32_t(to.y));
-  r.records.push_back({line ? EMR_LINETO : EMR_MOVETOEX, std::move(d)});
+  record_emf(r, line ? EMR_LINETO : EMR_MOVETOEX, {std::uint32_t(to.x), std::uint32_t(to.y)});
   if (line) {
     widen(r, RECT{from.x, from.y, from.x, from.y});
     widen(r, RECT{to.x, to.y, to.x, to.y});
@@ -229,9 +231,9 @@ void record_point(win32_emf_recording& r, bool line, POINT from, POINT to) {
 }
 
 void record_select(win32_emf_recording& r, win32_gdi* object) {
-  DWORD index = 0;
+  std::uint32_t index = 0;
   if (object->stock) {
-    index = STOCK_OBJECT | DWORD(object->stock_index);
+    index = ENHMETA_STOCK_OBJECT | std::uint32_t(object->stock_index);
   } else {
     if (object->kind != win32_gdi::pen) return;  // only pens are recorded
     auto it = std::find(r.objects.begin(), r.objects.end(), object);
@@ -240,19 +242,14 @@ void record_select(win32_emf_recording& r, win32_gdi* object) {
       it = std::find(r.objects.begin(), r.objects.end(), nullptr);
       if (it == r.objects.end()) it = r.objects.insert(it, object);
       else *it = object;
-      std::vector<BYTE> d;
-      add32(d, DWORD(it - r.objects.begin()) + 1);
-      add32(d, DWORD(object->pen_style));
-      add32(d, DWORD(object->pen_width));
-      add32(d, 0);
-      add32(d, colorref_of(object->color));
-      r.records.push_back({EMR_CREATEPEN, std::move(d)});
+      const std::uint32_t created = std::uint32_t(it - r.objects.begin()) + 1;
+      record_emf(r, EMR_CREATEPEN,
+                 {created, std::uint32_t(object->pen_style), std::uint32_t(object->pen_width), 0,
+                  colorref_of(object->color)});
     }
-    index = DWORD(it - r.objects.begin()) + 1;
+    index = std::uint32_t(it - r.objects.begin()) + 1;
   }
-  std::vector<BYTE> d;
-  add32(d, index);
-  r.records.push_back({EMR_SELECTOBJECT, std::move(d)});
+  record_emf(r, EMR_SELECTOBJECT, {index});
 }
 
 void record_delete(win32_gdi* object) {
@@ -260,9 +257,7 @@ void record_delete(win32_gdi* object) {
     win32_emf_recording& r = *dc->recording;
     auto it = std::find(r.objects.begin(), r.objects.end(), object);
     if (it == r.objects.end()) continue;
-    std::vector<BYTE> d;
-    add32(d, DWORD(it - r.objects.begin()) + 1);
-    r.records.push_back({EMR_DELETEOBJECT, std::move(d)});
+    record_emf(r, EMR_DELETEOBJECT, {std::uint32_t(it - r.objects.begin()) + 1});
     *it = nullptr;
   }
 }
@@ -271,27 +266,30 @@ void record_text(win32_emf_recording& r, POINT at, const QString& text, const RE
                  const std::vector<int>& advances) {
   const std::u16string t = text.toStdU16String();
   const std::size_t chars = t.size();
-  const std::size_t string_bytes = (chars * 2 + 3) / 4 * 4;
+  const std::size_t string_words = (chars + 1) / 2;
+  constexpr std::uint32_t fixed_size = 76;  // the record up to its string
   LONG px_w, px_h, mm_w, mm_h;
   reference_device(px_w, px_h, mm_w, mm_h);
-  std::vector<BYTE> d;
-  for (LONG v : {cell.left, cell.top, cell.right, cell.bottom}) add32(d, std::uint32_t(v));
-  add32(d, GM_COMPATIBLE);
+  std::vector<std::uint32_t> w;
+  for (LONG v : {cell.left, cell.top, cell.right, cell.bottom}) w.push_back(std::uint32_t(v));
+  w.push_back(GM_COMPATIBLE);
   // page units (pixels) to hundredths of millimetres
-  add32(d, std::bit_cast<std::uint32_t>(float(mm_w * 100.0 / px_w)));
-  add32(d, std::bit_cast<std::uint32_t>(float(mm_h * 100.0 / px_h)));
-  add32(d, std::uint32_t(at.x));
-  add32(d, std::uint32_t(at.y));
-  add32(d, std::uint32_t(chars));
-  add32(d, 76);  // the string right after this fixed part
-  add32(d, 0);   // no options
-  for (LONG v : {cell.left, cell.top, cell.right, cell.bottom}) add32(d, std::uint32_t(v));
-  add32(d, std::uint32_t(76 + string_bytes));  // the advances after the string
-  const std::size_t s0 = d.size();
-  d.resize(s0 + string_bytes, 0);
-  for (std::size_t i = 0; i < chars; ++i) put16(d, s0 + 2 * i, std::uint16_t(t[i]));
-  for (std::size_t i = 0; i < chars; ++i) add32(d, std::uint32_t(i < advances.size() ? advances[i] : 0));
-  r.records.push_back({EMR_EXTTEXTOUTW, std::move(d)});
+  w.push_back(std::bit_cast<std::uint32_t>(float(mm_w * 100.0 / px_w)));
+  w.push_back(std::bit_cast<std::uint32_t>(float(mm_h * 100.0 / px_h)));
+  w.push_back(std::uint32_t(at.x));
+  w.push_back(std::uint32_t(at.y));
+  w.push_back(std::uint32_t(chars));
+  w.push_back(fixed_size);  // the string right after this fixed part
+  w.push_back(0);           // no options
+  for (LONG v : {cell.left, cell.top, cell.right, cell.bottom}) w.push_back(std::uint32_t(v));
+  w.push_back(std::uint32_t(fixed_size + 4 * string_words));  // the advances after the string
+  for (std::size_t i = 0; i < string_words; ++i) {
+    const std::uint32_t lo = t[2 * i];
+    const std::uint32_t hi = 2 * i + 1 < chars ? t[2 * i + 1] : 0;
+    w.push_back(lo | (hi << 16));
+  }
+  for (std::size_t i = 0; i < chars; ++i) w.push_back(std::uint32_t(i < advances.size() ? advances[i] : 0));
+  record_emf(r, EMR_EXTTEXTOUTW, w);
   widen(r, RECT{cell.left, cell.top, cell.right - 1, cell.bottom - 1});
 }
 

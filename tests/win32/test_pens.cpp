@@ -91,6 +91,7 @@ TEST_F(pens, metafile_records_pens_as_created_selected_and_deleted) {
   };
   const std::int32_t black = std::int32_t(emf::STOCK_OBJECT | 7);
   const want expected[] = {
+      {emf::EMR_SELECTOBJECT, {black}},  // every recording starts on the stock pen
       {emf::EMR_CREATEPEN, {1, PS_SOLID, 1, 0, std::int32_t(GREY)}},
       {emf::EMR_SELECTOBJECT, {1}},
       {emf::EMR_MOVETOEX, {10, 10}}, {emf::EMR_LINETO, {40, 10}},
@@ -158,11 +159,15 @@ TEST_F(pens, text_is_recorded_with_its_cell_and_drawn_in_the_svg_and_png) {
   QImage png;
   ASSERT_TRUE(png.loadFromData(md->data("image/png"), "PNG"));
   png = png.convertToFormat(QImage::Format_RGB32);
-  // the grey line at y 60 (40 below the bounds' top), and dark text pixels in the cell
-  EXPECT_EQ(png.pixel(100, 40), qRgb(192, 192, 192));
+  // the picture's white margin around the bounds
+  const int margin = (png.width() - (f.bounds.right - f.bounds.left + 1)) / 2;
+  const int ox = f.bounds.left - margin;
+  const int oy = f.bounds.top - margin;
+  // the grey line at y 60, and dark text pixels in the cell
+  EXPECT_EQ(png.pixel(100 - ox, 60 - oy), qRgb(192, 192, 192));
   int dark = 0;
-  for (int y = 0; y < cell.bottom - cell.top; ++y)
-    for (int x = 20; x < cell.right; ++x) dark += qGray(png.pixel(x, y)) < 128;
+  for (int y = cell.top; y < cell.bottom; ++y)
+    for (int x = cell.left; x < cell.right; ++x) dark += qGray(png.pixel(x - ox, y - oy)) < 128;
   EXPECT_GT(dark, 20);
 }
 
