@@ -10,8 +10,8 @@ double calc_comb(const std::vector<curve_sample>& samples, std::vector<comb_toot
     double largest = 0.0;
     for (const curve_sample& p : samples) {
         comb_tooth t;
-        t.x0 = t.x1 = p.p[0];
-        t.y0 = t.y1 = p.p[1];
+        t.x0 = p.p[0];
+        t.y0 = p.p[1];
         const double u = p.u - p.seg->u0;
         const curv_value c = curv_segtraj(u, p.seg);
         double d1[MAXDIM];
@@ -21,9 +21,10 @@ double calc_comb(const std::vector<curve_sample>& samples, std::vector<comb_toot
         if (t.defined) {
             t.kappa = c.kappa;
             // The normal (-y', x') / |M'| points to the inside of a bend of
-            // positive curvature: the tooth goes the other way.
-            t.x1 = d1[1] / speed;
-            t.y1 = -d1[0] / speed;
+            // positive curvature: the tooth goes the other way. The view
+            // scales both axes alike, so the direction is the same on screen.
+            t.dx = d1[1] / speed;
+            t.dy = -d1[0] / speed;
             largest = std::max(largest, std::fabs(c.kappa));
         }
         teeth.push_back(t);
@@ -33,8 +34,8 @@ double calc_comb(const std::vector<curve_sample>& samples, std::vector<comb_toot
         if (!t.defined)
             continue;
         const double length = scale * t.kappa;
-        t.x1 = t.x0 + length * t.x1;
-        t.y1 = t.y0 + length * t.y1;
+        t.dx *= length;
+        t.dy *= length;
     }
     return scale;
 }

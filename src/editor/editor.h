@@ -32,6 +32,10 @@ constexpr int CMD_C3_SMOOTH = 16;       // "C3 lissante"
 constexpr int CMD_ORTHO = 19;           // "Orthodromie/Pol"
 constexpr int CMD_COMB = 30;            // "Affichage" / "Peigne de courbure"
 constexpr int CMD_ANALYSIS = 31;        // "Affichage" / "Analyse de courbure"
+constexpr int CMD_VIEW_FIT = 40;        // "Affichage" / "Ajuster à la fenêtre"
+constexpr int CMD_ZOOM_IN = 41;         // "Affichage" / "Zoom avant"
+constexpr int CMD_ZOOM_OUT = 42;        // "Affichage" / "Zoom arrière"
+constexpr int CMD_VIEW_ACTUAL = 43;     // "Affichage" / "Taille réelle"
 constexpr int CMD_HELP = 100;           // "Aide"
 constexpr int CMD_COPY = 40001;         // "Copier"
 
@@ -78,20 +82,31 @@ struct curve_sample {
     segtraj* seg = nullptr;    // the node that starts the sample's segment
 };
 
-// A tooth of the curvature comb: from the curve point (x0, y0) along the
-// normal to the outside of the bend, length comb scale * |kappa|. A sample
-// without a defined curvature has no tooth.
+// A tooth of the curvature comb: from the curve point (x0, y0), in
+// trajectory coordinates, to that point's pixel plus (dx, dy) pixels, along
+// the normal to the outside of the bend, of length comb scale * |kappa|
+// whatever the view. A sample without a defined curvature has no tooth.
 struct comb_tooth {
     bool defined = false;
     double kappa = 0.0;
     double x0 = 0.0;
     double y0 = 0.0;
-    double x1 = 0.0;
-    double y1 = 0.0;
+    double dx = 0.0;
+    double dy = 0.0;
 };
 
 // Length in pixels of the comb's longest tooth.
 constexpr double COMB_LONGEST = 80.0;
+
+// How the trajectory is shown: client pixel = scale * trajectory coordinate
+// + offset, the same scale on both axes. The view is not part of the
+// trajectory: the computation never sees it, and a document or a snapshot of
+// the trajectory does not change with it.
+struct view_xf {
+    double scale = 1.0;
+    double off_x = 0.0;
+    double off_y = 0.0;
+};
 
 // The editor's one state record. open_editor creates the empty trajectory;
 // close_editor (or the destructor) releases it.
@@ -106,6 +121,10 @@ struct editor_state {
     double cliss_c2 = 0.5;     // Cliss of the C2 family (13, 14)
     double cliss_c3 = 0.5;     // Cliss of the C3 family (15, 16)
     calc_settings settings;
+    view_xf view;              // 1:1 at the origin until the user zooms or pans
+    bool panning = false;      // a pan drag is in progress
+    double pan_x = 0.0;        // pointer position of the last pan step (client pixels)
+    double pan_y = 0.0;
     bool comb = false;         // curvature comb drawn ("Peigne de courbure")
     double comb_scale = 0.0;   // pixels per unit of curvature of the last comb drawn
     // Storage the renderer reuses from one drawing to the next.
@@ -175,8 +194,14 @@ void prepare_continuity(editor_state& ed, int id);
 // Returns false, leaving hx, hy unchanged, when a coordinate is not finite or
 // not representable as a pixel.
 bool handle_pos(const segtraj* node, int& hx, int& hy);
+// The pixel of the handle under a view: the handle row0 + 30 * row1 is a
+// trajectory position, mapped and then truncated.
+bool handle_pos(const view_xf& v, const segtraj* node, int& hx, int& hy);
 
 int pick_point(editor_state& ed, double& x, double& y);
+// The handles are candidates at their pixel under the view (handle_pos with
+// ed.view), mapped back to trajectory coordinates; a handle drawn on the
+// pixel of the nearest point is hidden under it and is no candidate.
 int pick_handle(editor_state& ed, double& x, double& y);  // PICK_NONE .. PICK_END_TGT
 int pick_curve(editor_state& ed, double& x, double& y);
 
@@ -197,7 +222,10 @@ void drag_end_tgt(editor_state& ed, double x, double y);
 int toggle_line(editor_state& ed, double x, double y);
 int toggle_circle(editor_state& ed, double x, double y);
 
-// --- Gesture entries.
+// --- Gesture entries. They take pointer positions in client pixels and map
+// them through the view before any pick or edit; warp targets are client
+// pixels. A warp whose target lies outside the platform's 16-bit pointer
+// coordinates is turned into a redraw only.
 constexpr int GESTURE_NONE = 0;    // nothing to do (the shell may pass the message on)
 constexpr int GESTURE_FAIL = 1;    // refused: play the error sound
 constexpr int GESTURE_WARP = 2;    // success: move the pointer to (x, y) and redraw
@@ -213,9 +241,59 @@ struct gesture_outcome {
 // modifier bits of the press itself. Rows are tested in that order.
 gesture_outcome press_left(editor_state& ed, double x, double y, bool ctrl_shift, bool ctrl, bool shift);
 gesture_outcome press_right(editor_state& ed, double x, double y, bool ctrl_shift, bool ctrl, bool shift);
-// Returns true in the four drag states (a redraw is due).
+// Returns true in the four drag states and while panning (a redraw is due).
 bool pointer_move(editor_state& ed, double x, double y);
+// Also ends a pan.
 void button_release(editor_state& ed);
+
+// Pan drag (middle button, or Space + left button): from begin_pan to
+// end_pan every pointer_move shifts the view by the pointer's step and edits
+// nothing; pending is left as it is.
+void begin_pan(editor_state& ed, double x, double y);
+void end_pan(editor_state& ed);
+
+// --- View operations. Zoom is bounded so that the view keeps every node
+// (passage points, segment starts, handles) within VIEW_COORD_LIMIT pixels of
+// the origin, well inside what the renderer draws, and its scale within
+// VIEW_MIN_SCALE .. VIEW_MAX_SCALE, and its offset below VIEW_MAX_OFFSET
+// (where pixels are still resolved exactly); a change past those bounds is refused
+// and leaves the view as it was (false).
+constexpr double VIEW_ZOOM_STEP = 1.25;  // factor of one wheel notch or menu step
+constexpr double VIEW_MIN_SCALE = 1e-6;
+constexpr double VIEW_MAX_SCALE = 1e6;
+constexpr double VIEW_COORD_LIMIT = 1e8;
+constexpr double VIEW_MAX_OFFSET = 1e12;
+constexpr double VIEW_FIT_MARGIN = 0.05;  // of the client size, on every side
+
+void to_screen(const view_xf& v, double x, double y, double& sx, double& sy);
+void to_traj(const view_xf& v, double sx, double sy, double& x, double& y);
+// trunc of to_screen, false when a coordinate is no pixel (to_pixel).
+bool view_pixel(const view_xf& v, double x, double y, int& px, int& py);
+// Whether a view keeps the scene within the bounds above.
+bool view_allowed(const editor_state& ed, const view_xf& v);
+
+// Multiplies the scale by factor around the client point (sx, sy): the
+// trajectory point under it stays under it.
+bool zoom_view(editor_state& ed, double sx, double sy, double factor);
+// Zoom by wheel notches (fractions allowed): VIEW_ZOOM_STEP per notch away
+// from the user (positive), its inverse towards.
+bool wheel_view(editor_state& ed, double sx, double sy, double notches);
+// Shifts the view by (dx, dy) client pixels.
+bool pan_view(editor_state& ed, double dx, double dy);
+// Shows the whole drawing (trajectory, markers, handles) centred in a client
+// area of width x height pixels with VIEW_FIT_MARGIN on every side. A
+// drawing without extent (one point) keeps the scale and is centred. False
+// for an empty trajectory or an empty client area.
+bool fit_view(editor_state& ed, int width, int height);
+// Back to 1:1 at the origin.
+void reset_view(editor_state& ed);
+// For a newly opened document: 1:1 at the origin when the drawing fits the
+// client area that way, else fit_view. Returns true (redraw).
+bool fit_view_if_outside(editor_state& ed, int width, int height);
+// The "Affichage" commands 40..43 on a client area of width x height pixels;
+// zoom in and out act around its centre. pending is left as it is (a view
+// change is no edit). Returns whether the view changed.
+bool view_command(editor_state& ed, int id, int width, int height);
 
 // --- Line-drawing surface: the calls in the order they were made.
 constexpr int SURF_MOVE = 0;
@@ -244,19 +322,24 @@ void select_pen(surface& s, int pen);
 // --- Renderer. Non-finite or unrepresentable coordinates are never drawn:
 // such a sample breaks the polyline, and a marker or handle that cannot be
 // placed is left out. A zero tangent draws the handle line without arrow head.
-// With the comb on, the comb is drawn first in PEN_COMB, then PEN_CURVE is
-// selected again for the scene; with it off no pen is selected.
-void draw_traj(editor_state& ed, surface& s);
+// Every position drawn goes through the view (view_pixel); the precision
+// radius and the handles scale with it, the crosses and arrow heads keep
+// their size in pixels, as does the comb. With the comb on, the comb is
+// drawn first in PEN_COMB, then PEN_CURVE is selected again for the scene;
+// with it off no pen is selected.
+void draw_traj(editor_state& ed, surface& s);                    // with ed.view
+void draw_traj(editor_state& ed, const view_xf& v, surface& s);
 
 // The comb's teeth at the samples; returns the scale, COMB_LONGEST over the
 // largest |kappa|, or 0 (and teeth of no length) when the curve is straight.
 double calc_comb(const std::vector<curve_sample>& samples, std::vector<comb_tooth>& teeth);
-// Each tooth, then the polyline through the tooth ends, broken where a tooth
-// is missing or cannot be drawn.
-void draw_comb(surface& s, const std::vector<comb_tooth>& teeth);
+// Each tooth from its point's pixel under the view, then the polyline
+// through the tooth ends, broken where a tooth is missing or cannot be drawn.
+void draw_comb(surface& s, const std::vector<comb_tooth>& teeth, const view_xf& v);
 void draw_cross(surface& s, int x, int y);
 void draw_hexagon(surface& s, int x, int y, int r);
-void draw_handle(surface& s, const segtraj* node);
+void draw_handle(surface& s, const segtraj* node);               // at 1:1
+void draw_handle(surface& s, const segtraj* node, const view_xf& v);
 
 // --- Samples along the trajectory, as the renderer draws it and pick_curve
 // searches it: u = i * ulen / count for i = 0..count, where count is 200 up

@@ -20,6 +20,8 @@ void open_editor(editor_state& ed)
     ed.settings = calc_settings{};
     ed.comb = false;
     ed.comb_scale = 0.0;
+    ed.view = view_xf{};
+    ed.panning = false;
 }
 
 void close_editor(editor_state& ed)

@@ -112,10 +112,24 @@ void continuity_steps(HWND hwnd, int id)
     invalidate(hwnd);
 }
 
+// The "Affichage" commands act on the view for the current client size; they
+// edit nothing, so an armed toggle stays armed.
+void view_steps(HWND hwnd, int id)
+{
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    if (view_command(shell().ed, id, r.right - r.left, r.bottom - r.top))
+        invalidate(hwnd);
+}
+
 void command(HWND hwnd, int id)
 {
     if (id >= CMD_C2 && id <= CMD_C3_SMOOTH) {
         continuity_steps(hwnd, id);
+        return;
+    }
+    if (id >= CMD_VIEW_FIT && id <= CMD_VIEW_ACTUAL) {
+        view_steps(hwnd, id);
         return;
     }
     const bool redraw = apply_command(shell().ed, id);
@@ -214,6 +228,11 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         // The position as two unsigned 16-bit values.
         const double x = LOWORD(std::uintptr_t(lparam));
         const double y = HIWORD(std::uintptr_t(lparam));
+        // Space + left drag pans, as the middle button does.
+        if (msg == WM_LBUTTONDOWN && GetKeyState(VK_SPACE) < 0) {
+            begin_pan(ed, x, y);
+            return 0;
+        }
         const bool ctrl_shift = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) < 0;
         const bool ctrl = (wparam & MK_CONTROL) != 0;
         const bool shift = (wparam & MK_SHIFT) != 0;
@@ -226,6 +245,20 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     case WM_RBUTTONUP:
         button_release(ed);
         return 0;
+    case WM_MBUTTONDOWN:
+        begin_pan(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)));
+        return 0;
+    case WM_MBUTTONUP:
+        end_pan(ed);
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // Screen coordinates, signed.
+        POINT p{SHORT(LOWORD(std::uintptr_t(lparam))), SHORT(HIWORD(std::uintptr_t(lparam)))};
+        ScreenToClient(hwnd, &p);
+        if (wheel_view(ed, p.x, p.y, double(GET_WHEEL_DELTA_WPARAM(wparam)) / WHEEL_DELTA))
+            invalidate(hwnd);
+        return 0;
+    }
     case WM_MOUSEMOVE:
         if (pointer_move(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)))) {
             invalidate(hwnd);

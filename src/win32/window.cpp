@@ -6,12 +6,12 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QKeyEvent>
 #include <QPaintEvent>
-#include <QResizeEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +76,8 @@ void wake_loop() {
 bool quit_posted = false;
 int quit_code = 0;
 
-WPARAM mouse_keys(const QMouseEvent* e) {
+// The key bits of a mouse or wheel event.
+WPARAM mouse_keys(const QSinglePointEvent* e) {
   WPARAM k = 0;
   const Qt::MouseButtons b = e->buttons();
   if (b & Qt::LeftButton) k |= MK_LBUTTON;
@@ -124,6 +125,15 @@ class client_widget : public QWidget {
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if (inside(e)) SendMessageA(hwnd_, WM_MOUSEMOVE, mouse_keys(e), position(e));
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    const int delta = e->angleDelta().y();
+    if (delta == 0) return e->ignore();  // a horizontal wheel
+    const int x = int(std::floor(e->globalPosition().x()));
+    const int y = int(std::floor(e->globalPosition().y()));
+    const int rotation = std::clamp(delta, -32768, 32767);
+    SendMessageA(hwnd_, WM_MOUSEWHEEL, MAKEWPARAM(WORD(mouse_keys(e)), WORD(SHORT(rotation))), MAKELPARAM(WORD(x), WORD(y)));
+    e->accept();
   }
 
  private:

@@ -35,7 +35,7 @@ struct Comb : EditorFixture {
 
 double length(const comb_tooth& t)
 {
-    return std::hypot(t.x1 - t.x0, t.y1 - t.y0);
+    return std::hypot(t.dx, t.dy);
 }
 
 // A generic C2 curve (turning both ways): every tooth is perpendicular to
@@ -68,8 +68,8 @@ TEST_F(Comb, TeethAreProportionalToCurvatureOutsideTheBend)
         double d2s[2];
         d1Mdu_segtraj(d1, p.u - p.seg->u0, p.seg);
         d2Mdsu_segtraj(d2s, p.u - p.seg->u0, p.seg);  // points to the centre of curvature
-        const double dx = c.x1 - c.x0;
-        const double dy = c.y1 - c.y0;
+        const double dx = c.dx;
+        const double dy = c.dy;
         EXPECT_NEAR((dx * d1[0] + dy * d1[1]) / std::hypot(d1[0], d1[1]), 0.0, 1e-9) << i;
         if (length(c) > 1.0) {
             EXPECT_LT(dx * d2s[0] + dy * d2s[1], 0.0) << i;
@@ -97,7 +97,7 @@ TEST_F(Comb, ArcTeethAreEqualAndOutside)
         for (const comb_tooth& c : teeth()) {
             ASSERT_TRUE(c.defined);
             EXPECT_NEAR(length(c), 80.0, 1e-6) << dir;
-            EXPECT_NEAR(std::hypot(c.x1 - cx, c.y1 - cy), R + 80.0, 1e-6) << dir;
+            EXPECT_NEAR(std::hypot(c.x0 + c.dx - cx, c.y0 + c.dy - cy), R + 80.0, 1e-6) << dir;
             EXPECT_NEAR(c.kappa, dir / R, 1e-9);
         }
     }
@@ -122,9 +122,11 @@ TEST_F(Comb, DrawnBeforeTheSceneAndAbsentWhenOff)
     ASSERT_EQ(on.size(), 2 + 2 * n + n + off.size());
     EXPECT_EQ(on.front(), (surface_op{SURF_PEN, PEN_COMB, 0}));
     for (std::size_t i = 0; i < n; ++i) {
+        const int x1 = int(t[i].x0 + t[i].dx);
+        const int y1 = int(t[i].y0 + t[i].dy);
         EXPECT_EQ(on[1 + 2 * i], (surface_op{SURF_MOVE, int(t[i].x0), int(t[i].y0)})) << i;
-        EXPECT_EQ(on[2 + 2 * i], (surface_op{SURF_LINE, int(t[i].x1), int(t[i].y1)})) << i;
-        EXPECT_EQ(on[1 + 2 * n + i], (surface_op{i == 0 ? SURF_MOVE : SURF_LINE, int(t[i].x1), int(t[i].y1)})) << i;
+        EXPECT_EQ(on[2 + 2 * i], (surface_op{SURF_LINE, x1, y1})) << i;
+        EXPECT_EQ(on[1 + 2 * n + i], (surface_op{i == 0 ? SURF_MOVE : SURF_LINE, x1, y1})) << i;
     }
     EXPECT_EQ(on[1 + 3 * n], (surface_op{SURF_PEN, PEN_CURVE, 0}));
     EXPECT_EQ(Ops(on.begin() + long(2 + 3 * n), on.end()), off);
@@ -138,6 +140,32 @@ TEST_F(Comb, DrawnBeforeTheSceneAndAbsentWhenOff)
     apply_command(ed, CMD_COMB);
     open_editor(ed);
     EXPECT_FALSE(ed.comb);
+}
+
+// Under a zoomed and shifted view the teeth start at their points' pixels
+// and keep their length in pixels: the longest is still 80 px.
+TEST_F(Comb, TeethKeepTheirPixelLengthUnderTheView)
+{
+    build({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
+    apply_command(ed, CMD_COMB);
+    const std::vector<comb_tooth> t = teeth();
+    const view_xf v{2.5, -40.0, 17.0};
+    surface s;
+    draw_traj(ed, v, s);
+    ASSERT_EQ(s.ops.front(), (surface_op{SURF_PEN, PEN_COMB, 0}));
+    double longest = 0.0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        int px = 0;
+        int py = 0;
+        ASSERT_TRUE(view_pixel(v, t[i].x0, t[i].y0, px, py));
+        const surface_op& from = s.ops[1 + 2 * i];
+        const surface_op& to = s.ops[2 + 2 * i];
+        EXPECT_EQ(from, (surface_op{SURF_MOVE, px, py})) << i;
+        const double drawn = std::hypot(to.x - from.x, to.y - from.y);
+        EXPECT_NEAR(drawn, length(t[i]), 1.5) << i;
+        longest = std::max(longest, drawn);
+    }
+    EXPECT_NEAR(longest, 80.0, 1.5);
 }
 
 // A sample where the speed is zero (an imposed start tangent of zero length)
@@ -158,8 +186,8 @@ TEST_F(Comb, NoToothWithoutCurvatureAndNoCombWhenStraight)
     ASSERT_GT(on.size(), 2 * t.size());
     EXPECT_EQ(on[1], (surface_op{SURF_MOVE, int(t[1].x0), int(t[1].y0)}));
     const std::size_t envelope = 1 + 2 * (t.size() - 1);
-    EXPECT_EQ(on[envelope], (surface_op{SURF_MOVE, int(t[1].x1), int(t[1].y1)}));
-    EXPECT_EQ(on[envelope + 1], (surface_op{SURF_LINE, int(t[2].x1), int(t[2].y1)}));
+    EXPECT_EQ(on[envelope], (surface_op{SURF_MOVE, int(t[1].x0 + t[1].dx), int(t[1].y0 + t[1].dy)}));
+    EXPECT_EQ(on[envelope + 1], (surface_op{SURF_LINE, int(t[2].x0 + t[2].dx), int(t[2].y0 + t[2].dy)}));
 
     open_editor(ed);
     build({{100, 100}, {200, 100}, {300, 100}});
