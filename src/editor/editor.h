@@ -71,6 +71,66 @@ struct calc_settings {
     double cliss = 0.0;
 };
 
+// --- Outcome of an edit and of a recomputation. The first two are the 0 / 1
+// results of the editing operations; the others say why a recomputation
+// was refused, in which case the edit that asked for it was undone.
+enum edit_status {
+    EDIT_OK = 0,
+    EDIT_REFUSED = 1,       // the edit does not apply here; nothing was recomputed
+    EDIT_CALC_FAILED = 2,   // the computation failed (a singular or too large system)
+    EDIT_NOT_FINITE = 3,    // it gave a coefficient that is not finite
+    EDIT_OUT_OF_RANGE = 4,  // a drawn coordinate lies beyond PIXEL_LIMIT
+};
+
+// --- Snapshot of the whole editor state: every field of every node (type,
+// parameters, all coefficient rows with the passage point, radius,
+// arc-length fields), the list's own fields, the current node and the
+// evaluation cursor (by their place in the list), pending, the continuity
+// command, the N-scheme radio, the weights and the settings. Restoring it
+// gives back a state equal bit for bit to the one taken; the nodes are
+// reused in list order, and created or released at the tail when the count
+// differs. Snapshots are plain values: keep as many as needed (refused
+// edits use one, an undo history may keep a list of them).
+struct node_snapshot {
+    int type;
+    double u0;
+    double len;
+    double step;
+    double s0;
+    double slen;
+    double prec;
+};
+
+struct editor_snapshot {
+    int dim = 0;
+    std::vector<node_snapshot> nodes;  // head to tail
+    std::vector<double> coefs;         // COEF_ROWS * dim per node, in list order
+    double ulen = 0.0;
+    double slen = 0.0;
+    double walk_s = 0.0;
+    double walk_u = 0.0;
+    double walk_duds = 0.0;
+    double walk_step = 0.0;
+    int cursor = -1;  // place of the evaluation cursor, -1 for none
+    int cur = -1;     // place of the current node, -1 for none
+    int pending = 0;
+    int cont_cmd = 0;
+    int n_radio = 0;
+    double c1n1 = 0.0;
+    double cmuc = 0.0;
+    double cliss_c2 = 0.0;
+    double cliss_c3 = 0.0;
+    calc_settings settings;
+};
+
+struct editor_state;
+// Copies the state into snap, reusing snap's storage.
+void take_snapshot(const editor_state& ed, editor_snapshot& snap);
+// Puts the state back as it was when snap was taken (same dimension).
+void restore_snapshot(editor_state& ed, const editor_snapshot& snap);
+// Whether two snapshots hold the same state, comparing numbers bit for bit.
+bool same_snapshot(const editor_snapshot& a, const editor_snapshot& b);
+
 // How the trajectory is shown: client pixel = scale * trajectory coordinate
 // + offset, the same scale on both axes. The view is not part of the
 // trajectory: the computation never sees it, and a document or a snapshot of
@@ -94,6 +154,9 @@ struct editor_state {
     double cliss_c2 = 0.5;     // Cliss of the C2 family (13, 14)
     double cliss_c3 = 0.5;     // Cliss of the C3 family (15, 16)
     calc_settings settings;
+    // The state at the start of the edit in progress, put back when its
+    // recomputation is refused (kept here so that its storage is reused).
+    editor_snapshot before_edit;
     view_xf view;              // 1:1 at the origin until the user zooms or pans
     bool panning = false;      // a pan drag is in progress
     double pan_x = 0.0;        // pointer position of the last pan step (client pixels)
@@ -132,17 +195,32 @@ double& family_cliss(editor_state& ed);
 double family_cliss(const editor_state& ed);
 
 // Recomputes the trajectory from traj and the settings, then stores the end
-// tangent of the last segment in row 1 of the tail.
-void recalc_traj(editor_state& ed);
+// tangent of the last segment in row 1 of the tail. The result says whether
+// the trajectory can be kept: EDIT_OK, or EDIT_CALC_FAILED, EDIT_NOT_FINITE
+// or EDIT_OUT_OF_RANGE (every coefficient is checked, and every coordinate
+// the renderer draws: samples, handles and passage points). It restores
+// nothing itself: the editing entries below put their state back, and a
+// caller that changes settings directly does so with a snapshot.
+edit_status recalc_traj(editor_state& ed);
+
+// Checks a computed trajectory as recalc_traj does: EDIT_OK,
+// EDIT_NOT_FINITE or EDIT_OUT_OF_RANGE. Moves the evaluation cursor.
+edit_status check_drawable_trajlist(trajlist* traj);
+
+// --- Outcome of apply_command and select_continuity. COMMAND_NONE and
+// COMMAND_REDRAW read as false and true.
+constexpr int COMMAND_NONE = 0;     // nothing changed that shows
+constexpr int COMMAND_REDRAW = 1;   // a redraw is due
+constexpr int COMMAND_REFUSED = 2;  // the recomputation was refused: error sound; state as before the command
 
 // Menu commands and the commands forwarded by the scheme dialog. Stores the
-// id in pending first; returns true when a redraw is due. Ids 13..16 run
-// select_continuity.
-bool apply_command(editor_state& ed, int id);
+// id in pending first. Ids 13..16 run select_continuity.
+int apply_command(editor_state& ed, int id);
 
 // Continuity selection, id 13..16: prepare_continuity, then for 15 and 16
-// set_n_option (n_radio - 1007), then recalc_traj. Returns true (redraw).
-bool select_continuity(editor_state& ed, int id);
+// set_n_option (n_radio - 1007), then recalc_traj. COMMAND_REDRAW, or
+// COMMAND_REFUSED with the state as before (cont_cmd and settings included).
+int select_continuity(editor_state& ed, int id);
 
 // The setting steps of a continuity selection, for a shell that runs the
 // remaining steps itself (the N-scheme choice in its dialog, then one
@@ -154,9 +232,12 @@ bool select_continuity(editor_state& ed, int id);
 void prepare_continuity(editor_state& ed, int id);
 
 // --- Picking and editing. Positions are doubles; where a position is passed
-// by reference it is overwritten with the position that was found. Int
-// results are 0 for success and 1 for failure (refused edit, nothing changed
-// in the trajectory), unless stated.
+// by reference it is overwritten with the position that was found. Results
+// are EDIT_OK for success and EDIT_REFUSED for an edit that does not apply
+// (nothing changed in the trajectory; a pick may have moved cur). An edit
+// whose recomputation is refused returns that status (EDIT_CALC_FAILED ..
+// EDIT_OUT_OF_RANGE) with the whole state, cur and pending included, as it
+// was before the call.
 
 // Handle position of a node: (trunc(30 * row1.x + row0.x), trunc(30 * row1.y + row0.y)).
 // Returns false, leaving hx, hy unchanged, when a coordinate is not finite or
@@ -175,20 +256,22 @@ int pick_curve(editor_state& ed, double& x, double& y);
 
 // Adding at either end is refused only when the new point would coincide
 // with the end point it is attached to.
-int add_head(editor_state& ed, double x, double y);
-int add_tail(editor_state& ed, double x, double y);
-int insert_on_curve(editor_state& ed, double& x, double& y);
-int delete_point(editor_state& ed, double& x, double& y);
+edit_status add_head(editor_state& ed, double x, double y);
+edit_status add_tail(editor_state& ed, double x, double y);
+edit_status insert_on_curve(editor_state& ed, double& x, double& y);
+edit_status delete_point(editor_state& ed, double& x, double& y);
 
 // Drags: a move that would make the current point coincide with a
-// neighbour, or an arc through it collinear, leaves the point where it is.
-void move_point(editor_state& ed, double x, double y);
-void drag_prec(editor_state& ed, double x, double y);
-void drag_start_tgt(editor_state& ed, double x, double y);
-void drag_end_tgt(editor_state& ed, double x, double y);
+// neighbour, or an arc through it collinear, is refused (EDIT_REFUSED) and
+// leaves the point where it is; so is a move whose recomputation is refused.
+// A move that changes nothing is EDIT_OK.
+edit_status move_point(editor_state& ed, double x, double y);
+edit_status drag_prec(editor_state& ed, double x, double y);
+edit_status drag_start_tgt(editor_state& ed, double x, double y);
+edit_status drag_end_tgt(editor_state& ed, double x, double y);
 
-int toggle_line(editor_state& ed, double x, double y);
-int toggle_circle(editor_state& ed, double x, double y);
+edit_status toggle_line(editor_state& ed, double x, double y);
+edit_status toggle_circle(editor_state& ed, double x, double y);
 
 // --- Gesture entries. They take pointer positions in client pixels and map
 // them through the view before any pick or edit; warp targets are client
@@ -209,8 +292,10 @@ struct gesture_outcome {
 // modifier bits of the press itself. Rows are tested in that order.
 gesture_outcome press_left(editor_state& ed, double x, double y, bool ctrl_shift, bool ctrl, bool shift);
 gesture_outcome press_right(editor_state& ed, double x, double y, bool ctrl_shift, bool ctrl, bool shift);
-// Returns true in the four drag states and while panning (a redraw is due).
-bool pointer_move(editor_state& ed, double x, double y);
+// In the four drag states: GESTURE_REDRAW, or GESTURE_FAIL when the move was
+// refused (the drag goes on from where the last accepted move left it);
+// while panning GESTURE_REDRAW; otherwise GESTURE_NONE.
+gesture_outcome pointer_move(editor_state& ed, double x, double y);
 // Also ends a pan.
 void button_release(editor_state& ed);
 

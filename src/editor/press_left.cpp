@@ -50,13 +50,16 @@ gesture_outcome press_left(editor_state& ed, double px, double py, bool ctrl_shi
     // An armed segment toggle takes the press whatever the modifiers, and
     // stays armed after a refusal.
     if (ed.pending == PEND_LINE || ed.pending == PEND_CIRCLE) {
-        const int r = ed.pending == PEND_LINE ? toggle_line(ed, x, y) : toggle_circle(ed, x, y);
-        return r == 0 ? gesture_outcome{GESTURE_REDRAW, 0, 0} : fail_outcome();
+        const edit_status r = ed.pending == PEND_LINE ? toggle_line(ed, x, y) : toggle_circle(ed, x, y);
+        return r == EDIT_OK ? gesture_outcome{GESTURE_REDRAW, 0, 0} : fail_outcome();
     }
     if (ctrl_shift) {
-        if (delete_point(ed, x, y) == 0)
+        const edit_status r = delete_point(ed, x, y);
+        if (r == EDIT_OK)
             return warp_outcome(ed.view, x, y);
-        ed.pending = PEND_IDLE;
+        // A refused recomputation has put pending back with the rest.
+        if (r == EDIT_REFUSED)
+            ed.pending = PEND_IDLE;
         return fail_outcome();
     }
     if (ctrl) {

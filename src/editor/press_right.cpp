@@ -5,13 +5,19 @@ gesture_outcome press_right(editor_state& ed, double px, double py, bool ctrl_sh
     double x = 0.0;
     double y = 0.0;
     to_traj(ed.view, px, py, x, y);
+    edit_status r = EDIT_REFUSED;
     if (ctrl_shift || ctrl) {
         // A point added at an end stays under the pointer, which does not move.
-        if ((ctrl_shift ? add_head(ed, x, y) : add_tail(ed, x, y)) == 0)
+        r = ctrl_shift ? add_head(ed, x, y) : add_tail(ed, x, y);
+        if (r == EDIT_OK)
             return warp_to_pixel(px, py);
-    } else if (shift && insert_on_curve(ed, x, y) == 0) {
-        return warp_outcome(ed.view, x, y);
+    } else if (shift) {
+        r = insert_on_curve(ed, x, y);
+        if (r == EDIT_OK)
+            return warp_outcome(ed.view, x, y);
     }
-    ed.pending = PEND_IDLE;
+    // A refused recomputation has put pending back with the rest.
+    if (r == EDIT_REFUSED)
+        ed.pending = PEND_IDLE;
     return fail_outcome();
 }

@@ -127,7 +127,10 @@ void command(HWND hwnd, int id)
         view_steps(hwnd, id);
         return;
     }
-    const bool redraw = apply_command(shell().ed, id);
+    const int outcome = apply_command(shell().ed, id);
+    if (outcome == COMMAND_REFUSED)
+        shell().change_refused = true;
+    const bool redraw = outcome == COMMAND_REDRAW;
     switch (id) {
     case CMD_QUIT:
         SendMessageA(hwnd, WM_CLOSE, 0, 0);
@@ -145,7 +148,8 @@ void command(HWND hwnd, int id)
     }
 }
 
-// The outcome of a press: error sound, pointer warp and redraw, or redraw.
+// The outcome of a press or a pointer move: error sound, pointer warp and
+// redraw, or redraw.
 LRESULT press_outcome(HWND hwnd, const gesture_outcome& g, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     switch (g.kind) {
@@ -167,7 +171,50 @@ LRESULT press_outcome(HWND hwnd, const gesture_outcome& g, UINT msg, WPARAM wpar
     }
 }
 
+// Check marks, dialog caption, radio buttons and weight bars from the state.
+void sync_controls()
+{
+    shell_state& sh = shell();
+    const editor_state& ed = sh.ed;
+    for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
+        check_item(id, id == ed.cont_cmd);
+    SetWindowTextA(sh.dialog, captions[ed.cont_cmd - CMD_C2]);
+    CheckRadioButton(sh.dialog, IDC_BI_N, IDC_BI_65, IDC_BI_N + ed.settings.bi_option);
+    CheckRadioButton(sh.dialog, IDC_TRI_N, IDC_TRI_645, IDC_TRI_N + ed.settings.tri_option);
+    CheckRadioButton(sh.dialog, IDC_N_FIRST, IDC_N_LAST, ed.n_radio);
+    show_weight_bars(sh.dialog);
+}
+
 }  // namespace
+
+void begin_change()
+{
+    shell_state& sh = shell();
+    if (sh.change_depth++ > 0 || sh.ed.traj == nullptr)
+        return;
+    sh.change_refused = false;
+    take_snapshot(sh.ed, sh.before_change);
+    sh.before_pos[0] = sh.pos_c1n1;
+    sh.before_pos[1] = sh.pos_cmuc;
+    sh.before_pos[2] = sh.pos_cliss;
+}
+
+void end_change()
+{
+    shell_state& sh = shell();
+    if (--sh.change_depth > 0 || !sh.change_refused)
+        return;
+    sh.change_refused = false;
+    if (sh.ed.traj == nullptr)
+        return;
+    restore_snapshot(sh.ed, sh.before_change);
+    sh.pos_c1n1 = sh.before_pos[0];
+    sh.pos_cmuc = sh.before_pos[1];
+    sh.pos_cliss = sh.before_pos[2];
+    sync_controls();
+    PlaySoundA(ERROR_SOUND, nullptr, SND_FILENAME | SND_ASYNC);
+    invalidate(sh.main);
+}
 
 LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
@@ -196,7 +243,9 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         return 0;
     }
     case WM_COMMAND:
+        begin_change();
         command(hwnd, LOWORD(wparam));
+        end_change();
         if (IsWindow(hwnd))
             check_constraints();
         return 0;
@@ -236,12 +285,10 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
             invalidate(hwnd);
         return 0;
     }
-    case WM_MOUSEMOVE:
-        if (pointer_move(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)))) {
-            invalidate(hwnd);
-            return 0;
-        }
-        return DefWindowProcA(hwnd, msg, wparam, lparam);
+    case WM_MOUSEMOVE: {
+        const gesture_outcome g = pointer_move(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)));
+        return press_outcome(hwnd, g, msg, wparam, lparam);
+    }
     default:
         return DefWindowProcA(hwnd, msg, wparam, lparam);
     }

@@ -156,7 +156,7 @@ TEST_F(View, PressesPickAndDragsFollowThePointerAtAnyView)
             std::vector<pixel> others = point_pixels(ed);
             others.erase(others.begin() + k);
             const pixel q = free_pixel(rng, others, 40);
-            EXPECT_TRUE(pointer_move(ed, q.x, q.y));
+            EXPECT_EQ(pointer_move(ed, q.x, q.y).kind, GESTURE_REDRAW);
             double tx = 0, ty = 0;
             to_traj(v, q.x, q.y, tx, ty);
             EXPECT_EQ(n->pt[0], tx) << what << " point " << k;
@@ -427,8 +427,8 @@ TEST_F(View, PanDragShiftsTheViewOnly)
         reset_view(ed);
         apply_command(ed, CMD_LINE);  // an armed toggle survives the pan
         begin_pan(ed, 100, 100);
-        EXPECT_TRUE(pointer_move(ed, 130, 90));
-        EXPECT_TRUE(pointer_move(ed, 135, 95));
+        EXPECT_EQ(pointer_move(ed, 130, 90).kind, GESTURE_REDRAW);
+        EXPECT_EQ(pointer_move(ed, 135, 95).kind, GESTURE_REDRAW);
         EXPECT_EQ(ed.view.off_x, 35.0);
         EXPECT_EQ(ed.view.off_y, -5.0);
         EXPECT_EQ(ed.view.scale, 1.0);
@@ -439,7 +439,7 @@ TEST_F(View, PanDragShiftsTheViewOnly)
             end_pan(ed);
         EXPECT_FALSE(ed.panning);
         EXPECT_EQ(ed.pending, by_release ? PEND_IDLE : PEND_LINE);
-        EXPECT_FALSE(pointer_move(ed, 300, 300));
+        EXPECT_EQ(pointer_move(ed, 300, 300).kind, GESTURE_NONE);
         EXPECT_EQ(ed.view.off_x, 35.0);
         ed.view = view_xf{};
         const auto now = point_pixels(ed);
