@@ -71,6 +71,18 @@ struct calc_settings {
     double cliss = 0.0;
 };
 
+// What the last computation started from besides the points, the radii and
+// the settings: the type of every node (a kept degree changes how a free C3
+// start is computed) and rows 1 of the head and the tail (the start and end
+// tangents), all of which the computation overwrites. A document of the work
+// holds these, so that computing it again gives the trajectory on the screen
+// to the last bit.
+struct calc_input {
+    std::vector<int> types;
+    double start_tangent[2] = {0.0, 0.0};
+    double end_tangent[2] = {0.0, 0.0};
+};
+
 // The editor's one state record. open_editor creates the empty trajectory;
 // close_editor (or the destructor) releases it.
 struct editor_state {
@@ -84,6 +96,7 @@ struct editor_state {
     double cliss_c2 = 0.5;     // Cliss of the C2 family (13, 14)
     double cliss_c3 = 0.5;     // Cliss of the C3 family (15, 16)
     calc_settings settings;
+    calc_input last_input;     // recorded by recalc_traj
 
     editor_state() = default;
     editor_state(const editor_state&) = delete;
@@ -113,8 +126,8 @@ void set_end_code(editor_state& ed, int cmd);    // 8 -> 1, 10 -> -1, 12 -> 0, o
 double& family_cliss(editor_state& ed);
 double family_cliss(const editor_state& ed);
 
-// Recomputes the trajectory from traj and the settings, then stores the end
-// tangent of the last segment in row 1 of the tail.
+// Records last_input, recomputes the trajectory from traj and the settings,
+// then stores the end tangent of the last segment in row 1 of the tail.
 void recalc_traj(editor_state& ed);
 
 // Menu commands and the commands forwarded by the scheme dialog. Stores the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/editor.h"
+#include "tools/calc_document.h"
 #include "win32/win32.h"
 
 // --- Resources (resources.cpp), registered by register_resources.
@@ -90,6 +91,16 @@ double unit_from_pos(int p);       // Cmuc and Cliss
 int pos_from_unit(double v);       // Cmuc and Cliss
 // The value text of a weight: four decimals.
 std::string format_weight(double v);
+
+// --- The work as a document (document.cpp).
+// The editor's trajectory, settings and weights as a document that
+// orvanel-calc computes to the same trajectory.
+calc_document document_of(const editor_state& ed);
+// Replaces the editor's work by the document's (pending idle) and
+// recomputes once.
+void load_document(editor_state& ed, const calc_document& doc);
+// Every number of the computed trajectory is finite.
+bool trajectory_finite(const editor_state& ed);
 
 // --- Window and dialog procedures.
 LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
