@@ -104,7 +104,11 @@ win32_menu::item* lookup(HMENU menu, UINT item, UINT flags) {
 
 std::string resource_key(LPCSTR name) {
   if (!name) return {};
-  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
+  if (IS_INTRESOURCE(name)) {
+    std::string key(1, '#');
+    key += std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    return key;
+  }
   std::string s = name;
   if (s.size() > 1 && s[0] == '#') return s;  // "#101" names the integer resource
   return lower(s);

@@ -552,7 +552,7 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
         {R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
          "the computation gave a non-finite value"},
         {R"({"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}})",
-         "the computation gave a non-finite value"},
+         "computation failed (singular system): points 0 and 1 nearly coincide"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -567,6 +567,50 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
     const run_result missing = run_calc("", {"/nonexistent/orvanel-input.json"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
+}
+
+// A computation that fails is bad input too: status 2 and one line naming
+// the failure, never status 1.
+TEST(OrvanelCalc, FailedComputationIsRefusedWithStatus2)
+{
+    auto points_apart = [](double gap, int n) {
+        json pts = json::array();
+        for (int i = 0; i < n; ++i)
+            pts.push_back({i * gap, (i % 2) * gap});
+        return pts;
+    };
+    const json tiny = points_apart(1e-100, 6);
+    json one_short = json::array({{0, 0}, {10, 0}, {10, 1e-100}, {30, 0}, {40, 10}, {50, 0}});
+    const struct {
+        json input;
+        std::string message;
+    } cases[] = {
+        {{{"points", tiny}, {"settings", {{"continuity", "C3"}}}},
+         "computation failed (singular system): points 0 and 1 nearly coincide"},
+        {{{"points", tiny}, {"settings", {{"continuity", "C3_smooth"}}}},
+         "computation failed (singular system): points 0 and 1 nearly coincide"},
+        {{{"points", one_short}, {"settings", {{"continuity", "C3"}, {"n_option", 2}}}},
+         "computation failed (singular system): points 1 and 2 nearly coincide"},
+        // A two-segment system that is singular: the scheme keeps stale
+        // coefficients, which must not be printed as a result.
+        {{{"points", points_apart(1e-100, 3)},
+          {"start_tangent", {1, 0}},
+          {"end_tangent", {1, 0}},
+          {"settings", {{"continuity", "C3"}, {"start", "tangent"}, {"end", "tangent"}}}},
+         "computation failed (singular system): points 0 and 1 nearly coincide"},
+        // One run of 299999 segments: beyond the solver's work storage.
+        {{{"points", points_apart(1.0, 300000)}, {"settings", {{"continuity", "C3"}}}},
+         "too large to compute: the run of 299999 segments from point 0"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.input.dump();
+        SCOPED_TRACE(text.substr(0, 200));
+        const run_result r = run_calc(text);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("orvanel-calc: " + c.message, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line";
+    }
 }
 
 }  // namespace
