@@ -30,6 +30,13 @@ constexpr int CMD_C2_SMOOTH = 14;       // "C2 lissante"
 constexpr int CMD_C3 = 15;              // "Continuité C3"
 constexpr int CMD_C3_SMOOTH = 16;       // "C3 lissante"
 constexpr int CMD_ORTHO = 19;           // "Orthodromie/Pol"
+constexpr int CMD_OPEN = 50;            // "Fenêtre" / "Ouvrir…" (handled by the shell)
+constexpr int CMD_SAVE = 51;            // "Enregistrer"
+constexpr int CMD_SAVE_AS = 52;         // "Enregistrer sous…"
+constexpr int CMD_EXPORT = 53;          // "Exporter…"
+constexpr int CMD_RECOVER = 54;         // "Reprendre la dernière session"
+constexpr int CMD_UNDO = 55;            // "Annuler"
+constexpr int CMD_REDO = 56;            // "Rétablir"
 constexpr int CMD_HELP = 100;           // "Aide"
 constexpr int CMD_COPY = 40001;         // "Copier"
 

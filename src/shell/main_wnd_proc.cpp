@@ -94,8 +94,27 @@ void continuity_steps(HWND hwnd, int id)
     invalidate(hwnd);
 }
 
+// The commands of files and steps, which settle any step in progress
+// themselves.
+bool file_command(int id)
+{
+    switch (id) {
+    case CMD_OPEN: command_open(); return true;
+    case CMD_SAVE: command_save(); return true;
+    case CMD_SAVE_AS: command_save_as(); return true;
+    case CMD_EXPORT: command_export(); return true;
+    case CMD_RECOVER: command_recover(); return true;
+    case CMD_UNDO: undo_step(); return true;
+    case CMD_REDO: redo_step(); return true;
+    default: return false;
+    }
+}
+
 void command(HWND hwnd, int id)
 {
+    if (file_command(id))
+        return;
+    const command_step step;
     if (id >= CMD_C2 && id <= CMD_C3_SMOOTH) {
         continuity_steps(hwnd, id);
         return;
@@ -140,7 +159,36 @@ LRESULT press_outcome(HWND hwnd, const gesture_outcome& g, UINT msg, WPARAM wpar
     }
 }
 
+bool drag_state(int pending)
+{
+    return pending == PEND_POINT || pending == PEND_START_TGT || pending == PEND_END_TGT || pending == PEND_PREC;
+}
+
 }  // namespace
+
+void show_settings()
+{
+    shell_state& sh = shell();
+    editor_state& ed = sh.ed;
+    SetWindowTextA(sh.dialog, captions[ed.cont_cmd - CMD_C2]);
+    for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
+        check_continuity(id, id == ed.cont_cmd);
+    CheckRadioButton(sh.dialog, IDC_BI_N, IDC_BI_65, IDC_BI_N + ed.settings.bi_option);
+    CheckRadioButton(sh.dialog, IDC_TRI_N, IDC_TRI_645, IDC_TRI_N + ed.settings.tri_option);
+    CheckRadioButton(sh.dialog, IDC_N_FIRST, IDC_N_LAST, ed.n_radio);
+    sh.pos_c1n1 = pos_from_c1n1(ed.c1n1);
+    sh.pos_cmuc = pos_from_unit(ed.cmuc);
+    sh.pos_cliss = pos_from_unit(family_cliss(ed));
+    show_weight_bars(sh.dialog);
+}
+
+void show_document(const calc_document& doc)
+{
+    shell_state& sh = shell();
+    load_document(sh.ed, doc);
+    show_settings();
+    invalidate(sh.main);
+}
 
 LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
@@ -155,6 +203,10 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
             check_continuity(id, id == ed.cont_cmd);
         sh.dialog = CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_SCHEMES), nullptr, scheme_dlg_proc, 0);
         ShowWindow(sh.dialog, SW_SHOW);
+        // a new work: no document, no steps
+        sh.doc_path.clear();
+        sh.saved_text = work_text(ed);
+        clear_steps();
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -172,6 +224,9 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
+        // a press begins a step, which its release ends
+        close_step();
+        open_step();
         // The position as two unsigned 16-bit values.
         const double x = LOWORD(std::uintptr_t(lparam));
         const double y = HIWORD(std::uintptr_t(lparam));
@@ -185,8 +240,12 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         button_release(ed);
+        close_step();
         return 0;
     case WM_MOUSEMOVE:
+        // a drag whose button was released outside the window goes on
+        if (drag_state(ed.pending))
+            open_step();
         if (pointer_move(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)))) {
             invalidate(hwnd);
             return 0;

@@ -230,9 +230,17 @@ INT_PTR scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
     case WM_INITDIALOG:
         shell().dialog = dlg;
         return init_dialog(dlg);
-    case WM_COMMAND:
+    case WM_COMMAND: {
+        const command_step step;
         return command(LOWORD(wparam));
+    }
     case WM_VSCROLL:
+        // one movement of a bar, however many positions, is one step
+        if (LOWORD(wparam) == SB_ENDSCROLL) {
+            close_step();
+            return 0;
+        }
+        open_step();
         return vscroll(wparam, lparam);
     default:
         return 0;

@@ -1,0 +1,148 @@
+// Steps of the work: undo and redo, unsaved changes, the last-session file.
+#include <cstdio>
+#include <filesystem>
+
+#include "shell/shell.h"
+
+namespace {
+
+std::string text_of(calc_document d)
+{
+    d.editor.current = -1;
+    d.editor.path.clear();
+    d.editor.modified = false;
+    return write_document(d);
+}
+
+void grey(int id, bool enabled)
+{
+    EnableMenuItem(shell().menu, UINT(id), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+// After the work changed by a step, an undo or a redo.
+void work_changed()
+{
+    show_step_commands();
+    show_caption();
+    write_session();
+}
+
+}  // namespace
+
+std::string work_text(const editor_state& ed)
+{
+    return text_of(document_of(ed));
+}
+
+void open_step()
+{
+    shell_state& sh = shell();
+    if (sh.step_open || sh.ed.traj == nullptr)
+        return;
+    sh.step_before = document_of(sh.ed);
+    sh.step_open = true;
+}
+
+void close_step()
+{
+    shell_state& sh = shell();
+    if (!sh.step_open)
+        return;
+    sh.step_open = false;
+    if (sh.ed.traj == nullptr || text_of(sh.step_before) == work_text(sh.ed))
+        return;  // a refused edit or a mere selection
+    sh.undo_steps.push_back(std::move(sh.step_before));
+    sh.redo_steps.clear();
+    work_changed();
+}
+
+namespace {
+
+int command_depth = 0;
+
+}  // namespace
+
+command_step::command_step()
+{
+    if (command_depth++ == 0) {
+        close_step();
+        open_step();
+    }
+}
+
+command_step::~command_step()
+{
+    if (--command_depth == 0)
+        close_step();
+}
+
+namespace {
+
+// Moves the work to the top of `from`, keeping the present work on `to`.
+void swap_work(std::vector<calc_document>& from, std::vector<calc_document>& to)
+{
+    shell_state& sh = shell();
+    close_step();
+    if (from.empty())
+        return;
+    to.push_back(document_of(sh.ed));
+    const calc_document doc = std::move(from.back());
+    from.pop_back();
+    show_document(doc);
+    work_changed();
+}
+
+}  // namespace
+
+void undo_step()
+{
+    swap_work(shell().undo_steps, shell().redo_steps);
+}
+
+void redo_step()
+{
+    swap_work(shell().redo_steps, shell().undo_steps);
+}
+
+void clear_steps()
+{
+    shell_state& sh = shell();
+    sh.undo_steps.clear();
+    sh.redo_steps.clear();
+    sh.step_open = false;
+    show_step_commands();
+}
+
+void show_step_commands()
+{
+    const shell_state& sh = shell();
+    grey(CMD_UNDO, !sh.undo_steps.empty());
+    grey(CMD_REDO, !sh.redo_steps.empty());
+}
+
+void write_session()
+{
+    shell_state& sh = shell();
+    if (sh.ed.traj == nullptr)
+        return;
+    const std::string path = session_path();
+    std::string reason;
+    if (sh.ed.traj->count == 0) {
+        // an empty work is no document: nothing to resume
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path(path), ec);
+        return;
+    }
+    calc_document d = document_of(sh.ed);
+    d.editor.path = sh.doc_path;
+    d.editor.modified = work_modified();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(state_folder()), ec);
+    if (write_file_atomically(path, write_document(d), reason) || sh.session_warned)
+        return;
+    // said once: the work goes on, only its copy for a crash is missing
+    sh.session_warned = true;
+    const std::string text = "La session ne peut pas être gardée dans « " + state_folder() + " » :\n" + reason +
+                             ".\nEnregistrez votre travail avec « Enregistrer ».";
+    MessageBoxA(sh.main, text.c_str(), "Orvanel", MB_OK | MB_ICONWARNING);
+}
