@@ -49,6 +49,13 @@ void read_editor(const json& e, calc_document& d)
             k.n_radio = editor_integer(v, key, 1007, 1017);
         else if (key == "current")
             k.current = editor_integer(v, key, -1, last_point);
+        else if (key == "start_code") {
+            k.start_code = editor_integer(v, key, -1, 1);
+            k.codes_given = true;
+        } else if (key == "end_code") {
+            k.end_code = editor_integer(v, key, -1, 1);
+            k.codes_given = true;
+        }
         else if (key == "path") {
             if (!v.is_string())
                 fail("editor.path must be a string");
@@ -139,6 +146,8 @@ calc_document read_document(const std::string& text)
 {
     calc_document d;
     d.request = parse_request(text);
+    d.editor.start_code = d.request.start_code;
+    d.editor.end_code = d.request.end_code;
     // parse_request has checked the text; only "editor" is left to read
     const json doc = json::parse(text);
     if (const auto e = doc.find("editor"); e != doc.end()) {
@@ -173,6 +182,10 @@ std::string write_document(const calc_document& doc)
     const editor_keys& k = doc.editor;
     ordered_json e = {{"c1n1", k.c1n1},         {"cmuc", k.cmuc},       {"cliss_c2", k.cliss_c2},
                       {"cliss_c3", k.cliss_c3}, {"n_radio", k.n_radio}, {"current", k.current}};
+    if (k.codes_given) {
+        e["start_code"] = k.start_code;
+        e["end_code"] = k.end_code;
+    }
     if (!k.path.empty() || k.modified) {
         e["path"] = k.path;
         e["modified"] = k.modified;

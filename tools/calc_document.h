@@ -18,6 +18,12 @@ struct editor_keys {
     double cliss_c3 = 0.5;
     int n_radio = 1015;
     int current = -1;  // index of the current point, -1 for none
+    // The end constraints the next computation takes, when they differ from
+    // those the trajectory was computed with (a picked tangent handle sets
+    // its end's constraint before the drag recomputes): -1..1, or absent.
+    bool codes_given = false;
+    int start_code = 0;
+    int end_code = 0;
     // Only in the last-session file: the document the work belongs to
     // (empty for none) and whether it had unsaved changes.
     std::string path;

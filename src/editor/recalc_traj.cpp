@@ -8,6 +8,9 @@ void record_input(editor_state& ed)
 {
     calc_input& in = ed.last_input;
     const trajlist* t = ed.traj;
+    in.recorded = true;
+    in.start_code = ed.settings.start_code;
+    in.end_code = ed.settings.end_code;
     in.types.clear();  // keeps its storage: no allocation per drag step
     for (const segtraj* n = t->head; n != nullptr; n = n->next)
         in.types.push_back(n->type);

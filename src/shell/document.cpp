@@ -23,7 +23,7 @@ calc_document document_of(const editor_state& ed)
     const trajlist* t = ed.traj;
     // what the computation of the trajectory on the screen started from
     const calc_input& in = ed.last_input;
-    const bool recorded = in.types.size() == std::size_t(t->count);
+    const bool recorded = in.recorded && in.types.size() == std::size_t(t->count);
     for (const segtraj* n = t->head; n != nullptr; n = n->next) {
         r.points.push_back({n->pt[0], n->pt[1]});
         r.types.push_back(recorded ? in.types[r.types.size()] : n->type);
@@ -37,8 +37,8 @@ calc_document document_of(const editor_state& ed)
         r.end_tangent = {t->tail->row(1)[0], t->tail->row(1)[1]};
     }
     const calc_settings& s = ed.settings;
-    r.start_code = s.start_code;
-    r.end_code = s.end_code;
+    r.start_code = recorded ? in.start_code : s.start_code;
+    r.end_code = recorded ? in.end_code : s.end_code;
     r.cont_type = s.cont_type;
     r.bi_option = s.bi_option;
     r.tri_option = s.tri_option;
@@ -54,6 +54,9 @@ calc_document document_of(const editor_state& ed)
     k.cliss_c3 = ed.cliss_c3;
     k.n_radio = ed.n_radio;
     k.current = index_of(t, ed.cur);
+    k.codes_given = s.start_code != r.start_code || s.end_code != r.end_code;
+    k.start_code = s.start_code;
+    k.end_code = s.end_code;
     return d;
 }
 
@@ -104,6 +107,11 @@ void load_document(editor_state& ed, const calc_document& d)
     }
     if (t->count >= 2)
         recalc_traj(ed);
+    if (d.has_editor && d.editor.codes_given) {
+        // constraints set for the next computation
+        s.start_code = d.editor.start_code;
+        s.end_code = d.editor.end_code;
+    }
 }
 
 bool trajectory_finite(const editor_state& ed)

@@ -6,9 +6,24 @@
 
 namespace {
 
-std::string text_of(calc_document d)
+// What tells two works apart: the document of what is on the screen (the
+// types and tangents the last computation left rather than those it started
+// from, so that recomputing the same input changes nothing), without the
+// current point or constraints picked for the next computation.
+std::string text_of(calc_document d, const editor_state* ed)
 {
+    if (ed != nullptr) {
+        int i = 0;
+        for (const segtraj* n = ed->traj->head; n != nullptr; n = n->next, ++i)
+            d.request.types[std::size_t(i)] = n->type;
+        if (ed->traj->head != nullptr)
+            for (std::size_t j = 0; j < 2; ++j) {
+                d.request.start_tangent[j] = ed->traj->head->row(1)[j];
+                d.request.end_tangent[j] = ed->traj->tail->row(1)[j];
+            }
+    }
     d.editor.current = -1;
+    d.editor.codes_given = false;
     d.editor.path.clear();
     d.editor.modified = false;
     return write_document(d);
@@ -31,7 +46,7 @@ void work_changed()
 
 std::string work_text(const editor_state& ed)
 {
-    return text_of(document_of(ed));
+    return text_of(document_of(ed), &ed);
 }
 
 void open_step()
@@ -40,6 +55,7 @@ void open_step()
     if (sh.step_open || sh.ed.traj == nullptr)
         return;
     sh.step_before = document_of(sh.ed);
+    sh.step_before_text = work_text(sh.ed);
     sh.step_open = true;
 }
 
@@ -49,7 +65,7 @@ void close_step()
     if (!sh.step_open)
         return;
     sh.step_open = false;
-    if (sh.ed.traj == nullptr || text_of(sh.step_before) == work_text(sh.ed))
+    if (sh.ed.traj == nullptr || sh.step_before_text == work_text(sh.ed))
         return;  // a refused edit or a mere selection
     sh.undo_steps.push_back(std::move(sh.step_before));
     sh.redo_steps.clear();

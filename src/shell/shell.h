@@ -90,6 +90,7 @@ struct shell_state {
     std::vector<calc_document> redo_steps;
     bool step_open = false;    // a step is in progress, begun from step_before
     calc_document step_before;
+    std::string step_before_text;  // its work_text
     // The last session as it was when the program started, for
     // "Reprendre la dernière session"; empty when there was none.
     std::string previous_session;
@@ -173,8 +174,8 @@ void clear_steps();
 void show_step_commands();
 // Writes the work to the last-session file (removed while the work is empty).
 void write_session();
-// The text a step or the unsaved-changes test compares: the document
-// without the current point.
+// The text a step or the unsaved-changes test compares: the work as it is
+// on the screen, without the current point.
 std::string work_text(const editor_state& ed);
 
 // Replaces the work by a document: the editor, the menu check marks, the

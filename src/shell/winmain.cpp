@@ -19,6 +19,7 @@ HWND create_main_window(HINSTANCE instance)
     shell_state& sh = shell();
     sh.instance = instance;
     keep_previous_session();
+    sh.session_warned = false;
     register_resources();
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;

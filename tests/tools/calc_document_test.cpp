@@ -31,7 +31,17 @@ TEST(calc_document, written_documents_read_back_to_the_same_values)
     r.cmuc = 1.0 / 7.0;
     r.cliss = 0.0625;
     d.has_editor = true;
-    d.editor = {0.25, 0.75, 1.0 / 9.0, 0.999, 1016, 2, "/tmp/un dossier/courbe é.json", true};
+    d.editor.c1n1 = 0.25;
+    d.editor.cmuc = 0.75;
+    d.editor.cliss_c2 = 1.0 / 9.0;
+    d.editor.cliss_c3 = 0.999;
+    d.editor.n_radio = 1016;
+    d.editor.current = 2;
+    d.editor.codes_given = true;
+    d.editor.start_code = -1;
+    d.editor.end_code = 0;
+    d.editor.path = "/tmp/un dossier/courbe é.json";
+    d.editor.modified = true;
 
     const calc_document b = read_document(write_document(d));
     auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
@@ -64,6 +74,9 @@ TEST(calc_document, written_documents_read_back_to_the_same_values)
     EXPECT_EQ(b.editor.current, 2);
     EXPECT_EQ(b.editor.path, "/tmp/un dossier/courbe é.json");
     EXPECT_TRUE(b.editor.modified);
+    EXPECT_TRUE(b.editor.codes_given);
+    EXPECT_EQ(b.editor.start_code, -1);
+    EXPECT_EQ(b.editor.end_code, 0);
 
     // a document of the tool alone has no editor keys
     const calc_document plain = read_document(R"({"points": [[0, 0], [1, 1]]})");
@@ -115,6 +128,7 @@ TEST(calc_document, every_refusal_has_a_french_reason)
         {"{" + two + R"(, "editor": {"cmuc": "x"}})", "editor.cmuc doit être un nombre fini"},
         {"{" + two + R"(, "editor": {"path": 1}})", "editor.path doit être une chaîne de caractères"},
         {"{" + two + R"(, "editor": {"modified": 1}})", "editor.modified doit valoir true ou false"},
+        {"{" + two + R"(, "editor": {"end_code": 2}})", "editor.end_code doit être un entier de -1 à 1"},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.input);
