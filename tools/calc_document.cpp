@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <iterator>
 #include <regex>
 #include <vector>
 
@@ -104,9 +105,11 @@ struct reason_rule {
 };
 
 const reason_rule reason_rules[] = {
-    {R"re(malformed JSON: .*line (\d+), column (\d+).*)re",
-     "le texte n'est pas un JSON valide (ligne $1, colonne $2)"},
-    {R"re(malformed JSON: .*)re", "le texte n'est pas un JSON valide"},
+    {R"re(malformed JSON: the document is empty)re", "le texte n'est pas un JSON valide : le document est vide"},
+    {R"re(malformed JSON at line (\d+), column (\d+): (.*))re", "le texte n'est pas un JSON valide (ligne $1, colonne $2 : $3)"},
+    {R"re(malformed JSON.*)re", "le texte n'est pas un JSON valide"},
+    {R"re(duplicate key ("[^"]*"): a key appears once in an object)re",
+     "clé $1 en double : une clé n'apparaît qu'une fois dans un objet"},
     {R"re(a number is not a finite double: .*)re", "un nombre dépasse la plage des nombres en double précision"},
     {R"re(the document must be a JSON object)re", "le document doit être un objet JSON"},
     {R"re(no points: the key "points" is missing)re", "aucun point : la clé « points » manque"},
@@ -139,6 +142,40 @@ const reason_rule reason_rules[] = {
      "les points $1, $2, $3 sont marqués comme un arc mais sont alignés"},
     {R"re(the computation gave a non-finite value)re", "le calcul de la trajectoire donne une valeur non finie"},
 };
+
+// What the JSON syntax messages say went wrong, in French.
+const reason_rule syntax_rules[] = {
+    {R"re(the number (\S+) is not a finite double)re", "le nombre $1 dépasse la plage des nombres en double précision"},
+    {R"re(the document ends too early)re", "le document s'arrête trop tôt"},
+    {R"re(unexpected (.*))re", "$1 inattendu"},
+    {R"re(invalid number (.*))re", "nombre invalide $1"},
+    {R"re(unknown word (.*) \(expected true, false or null\))re", "mot inconnu $1 (true, false ou null attendu)"},
+    {R"re(invalid character in a string)re", "caractère invalide dans une chaîne"},
+    {R"re(invalid escape (.*) in a string)re", "échappement invalide $1 dans une chaîne"},
+    {R"re(a line break or control character in a string must be written as an escape (.*))re",
+     "un saut de ligne ou un caractère de contrôle dans une chaîne s'écrit en échappement $1"},
+};
+
+using compiled_rules = std::vector<std::pair<std::regex, std::string>>;
+
+compiled_rules compile(const reason_rule* first, const reason_rule* last)
+{
+    compiled_rules v;
+    for (const reason_rule* r = first; r != last; ++r)
+        v.emplace_back(std::regex(r->english), r->french);
+    return v;
+}
+
+// The French of the first rule that matches the whole text, or empty.
+std::string translate(const compiled_rules& rules, const std::string& text)
+{
+    for (const auto& [pattern, french] : rules) {
+        std::smatch m;
+        if (std::regex_match(text, m, pattern))
+            return m.format(french);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -196,20 +233,20 @@ std::string write_document(const calc_document& doc)
 
 std::string french_reason(const std::string& reason)
 {
-    static const std::vector<std::pair<std::regex, std::string>> rules = [] {
-        std::vector<std::pair<std::regex, std::string>> v;
-        for (const reason_rule& r : reason_rules)
-            v.emplace_back(std::regex(r.english), r.french);
-        return v;
-    }();
-    for (const auto& [pattern, french] : rules) {
-        std::smatch m;
-        if (std::regex_match(reason, m, pattern)) {
-            std::string out = m.format(french);
-            // names the tool quotes in JSON style take French quotation marks
-            out = std::regex_replace(out, std::regex(R"re("([^"]*)")re"), "« $1 »");
-            return out;
-        }
+    static const compiled_rules rules = compile(std::begin(reason_rules), std::end(reason_rules));
+    static const compiled_rules syntax = compile(std::begin(syntax_rules), std::end(syntax_rules));
+    static const std::regex at(R"re(malformed JSON at line (\d+), column (\d+): (.*))re");
+    std::string out;
+    std::smatch m;
+    if (std::regex_match(reason, m, at)) {
+        const std::string what = translate(syntax, m[3].str());
+        out = "le texte n'est pas un JSON valide (ligne " + m[1].str() + ", colonne " + m[2].str() + " : " +
+              (what.empty() ? m[3].str() : what) + ")";
+    } else {
+        out = translate(rules, reason);
+        if (out.empty())
+            return "document refusé (" + reason + ")";
     }
-    return "document refusé (" + reason + ")";
+    // names the tool quotes in JSON style take French quotation marks
+    return std::regex_replace(out, std::regex(R"re("([^"]*)")re"), "« $1 »");
 }

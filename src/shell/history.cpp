@@ -54,7 +54,10 @@ void open_step()
     shell_state& sh = shell();
     if (sh.step_open || sh.ed.traj == nullptr)
         return;
-    sh.step_before = document_of(sh.ed);
+    take_snapshot(sh.ed, sh.step_before.state);
+    sh.step_before.pos[0] = sh.pos_c1n1;
+    sh.step_before.pos[1] = sh.pos_cmuc;
+    sh.step_before.pos[2] = sh.pos_cliss;
     sh.step_before_text = work_text(sh.ed);
     sh.step_open = true;
 }
@@ -95,16 +98,29 @@ command_step::~command_step()
 namespace {
 
 // Moves the work to the top of `from`, keeping the present work on `to`.
-void swap_work(std::vector<calc_document>& from, std::vector<calc_document>& to)
+// The state comes back whole, then is recomputed once from what its
+// computation started from, which gives it again bit for bit.
+void swap_work(std::vector<work_step>& from, std::vector<work_step>& to)
 {
     shell_state& sh = shell();
     close_step();
-    if (from.empty())
+    if (from.empty() || sh.ed.traj == nullptr)
         return;
-    to.push_back(document_of(sh.ed));
-    const calc_document doc = std::move(from.back());
+    work_step now;
+    take_snapshot(sh.ed, now.state);
+    now.pos[0] = sh.pos_c1n1;
+    now.pos[1] = sh.pos_cmuc;
+    now.pos[2] = sh.pos_cliss;
+    to.push_back(std::move(now));
+    const work_step step = std::move(from.back());
     from.pop_back();
-    show_document(doc);
+    restore_snapshot(sh.ed, step.state);
+    sh.ed.pending = PEND_IDLE;
+    recalc_recorded(sh.ed);
+    sh.pos_c1n1 = step.pos[0];
+    sh.pos_cmuc = step.pos[1];
+    sh.pos_cliss = step.pos[2];
+    show_work();
     work_changed();
 }
 

@@ -49,7 +49,7 @@ void show_cliss_bar()
 void redraw_main()
 {
     shell_recalc();
-    InvalidateRect(shell().main, nullptr, TRUE);
+    invalidate_views();
 }
 
 INT_PTR init_dialog(HWND dlg)
@@ -232,16 +232,23 @@ INT_PTR scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
         return init_dialog(dlg);
     case WM_COMMAND: {
         const command_step step;
-        return command(LOWORD(wparam));
+        begin_change();
+        const INT_PTR r = command(LOWORD(wparam));
+        end_change();
+        return r;
     }
-    case WM_VSCROLL:
+    case WM_VSCROLL: {
         // one movement of a bar, however many positions, is one step
         if (LOWORD(wparam) == SB_ENDSCROLL) {
             close_step();
             return 0;
         }
         open_step();
-        return vscroll(wparam, lparam);
+        begin_change();
+        const INT_PTR r = vscroll(wparam, lparam);
+        end_change();
+        return r;
+    }
     default:
         return 0;
     }

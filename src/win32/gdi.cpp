@@ -1,4 +1,4 @@
-// Device contexts, the default pen's line drawing, stock objects and fonts.
+// Device contexts, pens and their line drawing, texts, stock objects and fonts.
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -20,6 +20,35 @@ std::set<win32_gdi*>& created_objects() {
 }
 
 QFont fixed_font();
+
+// The character cell of the classic fixed font (Courier at 10 points on a
+// 96-dpi screen), which ANSI_FIXED_FONT describes: 8 pixels wide, 13 high.
+constexpr LONG classic_fixed_width = 8;
+constexpr LONG classic_fixed_height = 13;
+
+// The average advance of the Latin letters, in pixels.
+double average_char_width(const QFont& f) {
+  static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return QFontMetricsF(f).horizontalAdvance(letters) / letters.size();
+}
+
+// The stretch that brings the average character width nearest to `width`.
+int stretch_for_width(QFont f, LONG width) {
+  int lo = 1, hi = 400;  // Qt's stretch range
+  while (lo < hi) {      // the least stretch reaching the width
+    const int mid = (lo + hi) / 2;
+    f.setStretch(mid);
+    if (average_char_width(f) >= width) hi = mid;
+    else lo = mid + 1;
+  }
+  if (lo > 1) {
+    f.setStretch(lo);
+    const double above = average_char_width(f) - width;
+    f.setStretch(lo - 1);
+    if (width - average_char_width(f) < above) return lo - 1;
+  }
+  return lo;
+}
 
 LOGFONTA logfont_of(const QFont& f, BYTE pitch_family) {
   LOGFONTA lf{};
@@ -48,13 +77,20 @@ QFont qfont_of(const LOGFONTA& lf) {
     f.setStyleHint(QFont::Monospace);
     f.setFixedPitch(true);
   }
-  // a negative height is the character height, a positive one the cell height
-  if (lf.lfHeight < 0) f.setPixelSize(int(-lf.lfHeight));
-  else if (lf.lfHeight > 0) f.setPixelSize(std::max(1, int(lf.lfHeight) * 7 / 8));
   if (lf.lfWeight > 0) f.setWeight(QFont::Weight(std::clamp(int(lf.lfWeight), 100, 900)));
   f.setItalic(lf.lfItalic != 0);
   f.setUnderline(lf.lfUnderline != 0);
   f.setStrikeOut(lf.lfStrikeOut != 0);
+  // a negative height is the character height, a positive one the cell
+  // height: the largest size whose lines are no taller
+  if (lf.lfHeight < 0) {
+    f.setPixelSize(int(-lf.lfHeight));
+  } else if (lf.lfHeight > 0) {
+    int px = int(lf.lfHeight);
+    for (f.setPixelSize(px); px > 1 && QFontMetrics(f).height() > lf.lfHeight;) f.setPixelSize(--px);
+  }
+  // a width is the average character width: condense or widen the face to it
+  if (lf.lfWidth > 0) f.setStretch(stretch_for_width(f, lf.lfWidth));
   return f;
 }
 
@@ -91,6 +127,7 @@ win32_gdi* stock(int which) {
   win32_gdi& o = objects[which];
   if (ready[which]) return &o;
   o.stock = true;
+  o.stock_index = which;
   switch (which) {
     case WHITE_BRUSH: o.kind = win32_gdi::brush; o.color = Qt::white; break;
     case LTGRAY_BRUSH: o.kind = win32_gdi::brush; o.color = QColor(192, 192, 192); break;
@@ -100,11 +137,13 @@ win32_gdi* stock(int which) {
     case WHITE_PEN: o.kind = win32_gdi::pen; o.color = Qt::white; break;
     case BLACK_PEN: o.kind = win32_gdi::pen; o.color = Qt::black; break;
     case ANSI_FIXED_FONT: {
+      // a substitute face in the classic cell, so that texts break and
+      // scroll where they do with the classic font
       if (!QCoreApplication::instance()) return nullptr;
-      QFont f = fixed_font();
-      f.setPixelSize(13);
       o.kind = win32_gdi::font;
-      o.logfont = logfont_of(f, FIXED_PITCH | FF_MODERN);
+      o.logfont = logfont_of(fixed_font(), FIXED_PITCH | FF_MODERN);
+      o.logfont.lfHeight = classic_fixed_height;
+      o.logfont.lfWidth = classic_fixed_width;
       o.qfont = qfont_of(o.logfont);
       break;
     }
@@ -124,6 +163,19 @@ win32_gdi* stock(int which) {
 }
 
 }  // namespace
+
+QFont dc_font(const win32_dc* dc) {
+  if (dc && dc->font) return dc->font->qfont;
+  win32_gdi* gui = stock(DEFAULT_GUI_FONT);
+  return gui ? gui->qfont : QFont();
+}
+
+QColor pen_color(const win32_dc* dc) { return dc && dc->pen ? dc->pen->color : QColor(Qt::black); }
+
+std::set<win32_dc*>& live_dcs() {
+  static std::set<win32_dc*> s;
+  return s;
+}
 
 std::set<win32_gdi*>& window_objects() {
   static std::set<win32_gdi*> s;
@@ -209,11 +261,14 @@ void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QCol
 
 using namespace w32;
 
+win32_dc::win32_dc() { live_dcs().insert(this); }
+win32_dc::~win32_dc() { live_dcs().erase(this); }
+
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
   if (!hdc) return FALSE;
   if (previous) *previous = hdc->current;
+  if (hdc->recording) record_point(*hdc->recording, false, hdc->current, POINT{x, y});
   hdc->current = POINT{x, y};
-  if (hdc->recording) hdc->recording->records.push_back({27, x, y});
   return TRUE;
 }
 
@@ -224,23 +279,60 @@ BOOL LineTo(HDC hdc, int x, int y) {
   if (hdc->painter) {
     std::vector<POINT> px;
     line_pixels(from, to, px);
-    draw_pixels(hdc->painter, px, Qt::black);
+    draw_pixels(hdc->painter, px, pen_color(hdc));
   }
-  if (win32_emf_recording* r = hdc->recording.get()) {
-    r->records.push_back({54, x, y});
-    for (const POINT& p : {from, to}) {
-      if (!r->has_bounds) {
-        r->bounds = RECT{p.x, p.y, p.x, p.y};
-        r->has_bounds = true;
-      } else {
-        r->bounds.left = std::min(r->bounds.left, p.x);
-        r->bounds.top = std::min(r->bounds.top, p.y);
-        r->bounds.right = std::max(r->bounds.right, p.x);
-        r->bounds.bottom = std::max(r->bounds.bottom, p.y);
-      }
-    }
-  }
+  if (hdc->recording) record_point(*hdc->recording, true, from, to);
   hdc->current = to;
+  return TRUE;
+}
+
+HPEN CreatePen(int style, int width, COLORREF color) {
+  auto* g = new win32_gdi;
+  g->kind = win32_gdi::pen;
+  g->pen_style = style;
+  g->pen_width = width;
+  g->color = QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+  created_objects().insert(g);
+  return g;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
+  win32_gdi* g = as_gdi(object);
+  if (!hdc || !live_dcs().count(hdc) || !g) return nullptr;
+  win32_gdi** slot = nullptr;
+  HGDIOBJ previous = nullptr;
+  if (g->kind == win32_gdi::pen) {
+    slot = &hdc->pen;
+    previous = hdc->pen ? hdc->pen : stock(BLACK_PEN);
+  } else if (g->kind == win32_gdi::font) {
+    slot = &hdc->font;
+    previous = hdc->font ? hdc->font : stock(DEFAULT_GUI_FONT);
+  } else {
+    return nullptr;  // brushes are not used for drawing here
+  }
+  *slot = g;
+  if (hdc->recording) record_select(*hdc->recording, g);
+  return previous;
+}
+
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length) {
+  if (!hdc || !text || length < 0) return FALSE;
+  const QString t = QString::fromUtf8(text, length);
+  const QFont font = dc_font(hdc);
+  const QFontMetrics fm(font);
+  if (hdc->painter) {
+    hdc->painter->save();
+    hdc->painter->setFont(font);
+    hdc->painter->setPen(Qt::black);
+    hdc->painter->drawText(QPoint(x, y + fm.ascent()), t);
+    hdc->painter->restore();
+  }
+  if (hdc->recording) {
+    std::vector<int> advances;
+    for (QChar c : t) advances.push_back(fm.horizontalAdvance(c));
+    const RECT cell{x, y, x + fm.horizontalAdvance(t), y + fm.height()};
+    record_text(*hdc->recording, POINT{x, y}, t, cell, advances);
+  }
   return TRUE;
 }
 
@@ -269,6 +361,10 @@ BOOL DeleteObject(HGDIOBJ object) {
   auto* g = static_cast<win32_gdi*>(object);
   auto& s = created_objects();
   if (!g || !s.count(g)) return FALSE;
+  // an object still selected into a device context is not deleted
+  for (win32_dc* dc : live_dcs())
+    if (dc->pen == g || dc->font == g) return FALSE;
+  record_delete(g);
   s.erase(g);
   delete g;
   return TRUE;

@@ -93,8 +93,12 @@ TEST(calc_document, every_refusal_has_a_french_reason)
         std::string french;
     };
     const refusal cases[] = {
-        {"{\"points\": [[0, 0], [1, 1]]", "le texte n'est pas un JSON valide"},
-        {"", "le texte n'est pas un JSON valide"},
+        {"{\"points\": [[0, 0], [1, 1]]",
+         "le texte n'est pas un JSON valide (ligne 1, colonne 24 : le document s'arrête trop tôt)"},
+        {"", "le texte n'est pas un JSON valide : le document est vide"},
+        {"{\"points\": [[0, 0], [1, 1]], \"points\": []}",
+         "clé « points » en double : une clé n'apparaît qu'une fois dans un objet"},
+        {"{\"points\": [[0, 0], [1, tru]]}", "mot inconnu « tru » (true, false ou null attendu)"},
         {"[[0, 0]]", "le document doit être un objet JSON"},
         {"{}", "aucun point : la clé « points » manque"},
         {R"({"points": []})", "aucun point : « points » est vide"},
@@ -113,7 +117,7 @@ TEST(calc_document, every_refusal_has_a_french_reason)
         {"{" + two + R"(, "types": ["poly", 8]})", "types[1] (un degré) doit être un entier de 1 à 7"},
         {"{" + two + R"(, "settings": {"bi_option": 3}})", "settings.bi_option doit être un entier de 0 à 2"},
         {"{" + two + R"(, "settings": {"c1n1": "un"}})", "settings.c1n1 doit être un nombre"},
-        {R"({"points": [[0, 0], [1e999, 0]]})", "un nombre dépasse la plage des nombres en double précision"},
+        {R"({"points": [[0, 0], [1e999, 0]]})", "le nombre 1e999 dépasse la plage des nombres en double précision"},
         {"{" + two + R"(, "prec": [1, -2]})", "prec[1] est négatif ; un rayon de précision vaut au moins 0"},
         {R"({"points": [[0, 0], [5, 5], [5, 5]]})", "les points 1 et 2 sont confondus"},
         {R"({"points": [[0, 0], [5, 5], [9, 0]], "types": ["circle", "poly", "poly"]})",
@@ -136,7 +140,8 @@ TEST(calc_document, every_refusal_has_a_french_reason)
             read_document(c.input);
             ADD_FAILURE() << "accepted";
         } catch (const request_error& e) {
-            EXPECT_EQ(french_reason(e.what()).substr(0, c.french.size()), c.french) << e.what();
+            EXPECT_NE(french_reason(e.what()).find(c.french), std::string::npos)
+                << french_reason(e.what()) << " / " << e.what();
         }
     }
     EXPECT_EQ(french_reason("the computation gave a non-finite value"),
