@@ -94,7 +94,7 @@ TEST(calc_document, every_refusal_has_a_french_reason)
     };
     const refusal cases[] = {
         {"{\"points\": [[0, 0], [1, 1]]",
-         "le texte n'est pas un JSON valide (ligne 1, colonne 24 : le document s'arrête trop tôt)"},
+         "le texte n'est pas un JSON valide (ligne 1, colonne 27 : le document s'arrête trop tôt)"},
         {"", "le texte n'est pas un JSON valide : le document est vide"},
         {"{\"points\": [[0, 0], [1, 1]], \"points\": []}",
          "clé « points » en double : une clé n'apparaît qu'une fois dans un objet"},
