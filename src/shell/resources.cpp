@@ -1,7 +1,14 @@
 // The menu "MenuSpline" and the scheme dialog template 101, as data tables.
-#include "shell/shell.h"
+#include "shell/resources.h"
 
 namespace {
+
+constexpr DWORD GROUPBOX = BS_GROUPBOX;
+constexpr DWORD RADIO = BS_AUTORADIOBUTTON;
+constexpr DWORD FIRST_RADIO = BS_AUTORADIOBUTTON | WS_GROUP;
+constexpr DWORD VBAR = SBS_VERT | WS_TABSTOP;
+
+}  // namespace
 
 const MENU_RESOURCE menu_spline = {
     {"Fenêtre", {{"Copier", CMD_COPY}, {"Fin", CMD_QUIT}}},
@@ -15,13 +22,6 @@ const MENU_RESOURCE menu_spline = {
      {{"Tangente", CMD_END_TANGENT}, {"Courbure nulle", CMD_END_ZEROCURV}, {"Neant", CMD_END_NONE}}},
     {"Aide", CMD_HELP},
 };
-
-constexpr DWORD GROUPBOX = BS_GROUPBOX;
-constexpr DWORD RADIO = BS_AUTORADIOBUTTON;
-constexpr DWORD FIRST_RADIO = BS_AUTORADIOBUTTON | WS_GROUP;
-constexpr DWORD VBAR = SBS_VERT | WS_TABSTOP;
-
-}  // namespace
 
 const DIALOG_RESOURCE schemes_dialog = {
     "Fenêtre inopérante en continuité C2",
@@ -63,9 +63,3 @@ const DIALOG_RESOURCE schemes_dialog = {
         {"static", "99.00", IDC_CLISS_VALUE, 181, 142, 31, 9, SS_CENTER | WS_GROUP},
     },
 };
-
-void register_resources()
-{
-    RegisterMenuResource(MENU_NAME, menu_spline);
-    RegisterDialogResource(IDD_SCHEMES, schemes_dialog);
-}

@@ -2,14 +2,20 @@
 
 // The program: the main window, its menu, mouse routing, painting, the
 // clipboard copy, the help window and the error sound, and the modeless
-// scheme dialog. Written against the Win32-style layer only.
+// scheme dialog. Written in Win32 terms: built on the platform's own
+// <windows.h> for Windows, on the Win32-style layer elsewhere.
 
 #include <string>
 
 #include "editor/editor.h"
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "win32/win32.h"
+#endif
 
-// --- Resources (resources.cpp), registered by register_resources.
+// --- Resources: the tables of resources.h, registered with the layer by
+// register_resources; in the Windows executable, compiled resources.
 inline constexpr const char* MAIN_CLASS = "Orvanel";  // class name and window title
 inline constexpr const char* MENU_NAME = "MenuSpline";
 inline constexpr int IDD_SCHEMES = 101;
@@ -48,9 +54,8 @@ inline constexpr const char* ERROR_SOUND = "c:\\windows\\S_error.wav";
 // The help window's text: 43 lines, each ended by CR LF.
 extern const char* const help_text;
 
-// The scheme dialog template 101.
-extern const DIALOG_RESOURCE schemes_dialog;
-
+// Makes the menu and the dialog template available to the window
+// functions (the Windows executable carries them as compiled resources).
 void register_resources();
 
 // --- Shell state: one instance for the run.
@@ -86,8 +91,8 @@ int pos_from_unit(double v);       // Cmuc and Cliss
 std::string format_weight(double v);
 
 // --- Window and dialog procedures.
-LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-INT_PTR scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
 void show_weight_bars(HWND dlg);
 
 // Recomputes the trajectory while the main window lives (the dialog may
@@ -99,4 +104,4 @@ void shell_recalc();
 // then the message loop until the quit message, whose code it returns.
 HWND create_main_window(HINSTANCE instance);
 int run_message_loop();
-int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show);

@@ -52,7 +52,7 @@ int run_message_loop()
     return int(msg.wParam);
 }
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
     HWND hwnd = create_main_window(instance);
     ShowWindow(hwnd, show);

@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -17,8 +13,7 @@
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
-
-extern char** environ;
+#include "support/run_process.h"
 
 namespace {
 
@@ -37,49 +32,21 @@ std::string slurp(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string temp_file(const std::string& contents)
-{
-    char name[] = "/tmp/orvanel-calc-test-XXXXXX";
-    const int fd = mkstemp(name);
-    EXPECT_GE(fd, 0);
-    if (fd >= 0) {
-        EXPECT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
-        close(fd);
-    }
-    return name;
-}
-
 // Runs the tool with the input on standard input (or as the file argument).
 run_result run_calc(const std::string& input, std::vector<std::string> args = {}, bool as_file = false)
 {
-    const std::string in = temp_file(input);
-    const std::string out = temp_file("");
-    const std::string err = temp_file("");
+    const std::string in = make_temp_file(input);
+    const std::string out = make_temp_file("");
+    const std::string err = make_temp_file("");
+    EXPECT_FALSE(in.empty() || out.empty() || err.empty());
     if (as_file)
         args.push_back(in);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_TRUNC, 0);
-    std::vector<std::string> argv_s = {ORVANEL_CALC_PATH};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_s)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
     run_result r;
-    if (posix_spawn(&pid, ORVANEL_CALC_PATH, &fa, nullptr, argv.data(), environ) == 0) {
-        int ws = 0;
-        waitpid(pid, &ws, 0);
-        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    }
-    posix_spawn_file_actions_destroy(&fa);
+    r.status = run_process(ORVANEL_CALC_PATH, args, in, out, err);
     r.out = slurp(out);
     r.err = slurp(err);
     for (const auto& f : {in, out, err})
-        unlink(f.c_str());
+        std::remove(f.c_str());
     if (r.status == 0)
         r.doc = json::parse(r.out, nullptr, false);  // discarded when not JSON (--help)
     return r;

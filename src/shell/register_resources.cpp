@@ -1,0 +1,8 @@
+// The resource tables handed to the layer.
+#include "shell/resources.h"
+
+void register_resources()
+{
+    RegisterMenuResource(MENU_NAME, menu_spline);
+    RegisterDialogResource(IDD_SCHEMES, schemes_dialog);
+}
