@@ -5,18 +5,26 @@
 add_link_options(-static)
 
 # The resource script generator and the reference orvanel-calc run on the
-# build machine: the same sources built for the host in a sub-build.
-include(ExternalProject)
-set(ORVANEL_HOST_DIR ${CMAKE_BINARY_DIR}/host)
-set(ORVANEL_HOST_RC ${ORVANEL_HOST_DIR}/tools/orvanel-rc)
-set(ORVANEL_HOST_CALC ${ORVANEL_HOST_DIR}/tools/orvanel-calc)
-ExternalProject_Add(orvanel_host
-  SOURCE_DIR ${PROJECT_SOURCE_DIR}
-  BINARY_DIR ${ORVANEL_HOST_DIR}
-  CMAKE_ARGS -DORVANEL_GUI=OFF -DORVANEL_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  INSTALL_COMMAND ""
-  BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${ORVANEL_HOST_RC} ${ORVANEL_HOST_CALC})
+# build machine: the same sources built for the host in a sub-build, or
+# taken from an earlier one.
+set(ORVANEL_HOST_TOOLS "" CACHE PATH "Folder of host-built orvanel-rc and orvanel-calc (empty: build them)")
+if(ORVANEL_HOST_TOOLS)
+  set(ORVANEL_HOST_RC ${ORVANEL_HOST_TOOLS}/orvanel-rc)
+  set(ORVANEL_HOST_CALC ${ORVANEL_HOST_TOOLS}/orvanel-calc)
+  add_custom_target(orvanel_host)
+else()
+  include(ExternalProject)
+  set(ORVANEL_HOST_DIR ${CMAKE_BINARY_DIR}/host)
+  set(ORVANEL_HOST_RC ${ORVANEL_HOST_DIR}/tools/orvanel-rc)
+  set(ORVANEL_HOST_CALC ${ORVANEL_HOST_DIR}/tools/orvanel-calc)
+  ExternalProject_Add(orvanel_host
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${ORVANEL_HOST_DIR}
+    CMAKE_ARGS -DORVANEL_GUI=OFF -DORVANEL_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${ORVANEL_HOST_RC} ${ORVANEL_HOST_CALC})
+endif()
 
 # nlohmann-json is header-only: the host's headers, without the rest of the
 # host's include directory.
@@ -40,6 +48,7 @@ macro(orvanel_windows_tests)
   target_compile_options(gtest_main PRIVATE -Wno-error)
   if(CMAKE_CROSSCOMPILING)
     find_program(ORVANEL_WINE NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
+    find_program(ORVANEL_WINESERVER NAMES wineserver PATHS /usr/lib/wine REQUIRED)
     set(ORVANEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

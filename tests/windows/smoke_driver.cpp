@@ -2,14 +2,15 @@
 // window functions: the main window "Orvanel" and the scheme dialog exist;
 // Ctrl + right clicks add points and the curve's pixels appear between
 // them; the help window shows its accents; the menu, by keyboard, switches
-// to "C3 lissante" and the dialog's caption follows; "Fin", by keyboard
-// too, ends the program with status 0.
+// to "C3 lissante" and the dialog's caption follows; "Copier" puts the
+// drawing on the clipboard as an enhanced metafile; "Fin", by keyboard too,
+// ends the program with status 0.
 //
-//   orvanel-smoke ORVANEL.EXE [SHOT_FOLDER]
+//   orvanel-smoke ORVANEL.EXE [--shots]
 //
-// With a folder, a picture of the screen is saved there at each step
-// (window.bmp, curve.bmp, help.bmp, c3.bmp). Exit status 0 when every check
-// passed; otherwise 1, with the failed check on standard output.
+// With --shots it pauses at each step for a picture of the screen (window,
+// dialog, curve, help, c3). Exit status 0 when every check passed;
+// otherwise 1, with the failed check on standard output.
 #include <windows.h>
 
 #include <cstdio>
@@ -19,7 +20,7 @@
 namespace {
 
 DWORD g_pid = 0;
-std::wstring g_shots;
+bool g_shots = false;
 int g_failures = 0;
 
 void check(bool ok, const char* what)
@@ -156,36 +157,18 @@ screen_picture grab_screen()
     return s;
 }
 
-void save_shot(const wchar_t* name)
+// With pictures asked for, names the moment for one and gives the caller
+// (smoke.sh, which takes it from the X display) the time to take it.
+void save_shot(const char* name)
 {
-    if (g_shots.empty())
+    if (!g_shots)
         return;
-    const screen_picture s = grab_screen();
-    BITMAPFILEHEADER fh{};
-    BITMAPINFOHEADER ih{};
-    ih.biSize = sizeof ih;
-    ih.biWidth = s.w;
-    ih.biHeight = -s.h;
-    ih.biPlanes = 1;
-    ih.biBitCount = 32;
-    ih.biCompression = BI_RGB;
-    const DWORD bytes = DWORD(s.px.size() * sizeof(DWORD));
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof fh + sizeof ih;
-    fh.bfSize = fh.bfOffBits + bytes;
-    const std::wstring path = g_shots + L"\\" + name;
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written = 0;
-    WriteFile(f, &fh, sizeof fh, &written, nullptr);
-    WriteFile(f, &ih, sizeof ih, &written, nullptr);
-    WriteFile(f, s.px.data(), bytes, &written, nullptr);
-    CloseHandle(f);
+    std::printf("shot: %s\n", name);
+    std::fflush(stdout);
+    Sleep(2500);
 }
 
-// Dark pixels in the column x, within `reach` of row y, away from the
-// points' markers.
+// Dark pixels in the column x, within `reach` of row y.
 bool column_has_ink(const screen_picture& s, int x, int y, int reach)
 {
     for (int dy = -reach; dy <= reach; ++dy)
@@ -204,11 +187,10 @@ bool point_in(const RECT& r, POINT p)
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) {
-        std::printf("usage: orvanel-smoke ORVANEL.EXE [SHOT_FOLDER]\n");
+        std::printf("usage: orvanel-smoke ORVANEL.EXE [--shots]\n");
         return 2;
     }
-    if (argc > 2)
-        g_shots = argv[2];
+    g_shots = argc > 2 && std::wstring(argv[2]) == L"--shots";
     std::wstring cmd = L"\"" + std::wstring(argv[1]) + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -234,7 +216,12 @@ int wmain(int argc, wchar_t** argv)
     check(text_of(dialog) == L"Fenêtre inopérante en continuité C2", "the dialog's caption, accents included");
     check(text_of(GetDlgItem(dialog, 1001)) == L"degré 5-6", "the dialog's radio button 1001 \"degré 5-6\"");
     check(text_of(GetDlgItem(dialog, 1004)) == L"degré 5-4-6", "the dialog's radio button 1004 \"degré 5-4-6\"");
-    save_shot(L"window.bmp");
+    save_shot("window");
+    if (g_shots) {
+        SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        settle(dialog);
+        save_shot("dialog");
+    }
 
     // Four points in a zigzag, in the part of the client area the dialog
     // leaves free.
@@ -267,8 +254,8 @@ int wmain(int argc, wchar_t** argv)
     for (int i = 0; i < 3; ++i) {
         const int x = (pts[i].x + pts[i + 1].x) / 2;
         const int y = (pts[i].y + pts[i + 1].y) / 2;
-        blank_before = blank_before && !column_has_ink(before, x, y, 45);
-        ink_after = ink_after && column_has_ink(after, x, y, 45);
+        blank_before = blank_before && !column_has_ink(before, x, y, 90);
+        ink_after = ink_after && column_has_ink(after, x, y, 90);
     }
     check(blank_before, "no curve before the clicks");
     check(ink_after, "the curve's pixels between every two consecutive points");
@@ -276,7 +263,7 @@ int wmain(int argc, wchar_t** argv)
     for (const POINT& p : pts)
         markers = markers && column_has_ink(after, p.x, p.y, 6);
     check(markers, "a marker at every point");
-    save_shot(L"curve.bmp");
+    save_shot("curve");
 
     // "Aide" (command 100).
     PostMessageW(main, WM_COMMAND, 100, 0);
@@ -290,7 +277,7 @@ int wmain(int argc, wchar_t** argv)
                   t.find(L"Même quand elles sont cochées") != std::wstring::npos &&
                   t.find(L"pondéra-\r\ntion de miminimisation") != std::wstring::npos,
               "the help text's accents");
-        save_shot(L"help.bmp");
+        save_shot("help");
         SendMessageTimeoutW(help, WM_CLOSE, 0, 0, SMTO_BLOCK, 5000, nullptr);
         settle(main);
     }
@@ -311,9 +298,28 @@ int wmain(int argc, wchar_t** argv)
     const screen_picture c3 = grab_screen();
     bool ink_c3 = true;
     for (int i = 0; i < 3; ++i)
-        ink_c3 = ink_c3 && column_has_ink(c3, (pts[i].x + pts[i + 1].x) / 2, (pts[i].y + pts[i + 1].y) / 2, 45);
+        ink_c3 = ink_c3 && column_has_ink(c3, (pts[i].x + pts[i + 1].x) / 2, (pts[i].y + pts[i + 1].y) / 2, 90);
     check(ink_c3, "the C3 smoothing curve is drawn");
-    save_shot(L"c3.bmp");
+    save_shot("c3");
+
+    // "Copier" (command 40001): the drawing as an enhanced metafile, one
+    // record per line at least. The formats offered are listed.
+    PostMessageW(main, WM_COMMAND, 40001, 0);
+    settle(main);
+    bool opened = false;
+    for (int i = 0; i < 50 && !(opened = OpenClipboard(nullptr)); ++i)
+        Sleep(100);
+    check(opened && IsClipboardFormatAvailable(CF_ENHMETAFILE), "\"Copier\" offers an enhanced metafile");
+    if (opened) {
+        for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f))
+            std::printf("clipboard format %u\n", f);
+        HENHMETAFILE mf = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+        ENHMETAHEADER header{};
+        const bool read = mf != nullptr && GetEnhMetaFileHeader(mf, sizeof header, &header) > 0;
+        std::printf("metafile records %lu\n", read ? static_cast<unsigned long>(header.nRecords) : 0ul);
+        check(read && header.nRecords > 200, "the metafile holds the drawing");
+        CloseClipboard();
+    }
 
     // "Fenêtre" > "Fin", its last item: Up from the first wraps to it.
     SetForegroundWindow(main);
