@@ -6,7 +6,7 @@ WIN32_BUILD ?= build-windows-i686
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-san bench deps-windows windows test-windows clean
+.PHONY: all deps configure build run test test-san bench-build bench deps-windows windows test-windows clean
 
 all: build
 
@@ -31,9 +31,12 @@ test-san: deps
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
-bench: deps
+# Builds the benchmarks in Release (CI builds them so that they keep building).
+bench-build: deps
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DORVANEL_BENCH=ON -DORVANEL_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-bench -j $(JOBS)
+
+bench: bench-build
 	for b in $(BUILD)-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 deps-windows:

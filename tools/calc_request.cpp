@@ -208,6 +208,8 @@ calc_request parse_request(const std::string& text)
             r.samples = integer_in(v, "samples", 1, max_samples);
         } else if (key == "arc_samples") {
             r.arc_samples = integer_in(v, "arc_samples", 1, max_samples);
+        } else if (key == "curvature") {
+            r.curvature = integer_in(v, "curvature", 1, max_samples);
         } else {
             fail("unknown key " + quoted(key));
         }

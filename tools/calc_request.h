@@ -30,6 +30,7 @@ struct calc_request {
     double cliss = 0.5;
     int samples = 0;      // 0: no samples
     int arc_samples = 0;  // 0: no arc-length samples
+    int curvature = 0;    // 0: no curvature samples and no joints
 };
 
 constexpr int max_samples = 1000000;

@@ -1,12 +1,15 @@
 // orvanel-calc: runs the trajectory computation on one JSON document and
 // prints the computed trajectory as JSON (see tools/README.md).
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -37,7 +40,9 @@ Input (every key but "points" optional):
                 "bi_option": 0..2, "tri_option": 0..3, "n_option": 0..10,
                 "c1n1": d, "cmuc": d, "cliss": d},
    "samples": N,        N + 1 points at equal steps of the global parameter
-   "arc_samples": N}    N + 1 points at equal arc-length steps (table step 10.0)
+   "arc_samples": N,    N + 1 points at equal arc-length steps (table step 10.0)
+   "curvature": N}      curvature at the N + 1 positions of arc_samples, and at
+                        every interior node its values on both sides
   Coordinates lie within +-1e7; N is 1..1000000. Defaults: none/none, C2,
   bi 1, tri 2, n 8, c1n1 1.0, cmuc 0.5, cliss 0.5. A "circle" node starts an arc with the next node, which
   must be marked "circle" too, and a third point must follow.
@@ -46,13 +51,18 @@ Output:
   {"ulen": d, "slen": d,
    "nodes": [{"type": code, "u0": d, "len": d, "prec": d,
               "coef": [[row 0], ..., [row 8]]}, ...],
-   "samples": [[x, y], ...], "arc_samples": [[x, y], ...]}
-  With a single point nothing is computed: ulen and slen are 0 and both sample
-  arrays hold that point N + 1 times.
+   "samples": [[x, y], ...], "arc_samples": [[x, y], ...],
+   "curvature": [[s, kappa, dkappa_ds], ...],
+   "joints": [{"node": i, "s": d, "kappa": [left, right],
+               "dkappa_ds": [left, right]}, ...]}
+  kappa = (x'y'' - y'x'') / |M'|^3 (positive turning from x towards y),
+  dkappa_ds its arc-length derivative; null where the speed is zero. With a
+  single point nothing is computed: ulen and slen are 0, both sample arrays
+  hold that point N + 1 times and the curvature is null N + 1 times.
 
-Exit status: 0 done; 2 bad input or a non-finite result (one line on standard
-error); 1 when the computation itself ends the process (its French message is
-then on standard output) or the output cannot be written.
+Exit status: 0 done; 2 bad input, a computation that fails or needs more
+memory than it can have, or a non-finite result (one line on standard error);
+1 only when the output cannot be written.
 )";
 
 constexpr double arc_table_step = 10.0;
@@ -80,9 +90,84 @@ bool all_finite(const nlohmann::ordered_json& v)
     return true;
 }
 
+// Owns a trajectory for the scope of one computation.
+struct traj_holder {
+    trajlist* traj;
+    explicit traj_holder(int dim) : traj(new_trajlist(dim)) {}
+    ~traj_holder() { free_trajlist(traj); }
+    traj_holder(const traj_holder&) = delete;
+    traj_holder& operator=(const traj_holder&) = delete;
+};
+
+// The one line that says why the computation of a document failed.
+std::string failure_reason(const calc_report& rep, const calc_request& r)
+{
+    const int last = rep.first + rep.nbseg;  // end node of the failed run
+    if (rep.status == CALC_NO_MEMORY)
+        return "too large to compute: the run of " + std::to_string(rep.nbseg) + " segments from point " +
+               std::to_string(rep.first) + " needs more memory than is available";
+    std::string what = rep.status == CALC_SINGULAR ? "computation failed (singular system)" : "computation failed";
+    if (rep.first >= 0 && last < static_cast<int>(r.points.size())) {
+        int shortest = rep.first;
+        double lmin = HUGE_VAL;
+        double lmax = 0.0;
+        for (int i = rep.first; i < last; ++i) {
+            const double L = std::hypot(r.points[i + 1][0] - r.points[i][0], r.points[i + 1][1] - r.points[i][1]);
+            if (L < lmin) {
+                lmin = L;
+                shortest = i;
+            }
+            lmax = std::max(lmax, L);
+        }
+        // Powers of the chords up to the eleventh enter the systems: a chord
+        // below a millionth of a pixel, or of the run's longest chord, is
+        // the likely cause.
+        constexpr double near = 1e-6;
+        if (rep.status == CALC_SINGULAR && !(lmin > near && lmin > near * lmax))
+            return what + ": points " + std::to_string(shortest) + " and " + std::to_string(shortest + 1) +
+                   " nearly coincide";
+        what += " in the run of points " + std::to_string(rep.first) + " to " + std::to_string(last);
+    }
+    if (rep.message != nullptr)
+        what += std::string(" (\"") + rep.message + "\")";
+    return what;
+}
+
+// A defined value as a number, an undefined one as null.
+nlohmann::ordered_json value_json(bool defined, double v)
+{
+    return defined ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
+}
+
+// "curvature" at n + 1 equal arc-length steps and "joints" at every interior
+// node; both empty when n is 0. The arc-length table must be built.
+void write_curvature(nlohmann::ordered_json& out, const trajlist* traj, int n)
+{
+    out["curvature"] = nlohmann::ordered_json::array();
+    out["joints"] = nlohmann::ordered_json::array();
+    if (n == 0)
+        return;
+    std::vector<curv_sample> samples;
+    curvs_trajlist(traj, n, samples);
+    for (const curv_sample& c : samples)
+        out["curvature"].push_back(
+            {c.s, value_json(c.c.defined, c.c.kappa), value_json(c.c.defined, c.c.dkappa_ds)});
+    std::vector<curv_joint> joints;
+    joint_curv_trajlist(traj, joints);
+    for (const curv_joint& j : joints) {
+        out["joints"].push_back(
+            {{"node", j.node},
+             {"s", j.s},
+             {"kappa", {value_json(j.left.defined, j.left.kappa), value_json(j.right.defined, j.right.kappa)}},
+             {"dkappa_ds",
+              {value_json(j.left.defined, j.left.dkappa_ds), value_json(j.right.defined, j.right.dkappa_ds)}}});
+    }
+}
+
 nlohmann::ordered_json compute(const calc_request& r)
 {
-    trajlist* traj = new_trajlist(2);
+    traj_holder holder(2);
+    trajlist* traj = holder.traj;
     for (std::size_t i = 0; i < r.points.size(); ++i) {
         segtraj* n = append_segtraj(r.points[i].data(), traj);
         n->type = r.types[i];
@@ -93,8 +178,10 @@ nlohmann::ordered_json compute(const calc_request& r)
         traj->tail->row(1)[j] = r.end_tangent[j];
     }
 
-    calc_trajlist(traj, r.start_code, r.end_code, r.cont_type, r.bi_option, r.tri_option, r.n_option, r.c1n1, r.cmuc,
-                  r.cliss);
+    const calc_report rep = try_calc_trajlist(traj, r.start_code, r.end_code, r.cont_type, r.bi_option,
+                                              r.tri_option, r.n_option, r.c1n1, r.cmuc, r.cliss);
+    if (rep.status != CALC_OK)
+        throw request_error(failure_reason(rep, r));
     const bool computed = traj->count >= 2;
     if (computed) {
         segtraj* last = traj->tail->prev;
@@ -136,7 +223,10 @@ nlohmann::ordered_json compute(const calc_request& r)
             out["arc_samples"].push_back(point_json(computed ? p : traj->head->pt));
         }
     }
-    free_trajlist(traj);
+    write_curvature(out, traj, computed ? r.curvature : 0);
+    if (!computed)
+        for (int i = 0; r.curvature > 0 && i <= r.curvature; ++i)
+            out["curvature"].push_back({0.0, nullptr, nullptr});
     return out;
 }
 
@@ -183,7 +273,14 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         bad_input(std::string("cannot read the input: ") + e.what());
     }
-    const nlohmann::ordered_json out = compute(request);
+    nlohmann::ordered_json out;
+    try {
+        out = compute(request);
+    } catch (const request_error& e) {
+        bad_input(e.what());
+    } catch (const std::bad_alloc&) {
+        bad_input("too large to compute: not enough memory for the result");
+    }
     if (!all_finite(out))
         bad_input("the computation gave a non-finite value (points nearly coincident, or arc points nearly "
                   "collinear)");

@@ -1,6 +1,6 @@
 // orvanel-rc: writes the resource script of the Windows executable from the
 // program's resource tables (the ones the layer registers), so that both
-// builds carry the same menu and dialog template.
+// builds carry the same menu, shortcuts and dialog template.
 //
 //   orvanel-rc OUTPUT.rc
 //
@@ -26,6 +26,8 @@ int main(int argc, char** argv)
            << "#pragma code_page(1252)\n\n";
     std::string bad;
     bool ok = write_menu_rc(script, MENU_NAME, menu_spline, bad);
+    script << '\n';
+    ok = ok && write_accelerators_rc(script, ACCEL_NAME, accel_spline, bad);
     script << '\n';
     ok = ok && write_dialog_rc(script, IDD_SCHEMES, schemes_dialog, bad);
     if (!ok) {

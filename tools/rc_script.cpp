@@ -22,22 +22,39 @@ std::string hex(DWORD v)
     return buf;
 }
 
+// The initial state of a menu item, as resource script options.
+std::string item_options(UINT flags)
+{
+    std::string o;
+    if ((flags & MF_CHECKED) != 0)
+        o += ", CHECKED";
+    if ((flags & MF_GRAYED) != 0)
+        o += ", GRAYED";
+    else if ((flags & MF_DISABLED) != 0)
+        o += ", INACTIVE";
+    return o;
+}
+
 bool write_items(std::ostream& out, const std::vector<MENU_RESOURCE_ITEM>& items, int depth, std::string& bad)
 {
     const std::string indent(4 * depth, ' ');
     out << indent << "BEGIN\n";
     for (const MENU_RESOURCE_ITEM& item : items) {
+        if ((item.flags & MF_SEPARATOR) != 0) {
+            out << indent << "    MENUITEM SEPARATOR\n";
+            continue;
+        }
         std::string text;
         if (!rc_text(item.text, text)) {
             bad = item.text;
             return false;
         }
-        if (!item.popup.empty()) {
-            out << indent << "    POPUP " << text << '\n';
+        if ((item.flags & MF_POPUP) != 0 || !item.popup.empty()) {
+            out << indent << "    POPUP " << text << item_options(item.flags) << '\n';
             if (!write_items(out, item.popup, depth + 1, bad))
                 return false;
         } else {
-            out << indent << "    MENUITEM " << text << ", " << item.id << '\n';
+            out << indent << "    MENUITEM " << text << ", " << item.id << item_options(item.flags) << '\n';
         }
     }
     out << indent << "END\n";
@@ -140,6 +157,32 @@ bool write_dialog_rc(std::ostream& out, int id, const DIALOG_RESOURCE& dialog, s
         // The table implies child and visible; the script states them.
         out << "    CONTROL " << text << ", " << c.id << ", " << cls << ", " << hex(c.style | WS_CHILD | WS_VISIBLE)
             << ", " << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << '\n';
+    }
+    out << "END\n";
+    return true;
+}
+
+bool write_accelerators_rc(std::ostream& out, const std::string& name, const ACCEL_RESOURCE& table,
+                           std::string& bad)
+{
+    if (!is_rc_name(name)) {
+        bad = name;
+        return false;
+    }
+    out << name << " ACCELERATORS\n";
+    out << "BEGIN\n";
+    for (const ACCEL& a : table) {
+        // The key as a number: a virtual key, or a character code.
+        out << "    " << a.key << ", " << a.cmd << ((a.fVirt & FVIRTKEY) != 0 ? ", VIRTKEY" : ", ASCII");
+        if ((a.fVirt & FSHIFT) != 0)
+            out << ", SHIFT";
+        if ((a.fVirt & FCONTROL) != 0)
+            out << ", CONTROL";
+        if ((a.fVirt & FALT) != 0)
+            out << ", ALT";
+        if ((a.fVirt & FNOINVERT) != 0)
+            out << ", NOINVERT";
+        out << '\n';
     }
     out << "END\n";
     return true;

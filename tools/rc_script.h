@@ -1,9 +1,9 @@
 #pragma once
 
-// Writing the layer's resource tables (menus, dialog templates) as a
-// resource script for the platform's resource compiler. The script's text
-// is in the ANSI code page 1252, the one the program's "A" functions use on
-// Windows; the tables are UTF-8.
+// Writing the layer's resource tables (menus, accelerator tables, dialog
+// templates) as a resource script for the platform's resource compiler. The
+// script's text is in the ANSI code page 1252, the one the program's "A"
+// functions use on Windows; the tables are UTF-8.
 
 #include <ostream>
 #include <string>
@@ -19,7 +19,10 @@ bool encode_cp1252(const std::string& utf8, std::string& out);
 // character.
 bool quote_rc_text(const std::string& cp1252, std::string& out);
 
-// A menu under a name, a dialog template under an integer id. False (with
-// the offending text in `bad`) when a text cannot be written.
+// A menu or an accelerator table under a name, a dialog template under an
+// integer id. False (with the offending text in `bad`) when a text or the
+// name cannot be written.
 bool write_menu_rc(std::ostream& out, const std::string& name, const MENU_RESOURCE& menu, std::string& bad);
+bool write_accelerators_rc(std::ostream& out, const std::string& name, const ACCEL_RESOURCE& table,
+                           std::string& bad);
 bool write_dialog_rc(std::ostream& out, int id, const DIALOG_RESOURCE& dialog, std::string& bad);

@@ -5,6 +5,7 @@
 
 #include "compute/compute.h"
 #include "eval/eval.h"
+#include "linalg/linalg.h"
 #include "model/fatal.h"
 
 // Recomputes the whole trajectory: start positions, lengths and global
@@ -12,27 +13,6 @@
 // impose on their neighbours, then every run of polynomial segments.
 
 namespace {
-
-double distance(const double* a, const double* b, int dim)
-{
-    double s = 0.0;
-    for (int j = 0; j < dim; ++j)
-        s += (b[j] - a[j]) * (b[j] - a[j]);
-    return std::sqrt(s);
-}
-
-double dot(const double* a, const double* b, int dim)
-{
-    double s = 0.0;
-    for (int j = 0; j < dim; ++j)
-        s += a[j] * b[j];
-    return s;
-}
-
-double norm(const double* a, int dim)
-{
-    return std::sqrt(dot(a, a, dim));
-}
 
 // The arc through A, B and C = B's next, as the two segments A->B and B->C on
 // one circle. Fills len, u0 and the rows of A and B, the start data of C, and
@@ -50,16 +30,16 @@ void circle_pair(trajlist* traj, segtraj* A, double L1)
     double* u1 = A->row(2);
     double* u2 = B->row(2);
 
-    const double L2 = distance(PB, PC, dim);
+    const double L2 = dist_vec(PB, PC, dim);
     for (int j = 0; j < dim; ++j) {
         u1[j] = (PB[j] - PA[j]) / L1;
         u2[j] = (PC[j] - PB[j]) / L2;
     }
     for (int j = 0; j < dim; ++j)
         TB[j] = L2 * u1[j] + L1 * u2[j];
-    const double nv = norm(TB, dim);
-    const double c1 = dot(u1, TB, dim) / nv;
-    const double c2 = dot(u2, TB, dim) / nv;
+    const double nv = norm_vec(TB, dim);
+    const double c1 = dot_vec(u1, TB, dim) / nv;
+    const double c2 = dot_vec(u2, TB, dim) / nv;
     for (int j = 0; j < dim; ++j)
         TB[j] = TB[j] / nv;
     // Tangent at A: the tangent at B reflected about the chord AB.
@@ -69,7 +49,7 @@ void circle_pair(trajlist* traj, segtraj* A, double L1)
     std::vector<double> w(static_cast<std::size_t>(dim));
     for (int j = 0; j < dim; ++j)
         w[j] = L1 * u1[j] - L1 * c1 * TA[j];
-    const double nw = norm(w.data(), dim);
+    const double nw = norm_vec(w.data(), dim);
     const double R = 0.5 * L1 * L1 / nw;
     const double theta1 = 2 * std::acos(c1);
     const double theta2 = 2 * std::acos(c2);
@@ -127,11 +107,12 @@ void bi_parabola(double* b0, double L1, double* b1, double L2, const double* b2,
 
 }  // namespace
 
-void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, int bi_option, int tri_option,
-                   int n_option, double C1N1, double Cmuc, double Cliss)
+calc_report try_calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, int bi_option,
+                              int tri_option, int n_option, double C1N1, double Cmuc, double Cliss)
 {
+    calc_report report;
     if (traj->count < 2)
-        return;
+        return report;
     const int dim = traj->dim;
     const int fixed_code = cont_type >= CONT_C3 ? CONS_C3 : CONS_C2;
 
@@ -139,7 +120,9 @@ void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, 
     try {
         code.assign(static_cast<std::size_t>(traj->count), 0);
     } catch (const std::bad_alloc&) {
-        fatal_exit("Erreur calcul trajectoire");
+        report.status = CALC_NO_MEMORY;
+        report.message = CALC_ERROR_MESSAGE;
+        return report;
     }
     code.front() = start_code;
     code.back() = end_code;
@@ -153,7 +136,7 @@ void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, 
     int i = 0;
     for (segtraj* A = traj->head; A != traj->tail; A = A->next, ++i) {
         segtraj* B = A->next;
-        const double L = distance(A->row(0), B->row(0), dim);
+        const double L = dist_vec(A->row(0), B->row(0), dim);
         segtraj* cur = A;
         if (A->type == SEG_LINE) {
             for (int j = 0; j < dim; ++j) {
@@ -222,8 +205,27 @@ void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, 
                 --m;
             if (e == CONS_C2 || e == CONS_C3)
                 --m;
-            select_scheme(run_first, s, e, m, cont_type, bi_option, tri_option, n_option, C1N1, Cmuc, Cliss);
+            calc_report r =
+                try_select_scheme(run_first, s, e, m, cont_type, bi_option, tri_option, n_option, C1N1, Cmuc, Cliss);
+            // The first failure is kept, unless a failure that stops the
+            // computation follows one that did not.
+            if (r.status != CALC_OK && (report.status == CALC_OK || r.message != nullptr)) {
+                r.first = run_index;
+                report = r;
+            }
+            if (report.message != nullptr)
+                return report;
         }
         run_first = nullptr;
     }
+    return report;
+}
+
+void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, int bi_option, int tri_option,
+                   int n_option, double C1N1, double Cmuc, double Cliss)
+{
+    const calc_report r = try_calc_trajlist(traj, start_code, end_code, cont_type, bi_option, tri_option, n_option,
+                                            C1N1, Cmuc, Cliss);
+    if (r.message != nullptr)
+        fatal_exit(r.message);
 }

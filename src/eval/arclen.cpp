@@ -6,11 +6,10 @@
 #include <cmath>
 
 #include "eval/eval.h"
+#include "linalg/linalg.h"
 #include "model/fatal.h"
 
 namespace {
-
-constexpr int MAXDEG = 7;
 
 // Polynomial segments whose arc length needs numerical integration.
 bool is_curved_poly(int type)
@@ -44,14 +43,6 @@ bool is_last_segment(const segtraj* node, const trajlist* traj)
     return node->next == nullptr || node->next == traj->tail;
 }
 
-double norm(const double* x, int dim)
-{
-    double sum = 0.0;
-    for (int j = 0; j < dim; ++j)
-        sum += x[j] * x[j];
-    return std::sqrt(sum);
-}
-
 }  // namespace
 
 double long_segtraj(segtraj* seg, double h)
@@ -60,7 +51,7 @@ double long_segtraj(segtraj* seg, double h)
         seg->step = h;
         seg->slen = longtrajpol(seg->len, seg->coef.data(), seg->dim, seg->type, step_count(seg->len, h));
     } else if (seg->type == 1 || seg->type == SEG_LINE) {
-        seg->slen = seg->len * norm(seg->row(1), seg->dim);
+        seg->slen = seg->len * norm_vec(seg->row(1), seg->dim);
     } else if (seg->type == SEG_CIRCLE) {
         seg->slen = seg->row(4)[0] * seg->row(4)[1];
     } else {

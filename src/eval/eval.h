@@ -1,9 +1,11 @@
 #pragma once
 
+#include <vector>
+
 #include "model/trajlist.h"
 
 // Largest dimension handled by the operations that keep derivative vectors
-// in local arrays.
+// in local arrays; beyond it they give NaN.
 constexpr int MAXDIM = 10;
 
 // --- Polynomial of one segment (trajpol): deg+1 rows of dim doubles, row k
@@ -44,3 +46,51 @@ void inits_trajlist(trajlist* traj);
 void pts_trajlist(double* out, double s, trajlist* traj);
 double u2s_segtraj(double s, const segtraj* seg);
 double s2u_trajlist(double s, const trajlist* traj);
+
+// --- Curvature of the planar trajectory (coordinates 0 and 1).
+// kappa = (x'y'' - y'x'') / |M'|^3, signed: positive when the curve turns
+// from the x axis towards the y axis (left in a frame whose y points up, so
+// clockwise on the screen, whose y points down), and its arc-length
+// derivative dkappa/ds. Where the speed |M'|
+// is zero, or a value is not finite, the point is undefined.
+struct curv_value {
+    bool defined = false;
+    double kappa = 0.0;
+    double dkappa_ds = 0.0;
+};
+
+// One sample along arc length s.
+struct curv_sample {
+    double s = 0.0;
+    curv_value c;
+};
+
+// Both one-sided values at an interior node: left is the end of the earlier
+// segment, right the start of the node's own segment.
+struct curv_joint {
+    int node = 0;    // index of the node from the head
+    double s = 0.0;  // arc length at the node
+    curv_value left;
+    curv_value right;
+};
+
+// Largest jumps over the joints, each relative to the largest absolute
+// value of its quantity over the samples and the joints (0 when that is 0).
+// The scale of dkappa/ds is at least the square of the largest |kappa|, the
+// same unit, so that the round-off left on a curve of constant curvature
+// does not read as a jump.
+struct curv_jump {
+    double kappa = 0.0;
+    double dkappa_ds = 0.0;
+};
+
+// Curvature at local parameter u of a segment of any type.
+curv_value curv_segtraj(double u, const segtraj* seg);
+// n + 1 samples at equal arc-length steps slen / n, s = 0 .. slen, into out
+// (cleared first). Needs gens_trajlist after the last computation and at
+// least 2 nodes; n >= 1.
+void curvs_trajlist(const trajlist* traj, int n, std::vector<curv_sample>& out);
+// Every interior node, head to tail, into out (cleared first). Needs
+// gens_trajlist after the last computation.
+void joint_curv_trajlist(const trajlist* traj, std::vector<curv_joint>& out);
+curv_jump max_curv_jump(const std::vector<curv_sample>& samples, const std::vector<curv_joint>& joints);

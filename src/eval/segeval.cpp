@@ -7,9 +7,6 @@
 
 namespace {
 
-// Highest degree a coefficient block can hold (rows 0..7; row 8 is the point).
-constexpr int MAXDEG = 7;
-
 // Codes above the highest degree would read past the block: they are treated
 // as unknown types like 0 and the codes below the arc.
 bool is_poly(int type)

@@ -1,9 +1,12 @@
 // Operations on the polynomial of one segment (trajpol): deg+1 rows of dim
 // doubles, row k holding the coefficient of u^k. Pure functions on caller
-// arrays; intermediate derivative vectors live in local arrays of MAXDIM.
+// arrays; intermediate derivative vectors live in local arrays of MAXDIM, and
+// the operations that use them give NaN for a dim beyond MAXDIM.
 #include <cmath>
+#include <limits>
 
 #include "eval/eval.h"
+#include "linalg/linalg.h"
 #include "model/fatal.h"
 
 namespace {
@@ -14,12 +17,17 @@ namespace {
 // gets there.
 constexpr int S2U_MAX_STALL = 16;
 
-double dot(const double* x, const double* y, int dim)
+constexpr double NO_RESULT = std::numeric_limits<double>::quiet_NaN();
+
+// False, with out (dim doubles) set to NaN, when dim is too large for the
+// local arrays of MAXDIM.
+bool dim_fits(double* out, int dim)
 {
-    double sum = 0.0;
+    if (dim <= MAXDIM)
+        return true;
     for (int j = 0; j < dim; ++j)
-        sum += x[j] * y[j];
-    return sum;
+        out[j] = NO_RESULT;
+    return false;
 }
 
 }  // namespace
@@ -78,9 +86,11 @@ void der3trajpol(double* out, double u, const double* coef, int dim, int deg)
 
 void tanutrajpol(double* out, double u, const double* coef, int dim, int deg)
 {
+    if (!dim_fits(out, dim))
+        return;
     double a[MAXDIM];
     der1trajpol(a, u, coef, dim, deg);
-    const double n = std::sqrt(dot(a, a, dim));
+    const double n = norm_vec(a, dim);
     if (n == 0.0) {
         // Stationary point: the tangent defaults to the first axis.
         for (int j = 0; j < dim; ++j)
@@ -94,30 +104,34 @@ void tanutrajpol(double* out, double u, const double* coef, int dim, int deg)
 
 void d2Mds2trajpol(double* out, double u, const double* coef, int dim, int deg)
 {
+    if (!dim_fits(out, dim))
+        return;
     double a[MAXDIM];
     double b[MAXDIM];
     der1trajpol(a, u, coef, dim, deg);
     der2trajpol(b, u, coef, dim, deg);
-    const double q = dot(a, a, dim);
+    const double q = dot_vec(a, a, dim);
     if (q == 0.0) {
         for (int j = 0; j < dim; ++j)
             out[j] = 0.0;
         return;
     }
-    const double ab = dot(a, b, dim);
+    const double ab = dot_vec(a, b, dim);
     for (int j = 0; j < dim; ++j)
         out[j] = (b[j] - (ab / q) * a[j]) / q;
 }
 
 void d3Mds3trajpol(double* out, double u, const double* coef, int dim, int deg)
 {
+    if (!dim_fits(out, dim))
+        return;
     double a[MAXDIM];
     double b[MAXDIM];
     double c[MAXDIM];
     der1trajpol(a, u, coef, dim, deg);
     der2trajpol(b, u, coef, dim, deg);
     der3trajpol(c, u, coef, dim, deg);
-    const double q = dot(a, a, dim);
+    const double q = dot_vec(a, a, dim);
     if (q <= 0.0) {
         for (int j = 0; j < dim; ++j)
             out[j] = 0.0;
@@ -127,9 +141,9 @@ void d3Mds3trajpol(double* out, double u, const double* coef, int dim, int deg)
     const double n3 = n * n * n;
     const double n5 = n3 * n * n;
     const double n7 = n5 * n * n;
-    const double ab = dot(a, b, dim);
-    const double ac = dot(a, c, dim);
-    const double bb = dot(b, b, dim);
+    const double ab = dot_vec(a, b, dim);
+    const double ac = dot_vec(a, c, dim);
+    const double bb = dot_vec(b, b, dim);
     // d/ds of the curvature vector, with d/ds = (1/n) d/du.
     const double fa = 4.0 * (ab * ab) / n7 - (ac + bb) / n5;
     for (int j = 0; j < dim; ++j)
@@ -138,28 +152,34 @@ void d3Mds3trajpol(double* out, double u, const double* coef, int dim, int deg)
 
 double dsdutrajpol(double u, const double* coef, int dim, int deg)
 {
+    if (dim > MAXDIM)
+        return NO_RESULT;
     double a[MAXDIM];
     der1trajpol(a, u, coef, dim, deg);
-    return std::sqrt(dot(a, a, dim));
+    return norm_vec(a, dim);
 }
 
 double d2sdu2trajpol(double u, const double* coef, int dim, int deg)
 {
+    if (dim > MAXDIM)
+        return NO_RESULT;
     double a[MAXDIM];
     double b[MAXDIM];
     der1trajpol(a, u, coef, dim, deg);
     der2trajpol(b, u, coef, dim, deg);
-    return dot(a, b, dim) / std::sqrt(dot(a, a, dim));
+    return dot_vec(a, b, dim) / norm_vec(a, dim);
 }
 
 double d2uds2trajpol(double u, const double* coef, int dim, int deg)
 {
+    if (dim > MAXDIM)
+        return NO_RESULT;
     double a[MAXDIM];
     double b[MAXDIM];
     der1trajpol(a, u, coef, dim, deg);
     der2trajpol(b, u, coef, dim, deg);
-    const double q = dot(a, a, dim);
-    return -dot(a, b, dim) / (q * q);
+    const double q = dot_vec(a, a, dim);
+    return -dot_vec(a, b, dim) / (q * q);
 }
 
 double longtrajpol(double u, const double* coef, int dim, int deg, int n)
@@ -230,15 +250,12 @@ void origtrajpol(double* coef, int dim, int deg, double u0)
 
 double estim_long(const double* P0, const double* P1, const double* T0, const double* T1, int dim)
 {
-    double d[MAXDIM];
-    for (int j = 0; j < dim; ++j)
-        d[j] = P1[j] - P0[j];
-    const double c = std::sqrt(dot(d, d, dim));
-    const double n0 = std::sqrt(dot(T0, T0, dim));
-    const double n1 = std::sqrt(dot(T1, T1, dim));
+    const double c = dist_vec(P0, P1, dim);
+    const double n0 = norm_vec(T0, dim);
+    const double n1 = norm_vec(T1, dim);
     double ts = 0.0;
     for (int j = 0; j < dim; ++j)
-        ts += (T0[j] / n0 + T1[j] / n1) * d[j];
+        ts += (T0[j] / n0 + T1[j] / n1) * (P1[j] - P0[j]);
     const double e = c * 4 / 3 - ts / 6;
     return e >= c ? e : c;
 }

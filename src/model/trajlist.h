@@ -7,9 +7,39 @@ constexpr int SEG_POLY = 0;     // polynomial whose degree is not assigned yet
 constexpr int SEG_LINE = -1;    // straight line
 constexpr int SEG_CIRCLE = -2;  // half of a circular arc; always a pair of nodes
 
-// Coefficient block: COEF_ROWS rows of dim doubles, row-major.
+// Coefficient block: COEF_ROWS rows of dim doubles, row-major (row r,
+// coordinate j at coef[r * dim + j]). What the rows of a node hold, by the
+// type of the segment that starts there (u is the local parameter, 0..len,
+// M the curve, R the radius of an arc, T and N its unit tangent and unit
+// normal toward the centre):
+//
+//   row  polynomial of degree d  SEG_LINE            SEG_CIRCLE (nodes A, B)
+//   ---  ----------------------  ------------------  -------------------------
+//   0    start position: a copy of row 8 made before every computation, which
+//        the smoothing schemes replace by the smoothed position
+//   1    u^1 coefficient, M'     unit vector along   T at the node
+//                                the chord
+//   2    u^2 coefficient, M''/2  zero                N/(2R) at the node
+//   3    u^3 coefficient, M'''/6 zero                A: M'''(0)/6 = -T/(6R^2);
+//                                                    B: not set
+//   4    u^4 coefficient         unused              [0] R, [1] the angle this
+//                                                    half sweeps (radians)
+//   5-7  u^5..u^7 coefficients   unused              unused
+//        (rows above d unused)
+//   8    pt, the passage point placed by the user (new_segtraj, the editor's
+//        drag); no computation writes it
+//
+// For every type rows 1, 2 and 3 are M', M''/2 and M'''/6 at the node. The
+// end data of a segment are rows 1-3 of the next node: a line writes them in
+// both its nodes, an arc pair in the node after B, and a run of polynomials
+// reads there the end data its end constraint asks for. An arc half is
+// M(u) = row 0 + (sin(w u) / w) row 1 + (2 (1 - cos(w u)) / w^2) row 2 with
+// w = row 4[1] / len (= 1/R). A SEG_POLY node means nothing in rows 1-7 until
+// a scheme gives it a degree. The tail starts no segment: its row 1 is the
+// end tangent, as the head's row 1 is the start tangent.
 constexpr int COEF_ROWS = 9;
 constexpr int PT_ROW = 8;  // the passage point placed by the user
+constexpr int MAXDEG = 7;  // highest polynomial degree: rows 0..7
 
 // One passage point and the segment that starts there (up to the next node).
 struct segtraj {

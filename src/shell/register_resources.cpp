@@ -4,5 +4,6 @@
 void register_resources()
 {
     RegisterMenuResource(MENU_NAME, menu_spline);
+    RegisterAcceleratorResource(ACCEL_NAME, accel_spline);
     RegisterDialogResource(IDD_SCHEMES, schemes_dialog);
 }

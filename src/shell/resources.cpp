@@ -1,4 +1,5 @@
-// The menu "MenuSpline" and the scheme dialog template 101, as data tables.
+// The menu "MenuSpline", its shortcuts "AccelSpline" and the scheme dialog
+// template 101, as data tables.
 #include "shell/resources.h"
 
 namespace {
@@ -11,7 +12,7 @@ constexpr DWORD VBAR = SBS_VERT | WS_TABSTOP;
 }  // namespace
 
 const MENU_RESOURCE menu_spline = {
-    {"Fenêtre", {{"Copier", CMD_COPY}, {"Fin", CMD_QUIT}}},
+    {"Fenêtre", {{"Copier\tCtrl+C", CMD_COPY}, {"Fin", CMD_QUIT}}},
     {"Type continuité",
      {{"Continuité C2 ", CMD_C2}, {"C2 lissante", CMD_C2_SMOOTH}, {"Continuité C3", CMD_C3},
       {"C3 lissante", CMD_C3_SMOOTH}}},
@@ -62,4 +63,9 @@ const DIALOG_RESOURCE schemes_dialog = {
         {"scrollbar", "", IDC_CLISS_BAR, 189, 20, 10, 119, VBAR},
         {"static", "99.00", IDC_CLISS_VALUE, 181, 142, 31, 9, SS_CENTER | WS_GROUP},
     },
+};
+
+const ACCEL_RESOURCE accel_spline = {
+    {FVIRTKEY | FCONTROL, 'C', CMD_COPY},
+    {FVIRTKEY, VK_F1, CMD_HELP},
 };

@@ -18,6 +18,7 @@
 // register_resources; in the Windows executable, compiled resources.
 inline constexpr const char* MAIN_CLASS = "Orvanel";  // class name and window title
 inline constexpr const char* MENU_NAME = "MenuSpline";
+inline constexpr const char* ACCEL_NAME = "AccelSpline";  // the menu's keyboard shortcuts
 inline constexpr int IDD_SCHEMES = 101;
 
 // Control ids of the scheme dialog.
@@ -28,12 +29,13 @@ inline constexpr int IDC_TRI_N = 1003;      // "Cf. N-segm." (three segments)
 inline constexpr int IDC_TRI_546 = 1004;    // "degré 5-4-6"
 inline constexpr int IDC_TRI_555 = 1005;    // "degré 5-5-5"
 inline constexpr int IDC_TRI_645 = 1006;    // "degré 6-4-5"
-inline constexpr int IDC_N_FIRST = 1007;    // "degré 64..45"
-inline constexpr int IDC_N_6MINC = 1009;    // "degré 6 minC"
-inline constexpr int IDC_N_656MINC = 1011;  // "degré 65..6 minC"
-inline constexpr int IDC_N_656MINL = 1014;  // "degré 65..6 minL"
-inline constexpr int IDC_N_6MINLC = 1015;   // "degré 6 minL-C"
-inline constexpr int IDC_N_LAST = 1017;     // "degré 65..6 minL-C"
+// The N-segment radios are the editor's ids: N_RADIO_FIRST + n_option.
+inline constexpr int IDC_N_FIRST = N_RADIO_FIRST;        // "degré 64..45"
+inline constexpr int IDC_N_6MINC = N_RADIO_FIRST + 2;    // "degré 6 minC"
+inline constexpr int IDC_N_656MINC = N_RADIO_FIRST + 4;  // "degré 65..6 minC"
+inline constexpr int IDC_N_656MINL = N_RADIO_FIRST + 7;  // "degré 65..6 minL"
+inline constexpr int IDC_N_6MINLC = N_RADIO_6MINLC;      // "degré 6 minL-C"
+inline constexpr int IDC_N_LAST = N_RADIO_LAST;          // "degré 65..6 minL-C"
 inline constexpr int IDC_WEIGHT_VALUE = 1018;  // value of bar 1019
 inline constexpr int IDC_WEIGHT_BAR = 1019;    // C1N1 or Cmuc
 inline constexpr int IDC_WEIGHT_LABEL = 1020;  // "C1N1" or "Cmuc"
@@ -63,6 +65,7 @@ struct shell_state {
     HINSTANCE instance = nullptr;
     HWND main = nullptr;     // main window
     HMENU menu = nullptr;    // its menu, for the check marks
+    HACCEL accel = nullptr;  // the shortcuts, translated in the message loop
     HWND dialog = nullptr;   // scheme dialog, never destroyed by the program
     HWND help = nullptr;     // help window, or a destroyed handle
     HFONT help_font = nullptr;
@@ -101,7 +104,9 @@ void shell_recalc();
 
 // --- Program entry, in steps: registers the main class and creates the
 // main window (whose creation creates the editor state and the dialog);
-// then the message loop until the quit message, whose code it returns.
+// then the message loop until the quit message, whose code it returns. The
+// loop turns shortcut keys into menu commands of the main window, except in
+// the help window, whose keys are its own (Ctrl+C copies its text).
 HWND create_main_window(HINSTANCE instance);
 int run_message_loop();
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show);

@@ -69,6 +69,8 @@ struct win32_menu {
     UINT id = 0;
     std::unique_ptr<win32_menu> popup;
     bool checked = false;
+    bool separator = false;
+    UINT enable = MF_ENABLED;  // MF_ENABLED, MF_GRAYED or MF_DISABLED bits
     QPointer<QAction> action;
   };
   std::vector<item> items;
@@ -172,6 +174,46 @@ std::unique_ptr<win32_menu> load_menu(LPCSTR name);
 std::unique_ptr<win32_menu> take_menu(HMENU menu);
 void attach_menu_bar(window_record* rec);
 void reset_menus();
+
+// Whether a command of a window's menu may be chosen: true when the window
+// has no menu or no item with that command.
+bool menu_command_enabled(HWND hwnd, UINT id);
+
+// Keyboard input through the message queue (keyboard.cpp). A key message
+// posted by the layer carries the widget's key event, handed back to the
+// widget when the message reaches default processing.
+struct held_key;
+// Posts a message with its held key event (window.cpp).
+void post_key_message(const MSG& msg, std::shared_ptr<held_key> key);
+// The key message GetMessageA returned last, with its event.
+void set_current_key(const MSG& msg, std::shared_ptr<held_key> key);
+// Hands the current key's event to its widget when `msg` is that key
+// message; returns whether it did.
+bool deliver_current_key(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+// Called from the input watch for every key press and release; returns true
+// when the event became a message and must not reach its widget now.
+bool capture_key_event(QObject* receiver, QEvent* event);
+// While an object of this type lives in GetMessageA's wait, keys become
+// messages; a modal dialog's own loop suspends that (nested objects count).
+struct message_wait {
+  explicit message_wait(bool capture);
+  ~message_wait();
+  message_wait(const message_wait&) = delete;
+  message_wait& operator=(const message_wait&) = delete;
+
+ private:
+  bool previous_;
+};
+// The modifiers held with the key of `msg` when it is the current key
+// message, else from GetKeyState.
+void key_modifiers(const MSG* msg, bool& ctrl, bool& shift, bool& alt);
+// Posts the WM_CHAR / WM_SYSCHAR of the current key message at the head of
+// the queue when its key types a character; returns whether it did.
+bool translate_current_key(const MSG* msg);
+void post_front(const MSG& msg);
+void drop_current_key();
+void reset_keyboard();
+void reset_accelerators();
 
 // Painting (gdi.cpp)
 void line_pixels(POINT from, POINT to, std::vector<POINT>& out);

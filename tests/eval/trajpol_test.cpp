@@ -309,4 +309,28 @@ TEST(trajpol, LengthEstimateFromChordAndTangents)
     EXPECT_NEAR(estim_long(P0, P1, T, T, 3), 7.0, 1e-14);
 }
 
+// The operations that keep derivative vectors in local arrays work up to
+// MAXDIM coordinates and give NaN beyond, without writing past the arrays.
+TEST(trajpol, DimensionBeyondLocalArraysGivesNaN)
+{
+    std::mt19937 gen(5);
+    using vector_op = void (*)(double*, double, const double*, int, int);
+    using scalar_op = double (*)(double, const double*, int, int);
+    const vector_op vector_ops[] = {tanutrajpol, d2Mds2trajpol, d3Mds3trajpol};
+    const scalar_op scalar_ops[] = {dsdutrajpol, d2sdu2trajpol, d2uds2trajpol};
+    for (int dim : {MAXDIM, MAXDIM + 1, 2 * MAXDIM}) {
+        const bool fits = dim <= MAXDIM;
+        const std::vector<double> coef = random_poly(gen, dim, 4);
+        for (vector_op op : vector_ops) {
+            std::vector<double> out(dim, 0.0);
+            op(out.data(), 0.3, coef.data(), dim, 4);
+            for (double v : out)
+                EXPECT_EQ(std::isfinite(v), fits) << "dim " << dim;
+        }
+        for (scalar_op op : scalar_ops)
+            EXPECT_EQ(std::isfinite(op(0.3, coef.data(), dim, 4)), fits) << "dim " << dim;
+        EXPECT_EQ(std::isfinite(longtrajpol(1.0, coef.data(), dim, 4, 8)), fits) << "dim " << dim;
+    }
+}
+
 }  // namespace

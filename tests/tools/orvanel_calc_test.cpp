@@ -106,6 +106,9 @@ TEST(OrvanelCalc, TwoPointsGiveTheChord)
     ASSERT_EQ(r.doc["arc_samples"].size(), 3u);
     EXPECT_NEAR(r.doc["arc_samples"][1][0].get<double>(), 25.0, 1e-9);
     EXPECT_NEAR(r.doc["arc_samples"][2][1].get<double>(), 60.0, 1e-9);
+    // Without the "curvature" key both curvature arrays are empty.
+    EXPECT_EQ(r.doc["curvature"], json::array());
+    EXPECT_EQ(r.doc["joints"], json::array());
 }
 
 // Three points with free or zero-curvature ends are one parabola, in every
@@ -167,6 +170,58 @@ TEST(OrvanelCalc, CirclePairThroughThreePointsOfACircle)
     // The end tangent is the tangent of the circle at 150 degrees.
     EXPECT_NEAR(row(n[2], 1, 0), -std::sin(150 * pi / 180), 1e-12);
     EXPECT_NEAR(row(n[2], 1, 1), std::cos(150 * pi / 180), 1e-12);
+}
+
+// Curvature of the arc: 1/R at every arc-length sample, positive for points
+// turning from x towards y and negative the other way round, with a zero
+// derivative; the joint between the two halves has equal sides.
+TEST(OrvanelCalc, CurvatureOfACirclePair)
+{
+    const double cx = 3.0, cy = 4.0, R = 5.0;
+    const double pi = std::numbers::pi;
+    for (double sign : {1.0, -1.0}) {
+        json pts = json::array();
+        for (double deg : {10.0, 70.0, 150.0})
+            pts.push_back({cx + R * std::cos(sign * deg * pi / 180), cy + R * std::sin(sign * deg * pi / 180)});
+        const run_result r = calc_ok({{"points", pts}, {"types", {"circle", "circle", "poly"}}, {"curvature", 10}});
+        const double slen = r.doc["slen"].get<double>();
+        const json& c = r.doc["curvature"];
+        ASSERT_EQ(c.size(), 11u);
+        for (int i = 0; i <= 10; ++i) {
+            EXPECT_NEAR(c[i][0].get<double>(), i * slen / 10, 1e-12);
+            EXPECT_NEAR(c[i][1].get<double>(), sign / R, 1e-12) << i;
+            EXPECT_NEAR(c[i][2].get<double>(), 0.0, 1e-12) << i;
+        }
+        const json& j = r.doc["joints"];
+        ASSERT_EQ(j.size(), 1u);
+        EXPECT_EQ(j[0]["node"], 1);
+        EXPECT_NEAR(j[0]["s"].get<double>(), R * pi / 3, 1e-11);
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_NEAR(j[0]["kappa"][side].get<double>(), sign / R, 1e-12);
+            EXPECT_NEAR(j[0]["dkappa_ds"][side].get<double>(), 0.0, 1e-12);
+        }
+    }
+}
+
+// A start tangent of zero length imposed on the run: the speed is zero at the
+// start, where the curvature is written as null; elsewhere it is a number.
+TEST(OrvanelCalc, CurvatureAtZeroSpeedIsNull)
+{
+    const run_result r = calc_ok({{"points", {{0.0, 0.0}, {40.0, 30.0}, {90.0, 10.0}}},
+                                  {"start_tangent", {0.0, 0.0}},
+                                  {"settings", {{"start", "tangent"}}},
+                                  {"curvature", 4}});
+    const json& c = r.doc["curvature"];
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[0][0].get<double>(), 0.0);
+    EXPECT_TRUE(c[0][1].is_null());
+    EXPECT_TRUE(c[0][2].is_null());
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_TRUE(c[i][1].is_number()) << i;
+        EXPECT_TRUE(c[i][2].is_number()) << i;
+    }
+    ASSERT_EQ(r.doc["joints"].size(), 1u);
+    EXPECT_TRUE(r.doc["joints"][0]["kappa"][0].is_number());
 }
 
 // A line before a run hands its direction on with code 2 (C2 types: the next
@@ -406,6 +461,10 @@ TEST(OrvanelCalc, SinglePointAndDefaults)
         EXPECT_EQ(s, json({5.0, 7.0}));
     EXPECT_EQ(r.doc["arc_samples"], json::array());
     EXPECT_EQ(r.doc["nodes"][0]["coef"][8], json({5.0, 7.0}));
+    // A single point has no curvature: null at every requested position.
+    const run_result curv = calc_ok({{"points", {{5.0, 7.0}}}, {"curvature", 2}});
+    EXPECT_EQ(curv.doc["curvature"], json({{0.0, nullptr, nullptr}, {0.0, nullptr, nullptr}, {0.0, nullptr, nullptr}}));
+    EXPECT_EQ(curv.doc["joints"], json::array());
 
     const run_result help = run_calc("", {"--help"});
     EXPECT_EQ(help.status, 0);
@@ -442,6 +501,8 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
         {"{" + two + R"(, "settings": {"n_option": 2.0}})", "settings.n_option must be an integer 0..10"},
         {"{" + two + R"(, "samples": 0})", "samples must be an integer"},
         {"{" + two + R"(, "arc_samples": "ten"})", "arc_samples must be an integer"},
+        {"{" + two + R"(, "curvature": 0})", "curvature must be an integer 1..1000000"},
+        {"{" + two + R"(, "curvature": 1000001})", "curvature must be an integer 1..1000000"},
         {R"({"points": [[0, 0], [1e999, 0]]})", "not a finite double"},
         {"{" + two + R"(, "settings": {"cmuc": -1e400}})", "not a finite double"},
         {"{" + two + R"(, "prec": [1, -2]})", "prec[1] is negative"},
@@ -458,7 +519,7 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
         {R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
          "the computation gave a non-finite value"},
         {R"({"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}})",
-         "the computation gave a non-finite value"},
+         "computation failed (singular system): points 0 and 1 nearly coincide"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -473,6 +534,50 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
     const run_result missing = run_calc("", {"/nonexistent/orvanel-input.json"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
+}
+
+// A computation that fails is bad input too: status 2 and one line naming
+// the failure, never status 1.
+TEST(OrvanelCalc, FailedComputationIsRefusedWithStatus2)
+{
+    auto points_apart = [](double gap, int n) {
+        json pts = json::array();
+        for (int i = 0; i < n; ++i)
+            pts.push_back({i * gap, (i % 2) * gap});
+        return pts;
+    };
+    const json tiny = points_apart(1e-100, 6);
+    json one_short = json::array({{0, 0}, {10, 0}, {10, 1e-100}, {30, 0}, {40, 10}, {50, 0}});
+    const struct {
+        json input;
+        std::string message;
+    } cases[] = {
+        {{{"points", tiny}, {"settings", {{"continuity", "C3"}}}},
+         "computation failed (singular system): points 0 and 1 nearly coincide"},
+        {{{"points", tiny}, {"settings", {{"continuity", "C3_smooth"}}}},
+         "computation failed (singular system): points 0 and 1 nearly coincide"},
+        {{{"points", one_short}, {"settings", {{"continuity", "C3"}, {"n_option", 2}}}},
+         "computation failed (singular system): points 1 and 2 nearly coincide"},
+        // A two-segment system that is singular: the scheme keeps stale
+        // coefficients, which must not be printed as a result.
+        {{{"points", points_apart(1e-100, 3)},
+          {"start_tangent", {1, 0}},
+          {"end_tangent", {1, 0}},
+          {"settings", {{"continuity", "C3"}, {"start", "tangent"}, {"end", "tangent"}}}},
+         "computation failed (singular system): points 0 and 1 nearly coincide"},
+        // One run of 299999 segments: beyond the solver's work storage.
+        {{{"points", points_apart(1.0, 300000)}, {"settings", {{"continuity", "C3"}}}},
+         "too large to compute: the run of 299999 segments from point 0"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.input.dump();
+        SCOPED_TRACE(text.substr(0, 200));
+        const run_result r = run_calc(text);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("orvanel-calc: " + c.message, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line";
+    }
 }
 
 }  // namespace

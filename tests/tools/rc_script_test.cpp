@@ -86,6 +86,52 @@ TEST(RcScript, MenuScriptKeepsNestingOrderAndIds)
               "END\n");
 }
 
+TEST(RcScript, MenuItemStatesAndSeparators)
+{
+    const MENU_RESOURCE menu = {
+        {"Fichier", {{"Ouvrir…\tCtrl+O", 50, MF_GRAYED}, MENU_SEPARATOR, {"Marque", 30, MF_CHECKED},
+                     {"Inerte", 31, MF_DISABLED}}},
+    };
+    std::ostringstream out;
+    std::string bad;
+    ASSERT_TRUE(write_menu_rc(out, "M", menu, bad));
+    EXPECT_EQ(out.str(),
+              "M MENU\n"
+              "BEGIN\n"
+              "    POPUP \"Fichier\"\n"
+              "    BEGIN\n"
+              "        MENUITEM \"Ouvrir\x85\\tCtrl+O\", 50, GRAYED\n"
+              "        MENUITEM SEPARATOR\n"
+              "        MENUITEM \"Marque\", 30, CHECKED\n"
+              "        MENUITEM \"Inerte\", 31, INACTIVE\n"
+              "    END\n"
+              "END\n");
+}
+
+TEST(RcScript, AcceleratorScriptKeepsKeysModifiersAndOrder)
+{
+    const ACCEL_RESOURCE table = {
+        {FVIRTKEY | FCONTROL, 'C', 40001},
+        {FVIRTKEY, VK_F1, 100},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'S', 52},
+        {FVIRTKEY | FALT | FNOINVERT, 'X', 1},
+        {0, '+', 41},
+    };
+    std::ostringstream out;
+    std::string bad;
+    ASSERT_TRUE(write_accelerators_rc(out, "AccelTest", table, bad));
+    EXPECT_EQ(out.str(),
+              "AccelTest ACCELERATORS\n"
+              "BEGIN\n"
+              "    67, 40001, VIRTKEY, CONTROL\n"
+              "    112, 100, VIRTKEY\n"
+              "    83, 52, VIRTKEY, SHIFT, CONTROL\n"
+              "    88, 1, VIRTKEY, ALT, NOINVERT\n"
+              "    43, 41, ASCII\n"
+              "END\n");
+    EXPECT_FALSE(write_accelerators_rc(out, "2Accel", table, bad));
+}
+
 TEST(RcScript, DialogScriptStatesEveryControlAsAVisibleChild)
 {
     const DIALOG_RESOURCE dialog = {
@@ -142,6 +188,7 @@ TEST(RcScript, ProgramTablesAreWritable)
     std::ostringstream out;
     std::string bad;
     EXPECT_TRUE(write_menu_rc(out, MENU_NAME, menu_spline, bad)) << bad;
+    EXPECT_TRUE(write_accelerators_rc(out, ACCEL_NAME, accel_spline, bad)) << bad;
     EXPECT_TRUE(write_dialog_rc(out, IDD_SCHEMES, schemes_dialog, bad)) << bad;
     std::size_t controls = 0;
     for (std::size_t at = out.str().find("CONTROL "); at != std::string::npos; at = out.str().find("CONTROL ", at + 1))

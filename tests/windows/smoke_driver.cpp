@@ -1,10 +1,10 @@
 // Drives orvanel.exe as a user would, through the platform's own input and
 // window functions: the main window "Orvanel" and the scheme dialog exist;
 // Ctrl + right clicks add points and the curve's pixels appear between
-// them; the help window shows its accents; the menu, by keyboard, switches
-// to "C3 lissante" and the dialog's caption follows; "Copier" puts the
-// drawing on the clipboard as an enhanced metafile; "Fin", by keyboard too,
-// ends the program with status 0.
+// them; F1 opens the help window, which shows its accents; the menu, by
+// keyboard, switches to "C3 lissante" and the dialog's caption follows;
+// Ctrl+C ("Copier") puts the drawing on the clipboard as an enhanced
+// metafile; "Fin", by keyboard too, ends the program with status 0.
 //
 //   orvanel-smoke ORVANEL.EXE [--shots]
 //
@@ -265,11 +265,13 @@ int wmain(int argc, wchar_t** argv)
     check(markers, "a marker at every point");
     save_shot("curve");
 
-    // "Aide" (command 100).
-    PostMessageW(main, WM_COMMAND, 100, 0);
+    // "Aide" by its shortcut F1 (the executable's accelerator table).
+    SetForegroundWindow(main);
+    settle(main);
+    tap_key(VK_F1);
     settle(main);
     HWND help = wait_window(L"Edit", 10000);
-    check(help != nullptr, "\"Aide\" opens the help window");
+    check(help != nullptr, "F1 opens the help window");
     if (help != nullptr) {
         const std::wstring t = text_of(help);
         check(t.rfind(L"\r\n    Avec les boutons de la souris :\r\n", 0) == 0, "the help text's first lines");
@@ -302,9 +304,13 @@ int wmain(int argc, wchar_t** argv)
     check(ink_c3, "the C3 smoothing curve is drawn");
     save_shot("c3");
 
-    // "Copier" (command 40001): the drawing as an enhanced metafile, one
-    // record per line at least. The formats offered are listed.
-    PostMessageW(main, WM_COMMAND, 40001, 0);
+    // "Copier" by its shortcut Ctrl+C: the drawing as an enhanced metafile,
+    // one record per line at least. The formats offered are listed.
+    SetForegroundWindow(main);
+    settle(main);
+    send_key(VK_CONTROL, false);
+    tap_key('C');
+    send_key(VK_CONTROL, true);
     settle(main);
     bool opened = false;
     for (int i = 0; i < 50 && !(opened = OpenClipboard(nullptr)); ++i)
