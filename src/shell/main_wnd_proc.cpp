@@ -63,9 +63,22 @@ void show_help()
     SetFocus(sh.help);
 }
 
-void check_continuity(int id, bool checked)
+void check_item(int id, bool checked)
 {
     CheckMenuItem(shell().menu, UINT(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// "Contraintes début" and "Contraintes fin" check the constraint in force,
+// which commands and presses (a handle pick, a point added at an end) change.
+void check_constraints()
+{
+    const editor_state& ed = shell().ed;
+    const int start = start_code_command(ed);
+    const int end = end_code_command(ed);
+    for (int id : {CMD_START_TANGENT, CMD_START_ZEROCURV, CMD_START_NONE})
+        check_item(id, id == start);
+    for (int id : {CMD_END_TANGENT, CMD_END_ZEROCURV, CMD_END_NONE})
+        check_item(id, id == end);
 }
 
 // A continuity command 13..16: caption, check marks, settings, and one
@@ -75,8 +88,8 @@ void continuity_steps(HWND hwnd, int id)
     shell_state& sh = shell();
     editor_state& ed = sh.ed;
     SetWindowTextA(sh.dialog, captions[id - CMD_C2]);
-    check_continuity(ed.cont_cmd, false);
-    check_continuity(id, true);
+    check_item(ed.cont_cmd, false);
+    check_item(id, true);
     const bool move_radio = id == CMD_C3_SMOOTH && (ed.n_radio < IDC_N_6MINLC || ed.n_radio > IDC_N_LAST);
     prepare_continuity(ed, id);
     sh.pos_cliss = pos_from_unit(family_cliss(ed));
@@ -94,13 +107,30 @@ void continuity_steps(HWND hwnd, int id)
     invalidate(hwnd);
 }
 
+// The "Affichage" commands act on the view for the current client size; they
+// edit nothing, so an armed toggle stays armed.
+void view_steps(HWND hwnd, int id)
+{
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    if (view_command(shell().ed, id, r.right - r.left, r.bottom - r.top))
+        invalidate(hwnd);
+}
+
 void command(HWND hwnd, int id)
 {
     if (id >= CMD_C2 && id <= CMD_C3_SMOOTH) {
         continuity_steps(hwnd, id);
         return;
     }
-    const bool redraw = apply_command(shell().ed, id);
+    if (id >= CMD_VIEW_FIT && id <= CMD_VIEW_ACTUAL) {
+        view_steps(hwnd, id);
+        return;
+    }
+    const int outcome = apply_command(shell().ed, id);
+    if (outcome == COMMAND_REFUSED)
+        shell().change_refused = true;
+    const bool redraw = outcome == COMMAND_REDRAW;
     switch (id) {
     case CMD_QUIT:
         SendMessageA(hwnd, WM_CLOSE, 0, 0);
@@ -118,7 +148,8 @@ void command(HWND hwnd, int id)
     }
 }
 
-// The outcome of a press: error sound, pointer warp and redraw, or redraw.
+// The outcome of a press or a pointer move: error sound, pointer warp and
+// redraw, or redraw.
 LRESULT press_outcome(HWND hwnd, const gesture_outcome& g, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     switch (g.kind) {
@@ -140,7 +171,50 @@ LRESULT press_outcome(HWND hwnd, const gesture_outcome& g, UINT msg, WPARAM wpar
     }
 }
 
+// Check marks, dialog caption, radio buttons and weight bars from the state.
+void sync_controls()
+{
+    shell_state& sh = shell();
+    const editor_state& ed = sh.ed;
+    for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
+        check_item(id, id == ed.cont_cmd);
+    SetWindowTextA(sh.dialog, captions[ed.cont_cmd - CMD_C2]);
+    CheckRadioButton(sh.dialog, IDC_BI_N, IDC_BI_65, IDC_BI_N + ed.settings.bi_option);
+    CheckRadioButton(sh.dialog, IDC_TRI_N, IDC_TRI_645, IDC_TRI_N + ed.settings.tri_option);
+    CheckRadioButton(sh.dialog, IDC_N_FIRST, IDC_N_LAST, ed.n_radio);
+    show_weight_bars(sh.dialog);
+}
+
 }  // namespace
+
+void begin_change()
+{
+    shell_state& sh = shell();
+    if (sh.change_depth++ > 0 || sh.ed.traj == nullptr)
+        return;
+    sh.change_refused = false;
+    take_snapshot(sh.ed, sh.before_change);
+    sh.before_pos[0] = sh.pos_c1n1;
+    sh.before_pos[1] = sh.pos_cmuc;
+    sh.before_pos[2] = sh.pos_cliss;
+}
+
+void end_change()
+{
+    shell_state& sh = shell();
+    if (--sh.change_depth > 0 || !sh.change_refused)
+        return;
+    sh.change_refused = false;
+    if (sh.ed.traj == nullptr)
+        return;
+    restore_snapshot(sh.ed, sh.before_change);
+    sh.pos_c1n1 = sh.before_pos[0];
+    sh.pos_cmuc = sh.before_pos[1];
+    sh.pos_cliss = sh.before_pos[2];
+    sync_controls();
+    PlaySoundA(ERROR_SOUND, nullptr, SND_FILENAME | SND_ASYNC);
+    invalidate(sh.main);
+}
 
 LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
@@ -152,7 +226,8 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         open_editor(ed);
         sh.menu = GetMenu(hwnd);
         for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
-            check_continuity(id, id == ed.cont_cmd);
+            check_item(id, id == ed.cont_cmd);
+        check_constraints();
         sh.dialog = CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_SCHEMES), nullptr, scheme_dlg_proc, 0);
         ShowWindow(sh.dialog, SW_SHOW);
         return 0;
@@ -168,30 +243,52 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         return 0;
     }
     case WM_COMMAND:
+        begin_change();
         command(hwnd, LOWORD(wparam));
+        end_change();
+        if (IsWindow(hwnd))
+            check_constraints();
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
         // The position as two unsigned 16-bit values.
         const double x = LOWORD(std::uintptr_t(lparam));
         const double y = HIWORD(std::uintptr_t(lparam));
+        // Space + left drag pans, as the middle button does.
+        if (msg == WM_LBUTTONDOWN && GetKeyState(VK_SPACE) < 0) {
+            begin_pan(ed, x, y);
+            return 0;
+        }
         const bool ctrl_shift = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) < 0;
         const bool ctrl = (wparam & MK_CONTROL) != 0;
         const bool shift = (wparam & MK_SHIFT) != 0;
         const gesture_outcome g = msg == WM_LBUTTONDOWN ? press_left(ed, x, y, ctrl_shift, ctrl, shift)
                                                         : press_right(ed, x, y, ctrl_shift, ctrl, shift);
+        check_constraints();
         return press_outcome(hwnd, g, msg, wparam, lparam);
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         button_release(ed);
         return 0;
-    case WM_MOUSEMOVE:
-        if (pointer_move(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)))) {
+    case WM_MBUTTONDOWN:
+        begin_pan(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)));
+        return 0;
+    case WM_MBUTTONUP:
+        end_pan(ed);
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // Screen coordinates, signed.
+        POINT p{SHORT(LOWORD(std::uintptr_t(lparam))), SHORT(HIWORD(std::uintptr_t(lparam)))};
+        ScreenToClient(hwnd, &p);
+        if (wheel_view(ed, p.x, p.y, double(GET_WHEEL_DELTA_WPARAM(wparam)) / WHEEL_DELTA))
             invalidate(hwnd);
-            return 0;
-        }
-        return DefWindowProcA(hwnd, msg, wparam, lparam);
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        const gesture_outcome g = pointer_move(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)));
+        return press_outcome(hwnd, g, msg, wparam, lparam);
+    }
     default:
         return DefWindowProcA(hwnd, msg, wparam, lparam);
     }

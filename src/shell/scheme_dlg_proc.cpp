@@ -230,10 +230,18 @@ INT_PTR CALLBACK scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lpara
     case WM_INITDIALOG:
         shell().dialog = dlg;
         return init_dialog(dlg);
-    case WM_COMMAND:
-        return command(LOWORD(wparam));
-    case WM_VSCROLL:
-        return vscroll(wparam, lparam);
+    case WM_COMMAND: {
+        begin_change();
+        const INT_PTR r = command(LOWORD(wparam));
+        end_change();
+        return r;
+    }
+    case WM_VSCROLL: {
+        begin_change();
+        const INT_PTR r = vscroll(wparam, lparam);
+        end_change();
+        return r;
+    }
     default:
         return 0;
     }

@@ -81,6 +81,12 @@ struct shell_state {
     int pos_cmuc = 0;
     int pos_cliss = 0;
     editor_state ed;
+    // The change in progress (begin_change .. end_change): the state to put
+    // back when one of its recomputations is refused.
+    int change_depth = 0;
+    bool change_refused = false;
+    editor_snapshot before_change;
+    int before_pos[3] = {0, 0, 0};  // pos_c1n1, pos_cmuc, pos_cliss
 };
 
 shell_state& shell();
@@ -99,8 +105,19 @@ INT_PTR CALLBACK scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lpara
 void show_weight_bars(HWND dlg);
 
 // Recomputes the trajectory while the main window lives (the dialog may
-// still receive input while the main window is being torn down).
+// still receive input while the main window is being torn down). A refused
+// recomputation marks the change in progress as refused.
 void shell_recalc();
+
+// Menu commands and dialog input are changes: their outermost handler runs
+// between begin_change and end_change (nested handlers, reached through
+// messages sent between the two windows, only count the depth). When a
+// recomputation of the change was refused, end_change puts the editor state
+// and the scroll positions back, sets the menu check marks, the dialog
+// caption, radio buttons and bars to match, plays the error sound and
+// redraws.
+void begin_change();
+void end_change();
 
 // --- Program entry, in steps: registers the main class and creates the
 // main window (whose creation creates the editor state and the dialog);

@@ -9,9 +9,9 @@ shell_state& shell()
 
 void shell_recalc()
 {
-    editor_state& ed = shell().ed;
-    if (ed.traj != nullptr)
-        recalc_traj(ed);
+    shell_state& sh = shell();
+    if (sh.ed.traj != nullptr && recalc_traj(sh.ed) != EDIT_OK)
+        sh.change_refused = true;
 }
 
 HWND create_main_window(HINSTANCE instance)

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,14 +36,11 @@ struct win32_icon {
   Qt::CursorShape shape = Qt::ArrowCursor;
 };
 
-// Drawing recorded by an enhanced-metafile device context.
+// Drawing recorded by an enhanced-metafile device context: the records
+// after the header, already encoded, and how many there are.
 struct win32_emf_recording {
-  struct record {
-    DWORD type;
-    LONG x;
-    LONG y;
-  };
-  std::vector<record> records;
+  std::vector<BYTE> records;
+  DWORD record_count = 0;
   bool has_bounds = false;
   RECT bounds{0, 0, -1, -1};
   bool frame_given = false;
@@ -221,7 +219,16 @@ void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QCol
 win32_gdi* as_gdi(HGDIOBJ object);
 void reset_gdi();
 
-// Metafiles (metafile.cpp)
+// Metafiles (metafile.cpp): record types of the EMF format.
+inline constexpr DWORD EMR_HEADER = 1;
+inline constexpr DWORD EMR_EOF = 14;
+inline constexpr DWORD EMR_MOVETOEX = 27;
+inline constexpr DWORD EMR_SELECTOBJECT = 37;
+inline constexpr DWORD EMR_LINETO = 54;
+// The object of a select-object record is a stock object when this bit is
+// set, the stock index (GetStockObject's argument) in the low bits.
+inline constexpr std::uint32_t ENHMETA_STOCK_OBJECT = 0x80000000u;
+
 struct line_segment {
   POINT from;
   POINT to;
@@ -229,6 +236,11 @@ struct line_segment {
 // The lines a metafile draws and its bounds (left, top, right, bottom inclusive,
 // empty when right < left).
 bool metafile_lines(const std::vector<BYTE>& bytes, std::vector<line_segment>& lines, RECT& bounds);
+// Appends one record (type, size, then the parameter words) to a recording.
+// The first record of a recording is preceded by the selection of the stock
+// black pen, which is the device context's default pen: a reader whose own
+// default is no pen then draws the lines as the window shows them.
+void record_emf(win32_emf_recording& recording, DWORD type, std::initializer_list<std::uint32_t> words);
 bool is_metafile(HENHMETAFILE metafile);
 void release_metafile(HENHMETAFILE metafile);
 std::unique_ptr<win32_metafile> take_metafile(HENHMETAFILE metafile);

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -74,7 +75,8 @@ void wake_loop() {
 bool quit_posted = false;
 int quit_code = 0;
 
-WPARAM mouse_keys(const QMouseEvent* e) {
+// The key bits of a mouse or wheel event.
+WPARAM mouse_keys(const QSinglePointEvent* e) {
   WPARAM k = 0;
   const Qt::MouseButtons b = e->buttons();
   if (b & Qt::LeftButton) k |= MK_LBUTTON;
@@ -117,6 +119,15 @@ class client_widget : public QWidget {
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if (inside(e)) SendMessageA(hwnd_, WM_MOUSEMOVE, mouse_keys(e), position(e));
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    const int delta = e->angleDelta().y();
+    if (delta == 0) return e->ignore();  // a horizontal wheel
+    const int x = int(std::floor(e->globalPosition().x()));
+    const int y = int(std::floor(e->globalPosition().y()));
+    const int rotation = std::clamp(delta, -32768, 32767);
+    SendMessageA(hwnd_, WM_MOUSEWHEEL, MAKEWPARAM(WORD(mouse_keys(e)), WORD(SHORT(rotation))), MAKELPARAM(WORD(x), WORD(y)));
+    e->accept();
   }
 
  private:
@@ -257,7 +268,6 @@ HWND create_class_window(const class_record& cls, const std::string& cname, LPCS
     auto* f = new frame_window(hwnd);
     auto* c = new client_widget(hwnd, f);
     f->setCentralWidget(c);
-    f->setWindowTitle(qstr(window_name ? window_name : ""));
     r->top = f;
     r->client = c;
     if (menu) r->menu = take_menu(menu);
@@ -274,6 +284,7 @@ HWND create_class_window(const class_record& cls, const std::string& cname, LPCS
     if (r->top != r->client) r->top->setAttribute(Qt::WA_StaticContents);
   }
   if (win32_icon* cur = cls.cursor) r->client->setCursor(QCursor(cur->shape));
+  set_window_text(r, window_name ? window_name : "");
 
   CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, LONG(style),
                    window_name, cname.c_str(), 0};
@@ -373,12 +384,18 @@ std::string lower(const std::string& s) {
 QString qstr(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 std::string ustr(const QString& s) { return s.toUtf8().toStdString(); }
 
+namespace {
+// The caption a top-level window shows for its text. Qt puts the program's
+// name in an empty caption; the platform leaves it blank.
+QString caption_of(const QString& text) { return text.isEmpty() ? QStringLiteral(" ") : text; }
+}  // namespace
+
 std::string window_text(const window_record* rec) {
   if (!rec->top) return {};
   switch (rec->k) {
     case kind::frame:
     case kind::dialog:
-    case kind::child: return ustr(rec->top->windowTitle());
+    case kind::child: return ustr(rec->top->property("win32_text").toString());
     case kind::edit: {
       QString t = static_cast<QPlainTextEdit*>(rec->top.data())->toPlainText();
       t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
@@ -395,12 +412,15 @@ void set_window_text(window_record* rec, const std::string& text) {
   switch (rec->k) {
     case kind::frame:
     case kind::dialog:
-    case kind::child: rec->top->setWindowTitle(t); return;
+    case kind::child:
+      rec->top->setProperty("win32_text", t);
+      if (rec->top->isWindow()) rec->top->setWindowTitle(caption_of(t));
+      return;
     case kind::edit:
+      // the text of an edit window is its content; its caption stays blank
       t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
       static_cast<QPlainTextEdit*>(rec->top.data())->setPlainText(t);
-      if (rec->style & WS_CHILD) return;
-      rec->top->setWindowTitle(QString());
+      if (rec->top->isWindow()) rec->top->setWindowTitle(caption_of(QString()));
       return;
     default: break;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -520,6 +521,12 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
          "the computation gave a non-finite value"},
         {R"({"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}})",
          "computation failed (singular system): points 0 and 1 nearly coincide"},
+        // a repeated key is ambiguous, whichever value comes last
+        {R"({"points": [[0, 0], [5, 5]], "points": [[1, 1], [2, 2]]})", "duplicate key \"points\""},
+        {"{" + two + R"(, "settings": {"start": "none", "end": "none", "start": "tangent"}})",
+         "duplicate key \"settings.start\""},
+        {"{" + two + R"(, "settings": {"cliss": 0.5, "cliss": 0.5}})", "duplicate key \"settings.cliss\""},
+        {"{" + two + R"(, "settings": {"points": 1}})", "unknown key \"settings.points\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -534,6 +541,84 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
     const run_result missing = run_calc("", {"/nonexistent/orvanel-input.json"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
+}
+
+// A malformed document is reported with the line and column of the
+// character where reading stopped and what is wrong there, in the tool's own
+// words rather than the JSON library's.
+TEST(OrvanelCalc, MalformedJsonSaysWhereAndWhat)
+{
+    struct case_t {
+        std::string input;
+        std::string message;  // the whole line on standard error
+    };
+    const case_t cases[] = {
+        {"", "malformed JSON: the document is empty"},
+        {" \n\t", "malformed JSON: the document is empty"},
+        {R"({"points": [[0, 0], [1, 1]])", "malformed JSON at line 1, column 27: the document ends too early"},
+        {"{\n  \"points\": [[0, 0],\n  [1, 1]]],\n}", "malformed JSON at line 3, column 10: unexpected \"]\""},
+        {"{\n \"points\": [[0, 0], [1e999, 0]]}",
+         "malformed JSON at line 2, column 26: the number 1e999 is not a finite double"},
+        {R"({"points": [[0, 0], [1, 0]]} x)",
+         "malformed JSON at line 1, column 30: unknown word \"x\" (expected true, false or null)"},
+        {R"({"points": [[0, 0], [1, tru]]})",
+         "malformed JSON at line 1, column 28: unknown word \"tru\" (expected true, false or null)"},
+        {"{\"points\": [[0, 0], [1, \"ab\n\"]]}",
+         "malformed JSON at line 1, column 28: a line break or control character in a string must be written as an "
+         "escape (\\n, \\t, \\u...)"},
+        {R"({"a": "x\qy"})", "malformed JSON at line 1, column 10: invalid escape \\q in a string"},
+        {R"({"points" "b"})", "malformed JSON at line 1, column 13: unexpected \"\\\"b\\\"\""},
+        {R"({"points": [[0, 0], [1., 0]]})", "malformed JSON at line 1, column 24: invalid number \"1.\""},
+        {R"({"points": [[0, 0], [1, 2],]})", "malformed JSON at line 1, column 28: unexpected \"]\""},
+        {"{'points': 1}", "malformed JSON at line 1, column 2: unexpected \"'\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const run_result r = run_calc(c.input);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "orvanel-calc: " + c.message + "\n");
+        EXPECT_EQ(r.err.find("json.exception"), std::string::npos);
+    }
+}
+
+// --version and --help answer on standard output; any other option and any
+// file that cannot be read are refused with the reason.
+TEST(OrvanelCalc, OptionsAndInputFiles)
+{
+    const run_result version = run_calc("", {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "orvanel-calc " ORVANEL_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+    const run_result help = run_calc("", {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+
+    const run_result option = run_calc("{}", {"--verbose"});
+    EXPECT_EQ(option.status, 2);
+    EXPECT_EQ(option.err, "orvanel-calc: unknown option --verbose (see --help)\n");
+
+    const std::string unreadable = make_temp_file(R"({"points": [[0, 0]]})");
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    struct case_t {
+        std::string path;
+        std::string reason;
+    };
+    std::vector<case_t> cases = {
+        {"/nonexistent/orvanel-input.json", "no such file"},
+        {std::filesystem::temp_directory_path().string(), "it is a directory"},
+    };
+    // root reads the file whatever its mode
+    if (!std::ifstream(unreadable).is_open())
+        cases.push_back({unreadable, "permission denied"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const run_result r = run_calc("", {c.path});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "orvanel-calc: cannot open " + c.path + ": " + c.reason + "\n");
+    }
+    std::remove(unreadable.c_str());
 }
 
 // A computation that fails is bad input too: status 2 and one line naming
