@@ -27,6 +27,18 @@ void draw_traj(editor_state& ed, const view_xf& v, surface& s)
     if (traj == nullptr || traj->count == 0)
         return;
     const bool smoothing = ed.cont_cmd == CMD_C2_SMOOTH || ed.cont_cmd == CMD_C3_SMOOTH;
+    ed.comb_scale = 0.0;
+    if (ed.comb && traj->count >= 2) {
+        collect_curve_samples(traj, ed.samples);
+        ed.comb_scale = calc_comb(ed.samples, ed.teeth);
+    }
+    // Before the curve, so that the curve stays on top; a straight curve has
+    // no comb.
+    if (ed.comb_scale > 0.0) {
+        select_pen(s, PEN_COMB);
+        draw_comb(s, ed.teeth, v);
+        select_pen(s, PEN_CURVE);
+    }
     draw_marker(s, traj->head, smoothing, v);
     if (traj->count < 2)
         return;

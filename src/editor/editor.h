@@ -30,6 +30,8 @@ constexpr int CMD_C2_SMOOTH = 14;       // "C2 lissante"
 constexpr int CMD_C3 = 15;              // "Continuité C3"
 constexpr int CMD_C3_SMOOTH = 16;       // "C3 lissante"
 constexpr int CMD_ORTHO = 19;           // "Orthodromie/Pol"
+constexpr int CMD_COMB = 30;            // "Affichage" / "Peigne de courbure"
+constexpr int CMD_ANALYSIS = 31;        // "Affichage" / "Analyse de courbure"
 constexpr int CMD_VIEW_FIT = 40;        // "Affichage" / "Ajuster à la fenêtre"
 constexpr int CMD_ZOOM_IN = 41;         // "Affichage" / "Zoom avant"
 constexpr int CMD_ZOOM_OUT = 42;        // "Affichage" / "Zoom arrière"
@@ -70,6 +72,31 @@ struct calc_settings {
     double cmuc = 0.5;
     double cliss = 0.0;
 };
+
+// A sample of the curve walk below (count_curve_samples): its index, the
+// global parameter, the point, and the node that starts its segment.
+struct curve_sample {
+    int i = 0;
+    double u = 0.0;
+    double p[2] = {0.0, 0.0};  // the point at u (plane trajectories)
+    segtraj* seg = nullptr;    // the node that starts the sample's segment
+};
+
+// A tooth of the curvature comb: from the curve point (x0, y0), in
+// trajectory coordinates, to that point's pixel plus (dx, dy) pixels, along
+// the normal to the outside of the bend, of length comb scale * |kappa|
+// whatever the view. A sample without a defined curvature has no tooth.
+struct comb_tooth {
+    bool defined = false;
+    double kappa = 0.0;
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double dx = 0.0;
+    double dy = 0.0;
+};
+
+// Length in pixels of the comb's longest tooth.
+constexpr double COMB_LONGEST = 80.0;
 
 // --- Outcome of an edit and of a recomputation. The first two are the 0 / 1
 // results of the editing operations; the others say why a recomputation
@@ -161,6 +188,11 @@ struct editor_state {
     bool panning = false;      // a pan drag is in progress
     double pan_x = 0.0;        // pointer position of the last pan step (client pixels)
     double pan_y = 0.0;
+    bool comb = false;         // curvature comb drawn ("Peigne de courbure")
+    double comb_scale = 0.0;   // pixels per unit of curvature of the last comb drawn
+    // Storage the renderer reuses from one drawing to the next.
+    std::vector<curve_sample> samples;
+    std::vector<comb_tooth> teeth;
 
     editor_state() = default;
     editor_state(const editor_state&) = delete;
@@ -214,7 +246,8 @@ constexpr int COMMAND_REDRAW = 1;   // a redraw is due
 constexpr int COMMAND_REFUSED = 2;  // the recomputation was refused: error sound; state as before the command
 
 // Menu commands and the commands forwarded by the scheme dialog. Stores the
-// id in pending first. Ids 13..16 run select_continuity.
+// id in pending first. Ids 13..16 run select_continuity; CMD_COMB switches
+// the comb on or off (COMMAND_REDRAW).
 int apply_command(editor_state& ed, int id);
 
 // Continuity selection, id 13..16: prepare_continuity, then for 15 and 16
@@ -351,9 +384,14 @@ bool view_command(editor_state& ed, int id, int width, int height);
 // --- Line-drawing surface: the calls in the order they were made.
 constexpr int SURF_MOVE = 0;
 constexpr int SURF_LINE = 1;
+constexpr int SURF_PEN = 2;  // x is the pen of the lines that follow
+
+// Pens of the surface. Lines start with PEN_CURVE.
+constexpr int PEN_CURVE = 0;  // the default pen, black
+constexpr int PEN_COMB = 1;   // light grey
 
 struct surface_op {
-    int op;  // SURF_MOVE or SURF_LINE
+    int op;  // SURF_MOVE, SURF_LINE or SURF_PEN
     int x;
     int y;
     friend bool operator==(const surface_op&, const surface_op&) = default;
@@ -365,15 +403,25 @@ struct surface {
 
 void move_to(surface& s, int x, int y);
 void line_to(surface& s, int x, int y);
+void select_pen(surface& s, int pen);
 
 // --- Renderer. Non-finite or unrepresentable coordinates are never drawn:
 // such a sample breaks the polyline, and a marker or handle that cannot be
 // placed is left out. A zero tangent draws the handle line without arrow head.
 // Every position drawn goes through the view (view_pixel); the precision
 // radius and the handles scale with it, the crosses and arrow heads keep
-// their size in pixels.
+// their size in pixels, as does the comb. With the comb on, the comb is
+// drawn first in PEN_COMB, then PEN_CURVE is selected again for the scene;
+// with it off no pen is selected.
 void draw_traj(editor_state& ed, surface& s);                    // with ed.view
 void draw_traj(editor_state& ed, const view_xf& v, surface& s);
+
+// The comb's teeth at the samples; returns the scale, COMB_LONGEST over the
+// largest |kappa|, or 0 (and teeth of no length) when the curve is straight.
+double calc_comb(const std::vector<curve_sample>& samples, std::vector<comb_tooth>& teeth);
+// Each tooth from its point's pixel under the view, then the polyline
+// through the tooth ends, broken where a tooth is missing or cannot be drawn.
+void draw_comb(surface& s, const std::vector<comb_tooth>& teeth, const view_xf& v);
 void draw_cross(surface& s, int x, int y);
 void draw_hexagon(surface& s, int x, int y, int r);
 void draw_handle(surface& s, const segtraj* node);               // at 1:1
@@ -389,13 +437,6 @@ constexpr int CURVE_SAMPLES = 200;
 constexpr int CURVE_SAMPLE_SEGMENTS = 20;    // up to this many: CURVE_SAMPLES in all
 constexpr int SAMPLES_PER_SEGMENT = 10;      // beyond it: this many per segment
 
-struct curve_sample {
-    int i = 0;
-    double u = 0.0;
-    double p[2] = {0.0, 0.0};  // the point at u (plane trajectories)
-    segtraj* seg = nullptr;    // the node that starts the sample's segment
-};
-
 struct curve_walk {
     trajlist* traj = nullptr;
     int count = 0;  // index of the last sample
@@ -408,3 +449,5 @@ int count_curve_samples(const trajlist* traj);
 curve_walk start_curve_walk(trajlist* traj, int first);
 // The next sample, or false when the walk has passed sample count.
 bool next_curve_sample(curve_walk& walk, curve_sample& out);
+// Every sample of a whole walk, 0 to count, into out (cleared first).
+void collect_curve_samples(trajlist* traj, std::vector<curve_sample>& out);

@@ -1,5 +1,6 @@
-// The main window: menu commands, mouse routing, painting, the clipboard
-// copy, the help window and the error sound.
+// The main window: menu commands, mouse routing, painting (with the
+// curvature comb when it is on), the clipboard copy, the help window and the
+// error sound.
 #include "shell/shell.h"
 
 namespace {
@@ -12,34 +13,38 @@ constexpr const char* captions[] = {
     "Seuls 3 derniers modes opérants en lissage C3",
 };
 
-void invalidate(HWND hwnd)
+constexpr COLORREF COMB_COLOR = RGB(192, 192, 192);
+
+// Every redraw of the main window follows a change of the trajectory or of
+// what is shown: the analysis window follows it.
+void invalidate(HWND)
 {
-    InvalidateRect(hwnd, nullptr, TRUE);
+    invalidate_views();
 }
 
-// Draws the trajectory on a device context: the renderer records its lines,
-// which are replayed with the default pen.
+// Draws the trajectory on a device context: the renderer records its lines
+// and pens, which are replayed; the comb's pen is created for the drawing.
 void draw_on(HDC hdc)
 {
     surface s;
     draw_traj(shell().ed, s);
+    HPEN comb = nullptr;
     for (const surface_op& op : s.ops) {
-        if (op.op == SURF_MOVE)
+        if (op.op == SURF_MOVE) {
             MoveToEx(hdc, op.x, op.y, nullptr);
-        else
+        } else if (op.op == SURF_LINE) {
             LineTo(hdc, op.x, op.y);
+        } else if (op.x == PEN_COMB) {
+            if (comb == nullptr)
+                comb = CreatePen(PS_SOLID, 1, COMB_COLOR);
+            SelectObject(hdc, comb);
+        } else {
+            SelectObject(hdc, GetStockObject(BLACK_PEN));
+        }
     }
-}
-
-void copy_to_clipboard(HWND hwnd)
-{
-    HDC mdc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-    draw_on(mdc);
-    HENHMETAFILE mf = CloseEnhMetaFile(mdc);
-    OpenClipboard(hwnd);
-    EmptyClipboard();
-    SetClipboardData(CF_ENHMETAFILE, mf);
-    CloseClipboard();
+    // The renderer ends on the curve's pen, so the comb's is free again.
+    if (comb != nullptr)
+        DeleteObject(comb);
 }
 
 void show_help()
@@ -139,7 +144,14 @@ void command(HWND hwnd, int id)
         show_help();
         break;
     case CMD_COPY:
-        copy_to_clipboard(hwnd);
+        copy_drawing(hwnd, draw_on);
+        break;
+    case CMD_COMB:
+        check_item(CMD_COMB, shell().ed.comb);
+        invalidate(hwnd);
+        break;
+    case CMD_ANALYSIS:
+        show_analysis();
         break;
     default:
         if (redraw)
@@ -186,6 +198,17 @@ void sync_controls()
 }
 
 }  // namespace
+
+void copy_drawing(HWND owner, void (*draw)(HDC hdc))
+{
+    HDC mdc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    draw(mdc);
+    HENHMETAFILE mf = CloseEnhMetaFile(mdc);
+    OpenClipboard(owner);
+    EmptyClipboard();
+    SetClipboardData(CF_ENHMETAFILE, mf);
+    CloseClipboard();
+}
 
 void begin_change()
 {

@@ -5,5 +5,6 @@ void register_resources()
 {
     RegisterMenuResource(MENU_NAME, menu_spline);
     RegisterAcceleratorResource(ACCEL_NAME, accel_spline);
+    RegisterAcceleratorResource(ANALYSIS_ACCEL_NAME, accel_analysis);
     RegisterDialogResource(IDD_SCHEMES, schemes_dialog);
 }

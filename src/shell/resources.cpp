@@ -22,7 +22,8 @@ const MENU_RESOURCE menu_spline = {
     {"Contraintes fin",
      {{"Tangente", CMD_END_TANGENT}, {"Courbure nulle", CMD_END_ZEROCURV}, {"Neant", CMD_END_NONE}}},
     {"Affichage",
-     {{"Ajuster à la fenêtre\tCtrl+0", CMD_VIEW_FIT}, {"Zoom avant\tCtrl++", CMD_ZOOM_IN},
+     {{"Peigne de courbure", CMD_COMB}, {"Analyse de courbure", CMD_ANALYSIS}, MENU_SEPARATOR,
+      {"Ajuster à la fenêtre\tCtrl+0", CMD_VIEW_FIT}, {"Zoom avant\tCtrl++", CMD_ZOOM_IN},
       {"Zoom arrière\tCtrl+-", CMD_ZOOM_OUT}, {"Taille réelle\tCtrl+1", CMD_VIEW_ACTUAL}}},
     {"Aide", CMD_HELP},
 };
@@ -82,4 +83,9 @@ const ACCEL_RESOURCE accel_spline = {
     {FVIRTKEY | FCONTROL, VK_SUBTRACT, CMD_ZOOM_OUT},
     {FVIRTKEY | FCONTROL, '1', CMD_VIEW_ACTUAL},
     {FVIRTKEY | FCONTROL, VK_NUMPAD1, CMD_VIEW_ACTUAL},
+};
+
+// The analysis window's own shortcut: "Copier" of its drawing.
+const ACCEL_RESOURCE accel_analysis = {
+    {FVIRTKEY | FCONTROL, 'C', CMD_COPY},
 };

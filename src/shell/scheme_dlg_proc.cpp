@@ -49,7 +49,7 @@ void show_cliss_bar()
 void redraw_main()
 {
     shell_recalc();
-    InvalidateRect(shell().main, nullptr, TRUE);
+    invalidate_views();
 }
 
 INT_PTR init_dialog(HWND dlg)

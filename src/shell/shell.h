@@ -6,8 +6,10 @@
 // <windows.h> for Windows, on the Win32-style layer elsewhere.
 
 #include <string>
+#include <vector>
 
 #include "editor/editor.h"
+#include "eval/eval.h"
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -19,6 +21,7 @@
 inline constexpr const char* MAIN_CLASS = "Orvanel";  // class name and window title
 inline constexpr const char* MENU_NAME = "MenuSpline";
 inline constexpr const char* ACCEL_NAME = "AccelSpline";  // the menu's keyboard shortcuts
+inline constexpr const char* ANALYSIS_ACCEL_NAME = "AccelAnalyse";  // the analysis window's
 inline constexpr int IDD_SCHEMES = 101;
 
 // Control ids of the scheme dialog.
@@ -60,15 +63,84 @@ extern const char* const help_text;
 // functions (the Windows executable carries them as compiled resources).
 void register_resources();
 
+// --- Curvature analysis window (analysis_wnd_proc.cpp, curv_plot.cpp). Its
+// WM_COMMAND CMD_COPY (Ctrl+C while it has the focus) copies its drawing.
+inline constexpr const char* ANALYSIS_CLASS = "OrvanelAnalyse";
+inline constexpr const char* ANALYSIS_TITLE = "Analyse de courbure";
+inline constexpr int ANALYSIS_WIDTH = 600;
+inline constexpr int ANALYSIS_HEIGHT = 400;
+// Arc-length table step of the analysis, as in orvanel-calc.
+inline constexpr double ARC_TABLE_STEP = 10.0;
+
+// The curvature the window plots: equal arc-length samples, the joints, the
+// plotted sequence (the samples with both sides of every joint in place, so
+// that a jump is a vertical step) and the largest relative jumps.
+struct curv_view {
+    double slen = 0.0;
+    std::vector<curv_sample> samples;
+    std::vector<curv_joint> joints;
+    std::vector<curv_sample> points;
+    curv_jump jump;
+};
+
+// One plot in client pixels: the box, the line of its label above it, the
+// arc-length span and the value range shown (zero included), and the
+// extreme values plotted.
+struct plot_frame {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int label_y = 0;
+    double smax = 0.0;
+    double vmin = -1.0;
+    double vmax = 1.0;
+    double lo = 0.0;
+    double hi = 0.0;
+};
+
+void merge_curv_plot(const std::vector<curv_sample>& samples, const std::vector<curv_joint>& joints,
+                     std::vector<curv_sample>& out);
+// Builds the arc-length table of traj and the view at resolution + 1
+// samples; an empty view with fewer than 2 nodes.
+void fill_curv_view(trajlist* traj, int resolution, curv_view& v);
+// The two plots, kappa above dkappa/ds, in a client area of width x height.
+void layout_curv_plots(int width, int height, const curv_view& v, plot_frame& kappa, plot_frame& dkappa);
+// Client coordinates of arc length s and of value v: x grows with s, y
+// decreases as v grows; both stay inside the box.
+int plot_x(const plot_frame& f, double s);
+int plot_y(const plot_frame& f, double v);
+// "0.0123": three significant digits, a decimal point whatever the locale.
+std::string curv_value_text(double v);
+// "κ max = 0.0123   κ min = -0.004"
+std::string curv_extremes_text(const char* name, const plot_frame& f);
+// "saut κ max 2.1e-12 · saut dκ/ds max 3.4e-02"
+std::string curv_jump_text(const curv_jump& j);
+
+LRESULT analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+// "Analyse de courbure": creates the window or brings it forward.
+void show_analysis();
+// Draws the analysis of the current trajectory on a device context of the
+// given client size.
+void draw_analysis(HDC hdc, int width, int height);
+// Redraw requests for the main window and, when it is shown, the analysis
+// window: after every recomputation.
+void invalidate_views();
+// Puts a drawing on the clipboard as an enhanced metafile.
+void copy_drawing(HWND owner, void (*draw)(HDC hdc));
+
 // --- Shell state: one instance for the run.
 struct shell_state {
     HINSTANCE instance = nullptr;
     HWND main = nullptr;     // main window
     HMENU menu = nullptr;    // its menu, for the check marks
     HACCEL accel = nullptr;  // the shortcuts, translated in the message loop
+    HACCEL analysis_accel = nullptr;  // the analysis window's shortcuts
     HWND dialog = nullptr;   // scheme dialog, never destroyed by the program
     HWND help = nullptr;     // help window, or a destroyed handle
     HFONT help_font = nullptr;
+    HWND analysis = nullptr;  // curvature analysis window, or none
+    curv_view analysis_view;  // reused by every drawing of the analysis
     // scheme dialog controls 1018..1023
     HWND weight_value = nullptr;
     HWND weight_bar = nullptr;

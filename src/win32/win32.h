@@ -50,6 +50,7 @@ using LPSTR = char*;
 using LPCSTR = const char*;
 using LPVOID = void*;
 using HANDLE = void*;
+using COLORREF = DWORD;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
@@ -475,6 +476,22 @@ inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 inline constexpr DWORD CDERR_INITIALIZATION = 0x0002;
 inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
+// Colours: 0x00bbggrr
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+  return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
+}
+constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
+constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
+constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+
+// Pen styles
+inline constexpr int PS_SOLID = 0;
+
+// WM_SIZE requests (wParam)
+inline constexpr WPARAM SIZE_RESTORED = 0;
+inline constexpr WPARAM SIZE_MINIMIZED = 1;
+inline constexpr WPARAM SIZE_MAXIMIZED = 2;
+
 // Stock objects
 inline constexpr int WHITE_BRUSH = 0;
 inline constexpr int LTGRAY_BRUSH = 1;
@@ -716,13 +733,22 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
 BOOL LineTo(HDC hdc, int x, int y);
 
 HGDIOBJ GetStockObject(int which);
+// Pens: solid, one pixel wide whatever the width asked for. A device
+// context starts with the stock BLACK_PEN; SelectObject returns the object
+// it replaces (pens and fonts), null for a handle it does not know.
+HPEN CreatePen(int style, int width, COLORREF color);
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
+// Text in the selected font (the layer's interface font by default),
+// black, its cell's top left corner at (x, y).
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length);
 int GetObjectA(HGDIOBJ object, int size, LPVOID out);
 HFONT CreateFontIndirectA(const LOGFONTA* lf);
 BOOL DeleteObject(HGDIOBJ object);
 
 // Enhanced metafiles: a recording device context whose drawing becomes a
 // metafile in the published EMF format. With a file name the metafile is
-// also written to that file when it is closed.
+// also written to that file when it is closed. Lines, pens (create, select,
+// delete) and texts are recorded; fonts are not.
 HDC CreateEnhMetaFileA(HDC reference, LPCSTR file_name, const RECT* frame, LPCSTR description);
 HENHMETAFILE CloseEnhMetaFile(HDC hdc);
 UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* buffer);

@@ -6,11 +6,12 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QWheelEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -87,9 +88,10 @@ WPARAM mouse_keys(const QSinglePointEvent* e) {
   return k;
 }
 
-// The client area of a class window: paints through WM_PAINT and turns
-// mouse input into mouse messages. The pointer is not captured: moves and
-// releases outside the client area are not reported.
+// The client area of a class window: paints through WM_PAINT, reports its
+// size changes with WM_SIZE and turns mouse input into mouse messages. The
+// pointer is not captured: moves and releases outside the client area are
+// not reported.
 class client_widget : public QWidget {
  public:
   client_widget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
@@ -98,6 +100,10 @@ class client_widget : public QWidget {
   }
 
  protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    SendMessageA(hwnd_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(width()), WORD(height())));
+  }
   void paintEvent(QPaintEvent* e) override {
     window_record* rec = rec_of(hwnd_);
     if (!rec) return;

@@ -158,6 +158,8 @@ TEST_F(real_input, menu_items_carry_their_commands)
         {"Type continuité", "Continuité C3", CMD_C3},
         {"Type continuité", "C3 lissante", CMD_C3_SMOOTH},
         {"Fenêtre", "Copier\tCtrl+C", CMD_COPY},
+        {"Affichage", "Peigne de courbure", CMD_COMB},
+        {"Affichage", "Analyse de courbure", CMD_ANALYSIS},
         {nullptr, "Aide", CMD_HELP},
     };
     auto* frame = qobject_cast<QMainWindow*>(qt_window(main));
@@ -229,6 +231,19 @@ TEST_F(real_input, shortcut_keys_run_their_menu_commands)
     run_loop_with_keys(qt_widget(shell().help), {{Qt::Key_C, Qt::ControlModifier}});
     md = QGuiApplication::clipboard()->mimeData();
     EXPECT_TRUE(md == nullptr || !md->hasFormat("image/emf")) << "Ctrl+C in the help window copies no drawing";
+
+    // Ctrl+C in the analysis window copies the analysis, with its texts;
+    // F1 there is still "Aide"
+    send_command(main, CMD_ANALYSIS);
+    pump();
+    QGuiApplication::clipboard()->clear();
+    run_loop_with_keys(qt_widget(shell().analysis), {{Qt::Key_C, Qt::ControlModifier}});
+    md = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(md, nullptr);
+    EXPECT_TRUE(md->data("image/svg+xml").contains("saut")) << "the analysis, not the trajectory";
+    DestroyWindow(shell().help);
+    run_loop_with_keys(qt_widget(shell().analysis), {{Qt::Key_F1, Qt::NoModifier}});
+    EXPECT_TRUE(IsWindow(shell().help));
 
     // keys without a shortcut still reach the dialog: arrows move its radios
     ASSERT_TRUE(radio_checked(IDC_N_6MINLC));

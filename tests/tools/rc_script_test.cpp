@@ -189,6 +189,7 @@ TEST(RcScript, ProgramTablesAreWritable)
     std::string bad;
     EXPECT_TRUE(write_menu_rc(out, MENU_NAME, menu_spline, bad)) << bad;
     EXPECT_TRUE(write_accelerators_rc(out, ACCEL_NAME, accel_spline, bad)) << bad;
+    EXPECT_TRUE(write_accelerators_rc(out, ANALYSIS_ACCEL_NAME, accel_analysis, bad)) << bad;
     EXPECT_TRUE(write_dialog_rc(out, IDD_SCHEMES, schemes_dialog, bad)) << bad;
     std::size_t controls = 0;
     for (std::size_t at = out.str().find("CONTROL "); at != std::string::npos; at = out.str().find("CONTROL ", at + 1))

@@ -442,6 +442,31 @@ TEST_F(window, window_text_round_trips_through_the_procedure) {
   EXPECT_EQ(std::string(buf), "Tous");
 }
 
+// WM_SIZE carries the new client size, after creation and on every resize,
+// and the client rectangle agrees with it.
+TEST_F(window, resizing_sends_the_client_size) {
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  ShowWindow(h, SW_SHOW);
+  pump();
+  ASSERT_FALSE(messages(WM_SIZE).empty()) << "a size when first shown";
+  QWidget* f = qt_window(h);
+  for (QSize size : {QSize(420, 300), QSize(300, 200)}) {
+    g_log.clear();
+    f->resize(size);
+    pump();
+    const std::vector<logged> sizes = messages(WM_SIZE);
+    ASSERT_FALSE(sizes.empty());
+    RECT c{};
+    GetClientRect(h, &c);
+    EXPECT_EQ(sizes.back().wparam, SIZE_RESTORED);
+    EXPECT_EQ(LOWORD(std::uintptr_t(sizes.back().lparam)), c.right);
+    EXPECT_EQ(HIWORD(std::uintptr_t(sizes.back().lparam)), c.bottom);
+    EXPECT_LT(c.right, size.width() + 1);
+    EXPECT_GT(c.right, size.width() / 2);
+  }
+}
+
 // A top-level window without a title shows a blank caption, as the platform
 // does (Qt would put the program's name there); its text stays empty.
 TEST_F(window, an_empty_title_is_a_blank_caption) {
