@@ -36,6 +36,13 @@ constexpr int CMD_VIEW_FIT = 40;        // "Affichage" / "Ajuster à la fenêtre
 constexpr int CMD_ZOOM_IN = 41;         // "Affichage" / "Zoom avant"
 constexpr int CMD_ZOOM_OUT = 42;        // "Affichage" / "Zoom arrière"
 constexpr int CMD_VIEW_ACTUAL = 43;     // "Affichage" / "Taille réelle"
+constexpr int CMD_OPEN = 50;            // "Fenêtre" / "Ouvrir…" (handled by the shell)
+constexpr int CMD_SAVE = 51;            // "Enregistrer"
+constexpr int CMD_SAVE_AS = 52;         // "Enregistrer sous…"
+constexpr int CMD_EXPORT = 53;          // "Exporter…"
+constexpr int CMD_RECOVER = 54;         // "Reprendre la dernière session"
+constexpr int CMD_UNDO = 55;            // "Annuler"
+constexpr int CMD_REDO = 56;            // "Rétablir"
 constexpr int CMD_HELP = 100;           // "Aide"
 constexpr int CMD_COPY = 40001;         // "Copier"
 
@@ -71,6 +78,22 @@ struct calc_settings {
     double c1n1 = 1.0;
     double cmuc = 0.5;
     double cliss = 0.0;
+};
+
+// What the last computation started from besides the points and the radii:
+// the type of every node (a kept degree changes how a free C3 start is
+// computed) and rows 1 of the head and the tail (the start and end
+// tangents), all of which the computation overwrites, and the settings (a
+// picked tangent handle sets its end's constraint before the drag
+// recomputes). A document of the work holds these, so that computing it
+// again gives the trajectory on the screen to the last bit.
+struct calc_input {
+    std::vector<int> types;
+    double start_tangent[2] = {0.0, 0.0};
+    double end_tangent[2] = {0.0, 0.0};
+    int start_code = 0;
+    int end_code = 0;
+    bool recorded = false;  // a computation has run since open_editor
 };
 
 // A sample of the curve walk below (count_curve_samples): its index, the
@@ -148,6 +171,7 @@ struct editor_snapshot {
     double cliss_c2 = 0.0;
     double cliss_c3 = 0.0;
     calc_settings settings;
+    calc_input input;  // what the last computation started from
 };
 
 struct editor_state;
@@ -181,6 +205,7 @@ struct editor_state {
     double cliss_c2 = 0.5;     // Cliss of the C2 family (13, 14)
     double cliss_c3 = 0.5;     // Cliss of the C3 family (15, 16)
     calc_settings settings;
+    calc_input last_input;     // recorded by recalc_traj
     // The state at the start of the edit in progress, put back when its
     // recomputation is refused (kept here so that its storage is reused).
     editor_snapshot before_edit;
@@ -226,14 +251,20 @@ int end_code_command(const editor_state& ed);
 double& family_cliss(editor_state& ed);
 double family_cliss(const editor_state& ed);
 
-// Recomputes the trajectory from traj and the settings, then stores the end
-// tangent of the last segment in row 1 of the tail. The result says whether
-// the trajectory can be kept: EDIT_OK, or EDIT_CALC_FAILED, EDIT_NOT_FINITE
+// Records last_input, recomputes the trajectory from traj and the settings,
+// then stores the end tangent of the last segment in row 1 of the tail. The
+// result says whether the trajectory can be kept: EDIT_OK, or EDIT_CALC_FAILED, EDIT_NOT_FINITE
 // or EDIT_OUT_OF_RANGE (every coefficient is checked, and every coordinate
 // the renderer draws: samples, handles and passage points). It restores
 // nothing itself: the editing entries below put their state back, and a
 // caller that changes settings directly does so with a snapshot.
 edit_status recalc_traj(editor_state& ed);
+
+// Recomputes from what the last computation started from (last_input:
+// types, end tangents and constraints), so that the trajectory comes out as
+// that computation left it, bit for bit; the constraints picked for the
+// next computation stay in the settings.
+edit_status recalc_recorded(editor_state& ed);
 
 // Checks a computed trajectory as recalc_traj does: EDIT_OK,
 // EDIT_NOT_FINITE or EDIT_OUT_OF_RANGE. Moves the evaluation cursor.
