@@ -48,6 +48,9 @@ inline constexpr int CMD_SHOW_CLISS = 18;
 inline constexpr int SCROLL_MAX = 32000;
 inline constexpr int SCROLL_PAGE = 1600;  // SCROLL_MAX / 20
 
+// The colour of the curvature comb's pen.
+inline constexpr COLORREF COMB_COLOR = RGB(192, 192, 192);
+
 // The wave file of the error sound.
 inline constexpr const char* ERROR_SOUND = "c:\\windows\\S_error.wav";
 
@@ -271,7 +274,8 @@ void show_work();
 
 // --- Export (export.cpp).
 // The drawing, from the renderer's line records, as an SVG picture of the
-// window's client area (pixel centres, black one-pixel lines on white).
+// window's client area: one-pixel lines through pixel centres on white, one
+// path per pen (the curve's black, the comb's grey).
 std::string svg_of_drawing(const surface& s, int width, int height);
 // Samples at equal arc-length steps: a header line "s,x,y,u,kappa", then
 // csv_sample_count + 1 lines (s from 0 to the length), numbers with a dot

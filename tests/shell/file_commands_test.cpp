@@ -304,7 +304,9 @@ nlohmann::json calc(const std::string& file)
 TEST_F(files, export_writes_the_drawing_as_svg_and_arc_length_samples_as_csv)
 {
     make_work();
-    // SVG: the renderer's lines through pixel centres, at the window's size
+    send_command(main, CMD_COMB);
+    // SVG: the renderer's lines through pixel centres, at the window's size,
+    // the comb in its grey
     const std::string svg_file = path("dessin.svg");
     spit(svg_file, "ancien");
     on_next_modal<QFileDialog>([&](QFileDialog* d) {
@@ -329,8 +331,21 @@ TEST_F(files, export_writes_the_drawing_as_svg_and_arc_length_samples_as_csv)
     for (const surface_op& op : s.ops)
         lines += op.op == SURF_LINE;
     EXPECT_EQ(std::size_t(std::count(svg.begin(), svg.end(), 'L')), lines);
-    const surface_op first = s.ops.front();
-    EXPECT_NE(svg.find("M " + std::to_string(first.x) + ".5 " + std::to_string(first.y) + ".5 L"), std::string::npos);
+    auto centre = [](int v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.1f", v + 0.5);
+        return std::string(b);
+    };
+    for (std::size_t i = 0; i + 1 < s.ops.size(); ++i) {
+        if (s.ops[i].op != SURF_MOVE || s.ops[i + 1].op != SURF_LINE)
+            continue;
+        EXPECT_NE(svg.find("M " + centre(s.ops[i].x) + " " + centre(s.ops[i].y) + " L " + centre(s.ops[i + 1].x) +
+                           " " + centre(s.ops[i + 1].y)),
+                      std::string::npos)
+                << i;
+    }
+    EXPECT_NE(svg.find("stroke=\"#c0c0c0\""), std::string::npos) << "the comb";
+    EXPECT_NE(svg.find("stroke=\"#000000\""), std::string::npos) << "the curve";
 
     // CSV: the samples orvanel-calc gives for the same document, to the bit
     const std::string csv_file = path("echantillons");
