@@ -65,6 +65,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(state.isValid());
+        const char* before = std::getenv("XDG_STATE_HOME");
+        state_before = before != nullptr ? before : "";
         setenv("XDG_STATE_HOME", state.path().toUtf8().constData(), 1);
         shell().save_hook = nullptr;
         shell_fixture::SetUp();
@@ -73,6 +75,8 @@ protected:
     {
         shell().save_hook = nullptr;
         shell_fixture::TearDown();
+        // the program's own test folder again, not this test's, soon removed
+        setenv("XDG_STATE_HOME", state_before.c_str(), 1);
     }
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
     std::string session() const { return state.filePath("orvanel/derniere-session.json").toStdString(); }
@@ -88,6 +92,7 @@ protected:
     }
     QTemporaryDir dir;
     QTemporaryDir state;
+    std::string state_before;
 };
 
 TEST_F(files, save_and_open_give_back_the_work_the_menu_and_the_dialog)
