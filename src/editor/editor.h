@@ -397,8 +397,10 @@ bool zoom_view(editor_state& ed, double sx, double sy, double factor);
 bool wheel_view(editor_state& ed, double sx, double sy, double notches);
 // Shifts the view by (dx, dy) client pixels.
 bool pan_view(editor_state& ed, double dx, double dy);
-// Shows the whole drawing (trajectory, markers, handles) centred in a client
-// area of width x height pixels with VIEW_FIT_MARGIN on every side. A
+// Shows the whole drawing (trajectory, markers, handles, comb) centred in a
+// client area of width x height pixels with VIEW_FIT_MARGIN on every side;
+// what keeps its size in pixels (crosses, arrow heads, teeth) takes its room
+// first, up to half of it. A
 // drawing without extent (one point) keeps the scale and is centred. False
 // for an empty trajectory or an empty client area.
 bool fit_view(editor_state& ed, int width, int height);
