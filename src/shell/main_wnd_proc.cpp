@@ -275,7 +275,7 @@ void end_change()
     invalidate(sh.main);
 }
 
-LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     shell_state& sh = shell();
     editor_state& ed = sh.ed;

@@ -2,7 +2,8 @@
 
 // The program: the main window, its menu, mouse routing, painting, the
 // clipboard copy, the help window and the error sound, and the modeless
-// scheme dialog. Written against the Win32-style layer only.
+// scheme dialog. Written in Win32 terms: built on the platform's own
+// <windows.h> for Windows, on the Win32-style layer elsewhere.
 
 #include <string>
 #include <vector>
@@ -10,9 +11,14 @@
 #include "editor/editor.h"
 #include "tools/calc_document.h"
 #include "eval/eval.h"
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "win32/win32.h"
+#endif
 
-// --- Resources (resources.cpp), registered by register_resources.
+// --- Resources: the tables of resources.h, registered with the layer by
+// register_resources; in the Windows executable, compiled resources.
 inline constexpr const char* MAIN_CLASS = "Orvanel";  // class name and window title
 inline constexpr const char* MENU_NAME = "MenuSpline";
 inline constexpr const char* ACCEL_NAME = "AccelSpline";  // the menu's keyboard shortcuts
@@ -57,12 +63,8 @@ inline constexpr const char* ERROR_SOUND = "c:\\windows\\S_error.wav";
 // The help window's text: 43 lines, each ended by CR LF.
 extern const char* const help_text;
 
-// The scheme dialog template 101.
-extern const DIALOG_RESOURCE schemes_dialog;
-
-// The keyboard shortcuts of the menu commands.
-extern const ACCEL_RESOURCE accel_spline;
-
+// Makes the menu and the dialog template available to the window
+// functions (the Windows executable carries them as compiled resources).
 void register_resources();
 
 // --- Curvature analysis window (analysis_wnd_proc.cpp, curv_plot.cpp). Its
@@ -287,8 +289,8 @@ int csv_sample_count(int segments);
 std::string csv_of_samples(const calc_document& doc);
 
 // --- Window and dialog procedures.
-LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-INT_PTR scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
 void show_weight_bars(HWND dlg);
 
 // Recomputes the trajectory while the main window lives (the dialog may
@@ -316,4 +318,4 @@ int run_message_loop();
 // The file named on the command line (the whole line, without surrounding
 // spaces and quotes), or empty.
 std::string file_argument(const char* cmdline);
-int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show);
