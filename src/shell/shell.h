@@ -121,7 +121,7 @@ std::string curv_extremes_text(const char* name, const plot_frame& f);
 // "saut κ max 2.1e-12 · saut dκ/ds max 3.4e-02"
 std::string curv_jump_text(const curv_jump& j);
 
-LRESULT analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 // "Analyse de courbure": creates the window or brings it forward.
 void show_analysis();
 // Draws the analysis of the current trajectory on a device context of the
