@@ -340,7 +340,7 @@ TEST_F(main_window, c3_smoothing_keeps_only_mixed_schemes)
         int chosen;
         int after;
     };
-    for (const row r : {row{IDC_N_6MINC, IDC_N_6MINLC}, row{1016, 1016}, row{IDC_N_656MINL, IDC_N_6MINLC}}) {
+    for (const row r : {row{IDC_N_6MINC, IDC_N_6MINLC}, row{IDC_N_5MINLC, IDC_N_5MINLC}, row{IDC_N_656MINL, IDC_N_6MINLC}}) {
         SCOPED_TRACE(r.chosen);
         start();
         send_command(main, CMD_C3);
