@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -8,6 +7,7 @@
 #include "compute/compute.h"
 #include "model/trajlist.h"
 #include "schemes/schemes.h"
+#include "support/stdout_redirect.h"
 
 namespace {
 
@@ -235,7 +235,7 @@ TEST(SelectSchemeDeathTest, FailedSchemeIsFatal)
     run.nodes[1]->len = 0.0;  // a zero chord makes the system singular
     EXPECT_EXIT(
         {
-            dup2(2, 1);
+            send_stdout_to_stderr();
             select_scheme(run.nodes[0], 0, 0, 4, CONT_C3, 1, 2, 0, kC1N1, kCmuc, kCliss);
         },
         testing::ExitedWithCode(1), "^Erreur calcul trajectoire\n$");

@@ -2,11 +2,11 @@
 
 // Hand-built trajectories for the evaluation tests: there is no computation
 // driver here, so lengths, parameters and coefficient rows are set directly.
-#include <unistd.h>
-
 #include <cmath>
 #include <initializer_list>
 #include <vector>
+
+#include "support/stdout_redirect.h"
 
 #include "eval/eval.h"
 #include "model/trajlist.h"
@@ -16,7 +16,7 @@
 #define EXPECT_FATAL(statement, message) \
     EXPECT_EXIT(                         \
         {                                \
-            dup2(2, 1);                  \
+            send_stdout_to_stderr();                  \
             statement;                   \
         },                               \
         ::testing::ExitedWithCode(1), "^" message "\n$")
