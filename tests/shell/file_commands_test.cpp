@@ -170,8 +170,10 @@ TEST_F(files, a_file_that_is_no_valid_document_leaves_the_work_untouched)
         {"aligne.json", R"({"points": [[0, 0], [3, 3], [6, 6]], "types": ["circle", "circle", "poly"]})",
          "sont alignés"},
         {"editeur.json", R"({"points": [[0, 0], [3, 3]], "editor": {"n_radio": 3}})", "editor.n_radio"},
-        {"infini.json", R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
-         "valeur non finie"},
+        {"plat.json", R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
+         "presque alignés"},
+        // a chord whose square underflows
+        {"infini.json", R"({"points": [[0, 0], [1e-310, 0]]})", "valeur non finie"},
         {"absent.json", "", "introuvable"},
         {"dossier.json", "", "dossier"},
     };
