@@ -130,7 +130,7 @@ void invalidate_views()
         InvalidateRect(sh.analysis, nullptr, TRUE);
 }
 
-LRESULT analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     switch (msg) {
     case WM_PAINT: {

@@ -157,8 +157,11 @@ bool write_file_atomically(const std::string& path, const std::string& text, std
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     // a name of its own in the same folder, so that the rename stays on one disk
     static unsigned serial = 0;
-    const fs::path temp =
-        folder / ("." + target.filename().string() + ".tmp" + std::to_string(unsigned(std::rand()) ^ ++serial));
+    std::string temp_name = ".";
+    temp_name += target.filename().string();
+    temp_name += ".tmp";
+    temp_name += std::to_string(unsigned(std::rand()) ^ ++serial);
+    const fs::path temp = folder / temp_name;
     std::error_code ec;
     if (fs::is_directory(target, ec)) {
         reason = errno_reason(EISDIR);

@@ -13,8 +13,6 @@ constexpr const char* captions[] = {
     "Seuls 3 derniers modes opérants en lissage C3",
 };
 
-constexpr COLORREF COMB_COLOR = RGB(192, 192, 192);
-
 // Every redraw of the main window follows a change of the trajectory or of
 // what is shown: the analysis window follows it.
 void invalidate(HWND)
@@ -242,6 +240,10 @@ void show_document(const calc_document& doc)
 {
     shell_state& sh = shell();
     load_document(sh.ed, doc);
+    // At 1:1, unless the document's drawing does not fit the window.
+    RECT r{};
+    GetClientRect(sh.main, &r);
+    fit_view_if_outside(sh.ed, r.right - r.left, r.bottom - r.top);
     sh.pos_c1n1 = pos_from_c1n1(sh.ed.c1n1);
     sh.pos_cmuc = pos_from_unit(sh.ed.cmuc);
     sh.pos_cliss = pos_from_unit(family_cliss(sh.ed));

@@ -54,6 +54,9 @@ inline constexpr int CMD_SHOW_CLISS = 18;
 inline constexpr int SCROLL_MAX = 32000;
 inline constexpr int SCROLL_PAGE = 1600;  // SCROLL_MAX / 20
 
+// The colour of the curvature comb's pen.
+inline constexpr COLORREF COMB_COLOR = RGB(192, 192, 192);
+
 // The wave file of the error sound.
 inline constexpr const char* ERROR_SOUND = "c:\\windows\\S_error.wav";
 
@@ -118,7 +121,7 @@ std::string curv_extremes_text(const char* name, const plot_frame& f);
 // "saut κ max 2.1e-12 · saut dκ/ds max 3.4e-02"
 std::string curv_jump_text(const curv_jump& j);
 
-LRESULT analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 // "Analyse de courbure": creates the window or brings it forward.
 void show_analysis();
 // Draws the analysis of the current trajectory on a device context of the
@@ -264,8 +267,9 @@ void write_session();
 // on the screen, without the current point.
 std::string work_text(const editor_state& ed);
 
-// Replaces the work by a document: the editor, the menu check marks, the
-// scheme dialog's radios, scroll bars and caption, and a redraw.
+// Replaces the work by a document: the editor, the view (1:1, or fitted to
+// the window when the document does not fit it so), the menu check marks,
+// the scheme dialog's radios, scroll bars and caption, and a redraw.
 void show_document(const calc_document& doc);
 // Shows the editor's continuity, constraints, schemes and weights in the
 // menu and the scheme dialog, and redraws.
@@ -273,7 +277,8 @@ void show_work();
 
 // --- Export (export.cpp).
 // The drawing, from the renderer's line records, as an SVG picture of the
-// window's client area (pixel centres, black one-pixel lines on white).
+// window's client area: one-pixel lines through pixel centres on white, one
+// path per pen (the curve's black, the comb's grey).
 std::string svg_of_drawing(const surface& s, int width, int height);
 // Samples at equal arc-length steps: a header line "s,x,y,u,kappa", then
 // csv_sample_count + 1 lines (s from 0 to the length), numbers with a dot
