@@ -341,12 +341,6 @@ HWND create_edit(LPCSTR text, DWORD style, int x, int y, int width, int height, 
   return hwnd;
 }
 
-void destroy_silently(window_record* rec) {
-  for (HWND c : rec->children)
-    if (window_record* cr = rec_of(c)) destroy_silently(cr);
-  rec->destroying = true;
-}
-
 }  // namespace
 
 window_record* rec_of(HWND hwnd) {
