@@ -170,6 +170,12 @@ TEST_F(files, a_file_that_is_no_valid_document_leaves_the_work_untouched)
         {"editeur.json", R"({"points": [[0, 0], [3, 3]], "editor": {"n_radio": 3}})", "editor.n_radio"},
         {"infini.json", R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
          "valeur non finie"},
+        {"singulier.json",
+         R"({"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}})",
+         "le calcul de la trajectoire échoue"},
+        {"poignee.json",
+         R"({"points": [[0, 0], [10, 0]], "start_tangent": [1e9, 0], "settings": {"start": "tangent"}})",
+         "sort de la zone dessinable"},
         {"absent.json", "", "introuvable"},
         {"dossier.json", "", "dossier"},
     };
