@@ -128,15 +128,6 @@ bool all_finite(const nlohmann::ordered_json& v)
     return true;
 }
 
-// Owns a trajectory for the scope of one computation.
-struct traj_holder {
-    trajlist* traj;
-    explicit traj_holder(int dim) : traj(new_trajlist(dim)) {}
-    ~traj_holder() { free_trajlist(traj); }
-    traj_holder(const traj_holder&) = delete;
-    traj_holder& operator=(const traj_holder&) = delete;
-};
-
 // The one line that says why the computation of a document failed.
 std::string failure_reason(const calc_report& rep, const calc_request& r)
 {
@@ -204,8 +195,8 @@ void write_curvature(nlohmann::ordered_json& out, const trajlist* traj, int n)
 
 nlohmann::ordered_json compute(const calc_request& r)
 {
-    traj_holder holder(2);
-    trajlist* traj = holder.traj;
+    const trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
     for (std::size_t i = 0; i < r.points.size(); ++i) {
         segtraj* n = append_segtraj(r.points[i].data(), traj);
         n->type = r.types[i];

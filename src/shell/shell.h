@@ -266,8 +266,9 @@ void write_session();
 // on the screen, without the current point.
 std::string work_text(const editor_state& ed);
 
-// Replaces the work by a document: the editor, the menu check marks, the
-// scheme dialog's radios, scroll bars and caption, and a redraw.
+// Replaces the work by a document: the editor, the view (1:1, or fitted to
+// the window when the document does not fit it so), the menu check marks,
+// the scheme dialog's radios, scroll bars and caption, and a redraw.
 void show_document(const calc_document& doc);
 // Shows the editor's continuity, constraints, schemes and weights in the
 // menu and the scheme dialog, and redraws.

@@ -21,7 +21,8 @@ constexpr double kCliss = 0.25;
 // A run of m segments as the driver leaves it: rows 0 at the points, chord
 // lengths, derivative data at both ends, the start node's type as given.
 struct run_fixture {
-    trajlist* traj = new_trajlist(2);
+    trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
     std::vector<segtraj*> nodes;
     run_fixture(int m, int start_type)
     {
@@ -42,7 +43,6 @@ struct run_fixture {
             }
         nodes[0]->type = start_type;
     }
-    ~run_fixture() { free_trajlist(traj); }
     std::vector<std::vector<double>> blocks() const
     {
         std::vector<std::vector<double>> b;

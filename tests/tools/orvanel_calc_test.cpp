@@ -399,7 +399,8 @@ TEST(OrvanelCalc, OutputReadsBackToTheComputedDoubles)
                         {"arc_samples", 23}};
     const run_result r = calc_ok(input);
 
-    trajlist* traj = new_trajlist(2);
+    const trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
     const int types[] = {SEG_POLY, 5, SEG_LINE, SEG_CIRCLE, SEG_CIRCLE, SEG_POLY, SEG_POLY};
     for (std::size_t i = 0; i < kSeven.size(); ++i) {
         const double p[2] = {kSeven[i][0].get<double>(), kSeven[i][1].get<double>()};
@@ -445,7 +446,6 @@ TEST(OrvanelCalc, OutputReadsBackToTheComputedDoubles)
         EXPECT_EQ(r.doc["arc_samples"][s][0].get<double>(), p[0]);
         EXPECT_EQ(r.doc["arc_samples"][s][1].get<double>(), p[1]);
     }
-    free_trajlist(traj);
 
     const run_result from_file = run_calc(input.dump(), {}, true);
     EXPECT_EQ(from_file.status, 0) << from_file.err;
@@ -525,7 +525,13 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
         {R"({"points": [[0, 0], [5, 5], [0, 0]], "types": ["circle", "circle", "poly"]})", "collinear"},
         {R"({"points": [[0, 0], [2e7, 0]]})", "points[1] has a coordinate beyond +-1e7"},
         {R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
-         "the computation gave a non-finite value"},
+         "points 0, 1, 2 are marked as an arc but are nearly collinear: the arc's angles cannot be computed"},
+        {R"({"points": [[0, 0], [1e-7, 0], [2, 1]], "types": ["circle", "circle", "poly"]})",
+         "points 0 and 1 are marked as an arc but nearly coincide (closer than 1e-6)"},
+        {R"({"points": [[0, 0], [5, 0], [2, 1], [2, 1.0000001]], "types": ["poly", "circle", "circle", "poly"]})",
+         "points 2 and 3 are marked as an arc but nearly coincide (closer than 1e-6)"},
+        // a chord that squares to zero
+        {R"({"points": [[0, 0], [1e-310, 0]]})", "the computation gave a non-finite value"},
         {R"({"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}})",
          "computation failed (singular system): points 0 and 1 nearly coincide"},
         // a repeated key is ambiguous, whichever value comes last
