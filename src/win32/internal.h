@@ -316,7 +316,7 @@ struct posted_message {
 
 // Everything the layer keeps between calls, in one object. win32_reset
 // (window.cpp) puts back the start-up state of all but the resources the
-// program registered and the handle counter.
+// program registered, the handle counter and the input state.
 struct layer_state {
   // Windows and the message queue (window.cpp)
   std::map<std::string, class_record> classes;
@@ -369,6 +369,18 @@ struct layer_state {
   bool key_replaying = false;
   MSG key_msg{};
   std::shared_ptr<held_key> key_current;
+
+  // What the input events seen so far say of the keys and buttons held
+  // (input.cpp), and the last cursor position the program asked for. Kept
+  // by win32_reset, like the devices they mirror.
+  Qt::KeyboardModifiers input_modifiers;
+  Qt::MouseButtons input_buttons;
+  bool input_seen = false;
+  bool space_down = false;
+  POINT last_warp{0, 0};
+
+  // The error of the last common dialog (common_dialogs.cpp).
+  DWORD dialog_error = 0;
 
   layer_state() = default;
   layer_state(const layer_state&) = delete;
