@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are absent.
+# With the argument "python", also those of the Python module and its tests.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,9 @@ packages=(
   alsa-utils fonts-dejavu-core
   xvfb xauth
 )
+if [ "${1:-}" = python ]; then
+  packages+=(pybind11-dev python3-dev python3-numpy python3-pytest)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

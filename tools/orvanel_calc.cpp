@@ -58,8 +58,6 @@ error); 1 when the computation itself ends the process (its French message is
 then on standard output) or the output cannot be written.
 )";
 
-constexpr double arc_table_step = 10.0;
-
 [[noreturn]] void bad_input(const std::string& message)
 {
     std::cerr << "orvanel-calc: " << message << '\n';
@@ -90,20 +88,20 @@ nlohmann::ordered_json value_json(bool defined, double v)
 }
 
 // "curvature" at n + 1 equal arc-length steps and "joints" at every interior
-// node; both empty when n is 0. The arc-length table must be built.
-void write_curvature(nlohmann::ordered_json& out, const trajlist* traj, int n)
+// node; both empty when n is 0.
+void write_curvature(nlohmann::ordered_json& out, const request_result& res, int n)
 {
     out["curvature"] = nlohmann::ordered_json::array();
     out["joints"] = nlohmann::ordered_json::array();
     if (n == 0)
         return;
     std::vector<curv_sample> samples;
-    curvs_trajlist(traj, n, samples);
+    curvature_result(res, n, samples);
     for (const curv_sample& c : samples)
         out["curvature"].push_back(
             {c.s, value_json(c.c.defined, c.c.kappa), value_json(c.c.defined, c.c.dkappa_ds)});
     std::vector<curv_joint> joints;
-    joint_curv_trajlist(traj, joints);
+    joints_result(res, joints);
     for (const curv_joint& j : joints) {
         out["joints"].push_back(
             {{"node", j.node},
@@ -114,31 +112,22 @@ void write_curvature(nlohmann::ordered_json& out, const trajlist* traj, int n)
     }
 }
 
+nlohmann::ordered_json points_json(const std::vector<std::array<double, 2>>& points)
+{
+    nlohmann::ordered_json a = nlohmann::ordered_json::array();
+    for (const auto& p : points)
+        a.push_back(point_json(p.data()));
+    return a;
+}
+
 nlohmann::ordered_json compute(const calc_request& r)
 {
-    trajlist* traj = new_trajlist(2);
-    for (std::size_t i = 0; i < r.points.size(); ++i) {
-        segtraj* n = append_segtraj(r.points[i].data(), traj);
-        n->type = r.types[i];
-        n->prec = r.prec[i];
-    }
-    for (int j = 0; j < 2; ++j) {
-        traj->head->row(1)[j] = r.start_tangent[j];
-        traj->tail->row(1)[j] = r.end_tangent[j];
-    }
-
-    calc_trajlist(traj, r.start_code, r.end_code, r.cont_type, r.bi_option, r.tri_option, r.n_option, r.c1n1, r.cmuc,
-                  r.cliss);
-    const bool computed = traj->count >= 2;
-    if (computed) {
-        segtraj* last = traj->tail->prev;
-        d1Mdu_segtraj(traj->tail->row(1), last->len, last);
-    }
-    const double slen = computed ? gens_trajlist(traj, arc_table_step) : 0.0;
+    request_result res = run_request(r);
+    const trajlist* traj = res.traj.get();
 
     nlohmann::ordered_json out;
     out["ulen"] = traj->ulen;
-    out["slen"] = slen;
+    out["slen"] = res.slen;
     out["nodes"] = nlohmann::ordered_json::array();
     for (const segtraj* n = traj->head; n != nullptr; n = n->next) {
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();
@@ -147,34 +136,15 @@ nlohmann::ordered_json compute(const calc_request& r)
         out["nodes"].push_back({{"type", n->type}, {"u0", n->u0}, {"len", n->len}, {"prec", n->prec}, {"coef", rows}});
     }
 
-    double p[2];
-    out["samples"] = nlohmann::ordered_json::array();
-    if (r.samples > 0) {
-        const double step = traj->ulen / r.samples;
-        if (computed)
-            initu_trajlist(traj);
-        for (int i = 0; i <= r.samples; ++i) {
-            if (computed)
-                ptu_trajlist(p, i * step, traj);
-            out["samples"].push_back(point_json(computed ? p : traj->head->pt));
-        }
-    }
-    out["arc_samples"] = nlohmann::ordered_json::array();
-    if (r.arc_samples > 0) {
-        const double step = slen / r.arc_samples;
-        if (computed)
-            inits_trajlist(traj);
-        for (int i = 0; i <= r.arc_samples; ++i) {
-            if (computed)
-                pts_trajlist(p, i * step, traj);
-            out["arc_samples"].push_back(point_json(computed ? p : traj->head->pt));
-        }
-    }
-    write_curvature(out, traj, computed ? r.curvature : 0);
-    if (!computed)
-        for (int i = 0; r.curvature > 0 && i <= r.curvature; ++i)
-            out["curvature"].push_back({0.0, nullptr, nullptr});
-    free_trajlist(traj);
+    std::vector<std::array<double, 2>> points;
+    if (r.samples > 0)
+        samples_result(res, r.samples, points);
+    out["samples"] = points_json(points);
+    points.clear();
+    if (r.arc_samples > 0)
+        arc_samples_result(res, r.arc_samples, points);
+    out["arc_samples"] = points_json(points);
+    write_curvature(out, res, r.curvature);
     return out;
 }
 
@@ -215,10 +185,14 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         bad_input(std::string("cannot read the input: ") + e.what());
     }
-    const nlohmann::ordered_json out = compute(request);
+    nlohmann::ordered_json out;
+    try {
+        out = compute(request);
+    } catch (const request_error& e) {
+        bad_input(e.what());
+    }
     if (!all_finite(out))
-        bad_input("the computation gave a non-finite value (points nearly coincident, or arc points nearly "
-                  "collinear)");
+        bad_input(non_finite_message);
     std::cout << out.dump() << '\n';
     return std::cout.good() ? 0 : 1;
 }

@@ -1,0 +1,95 @@
+#include <cmath>
+
+#include "calc_request.h"
+#include "compute/compute.h"
+#include "eval/eval.h"
+
+namespace {
+
+bool all_finite(const double* v, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+
+// Every number a node holds, every row of its block included.
+bool finite_nodes(const trajlist* traj)
+{
+    for (const segtraj* n = traj->head; n != nullptr; n = n->next) {
+        const double fields[] = {n->u0, n->len, n->prec};
+        if (!all_finite(fields, 3) || !all_finite(n->coef.data(), n->coef.size()))
+            return false;
+    }
+    return std::isfinite(traj->ulen);
+}
+
+}  // namespace
+
+request_result run_request(const calc_request& r)
+{
+    request_result res;
+    res.traj.reset(new_trajlist(2));
+    trajlist* traj = res.traj.get();
+    for (std::size_t i = 0; i < r.points.size(); ++i) {
+        segtraj* n = append_segtraj(r.points[i].data(), traj);
+        n->type = r.types[i];
+        n->prec = r.prec[i];
+    }
+    for (int j = 0; j < 2; ++j) {
+        traj->head->row(1)[j] = r.start_tangent[j];
+        traj->tail->row(1)[j] = r.end_tangent[j];
+    }
+
+    calc_trajlist(traj, r.start_code, r.end_code, r.cont_type, r.bi_option, r.tri_option, r.n_option, r.c1n1, r.cmuc,
+                  r.cliss);
+    res.computed = traj->count >= 2;
+    if (res.computed) {
+        segtraj* last = traj->tail->prev;
+        d1Mdu_segtraj(traj->tail->row(1), last->len, last);
+        res.slen = gens_trajlist(traj, arc_table_step);
+    }
+    if (!finite_nodes(traj) || !std::isfinite(res.slen))
+        throw calc_failure(non_finite_message);
+    return res;
+}
+
+void samples_result(request_result& res, int n, std::vector<std::array<double, 2>>& out)
+{
+    trajlist* traj = res.traj.get();
+    out.assign(static_cast<std::size_t>(n) + 1, {traj->head->pt[0], traj->head->pt[1]});
+    if (!res.computed)
+        return;
+    const double step = traj->ulen / n;
+    initu_trajlist(traj);
+    for (int i = 0; i <= n; ++i)
+        ptu_trajlist(out[i].data(), i * step, traj);
+}
+
+void arc_samples_result(request_result& res, int n, std::vector<std::array<double, 2>>& out)
+{
+    trajlist* traj = res.traj.get();
+    out.assign(static_cast<std::size_t>(n) + 1, {traj->head->pt[0], traj->head->pt[1]});
+    if (!res.computed)
+        return;
+    const double step = res.slen / n;
+    inits_trajlist(traj);
+    for (int i = 0; i <= n; ++i)
+        pts_trajlist(out[i].data(), i * step, traj);
+}
+
+void curvature_result(const request_result& res, int n, std::vector<curv_sample>& out)
+{
+    if (res.computed)
+        curvs_trajlist(res.traj.get(), n, out);
+    else
+        out.assign(static_cast<std::size_t>(n) + 1, curv_sample{});
+}
+
+void joints_result(const request_result& res, std::vector<curv_joint>& out)
+{
+    out.clear();
+    if (res.computed)
+        joint_curv_trajlist(res.traj.get(), out);
+}
