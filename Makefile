@@ -3,13 +3,19 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PY_BUILD ?= $(BUILD)-python
+# Debian's interpreter, whose NumPy the module is built and tested against.
+PYTHON ?= /usr/bin/python3
 
-.PHONY: all deps configure build run test test-san bench clean
+.PHONY: all deps deps-python configure build run test test-san bench python test-python clean
 
 all: build
 
 deps:
 	bash scripts/install-deps.sh
+
+deps-python:
+	bash scripts/install-deps.sh python
 
 configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -24,6 +30,18 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The Python module (in $(PY_BUILD)/python/site) and the tool its tests
+# compare it with, built alone.
+python: deps-python
+	cmake -S . -B $(PY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANEL_PYTHON=ON -DORVANEL_GUI=OFF \
+	  -DORVANEL_TESTS=OFF -DPython3_EXECUTABLE=$(PYTHON) $(CMAKE_FLAGS)
+	cmake --build $(PY_BUILD) -j $(JOBS) --target orvanel orvanel-calc
+
+# pytest fails when it finds no test (exit status 5).
+test-python: python
+	PYTHONPATH=$(abspath $(PY_BUILD))/python/site ORVANEL_CALC=$(abspath $(PY_BUILD))/tools/orvanel-calc \
+	  PYTHONDONTWRITEBYTECODE=1 $(PYTHON) -m pytest -p no:cacheprovider -q python/tests
+
 test-san: deps
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVANEL_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
@@ -35,4 +53,4 @@ bench: deps
 	for b in $(BUILD)-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(SAN_BUILD) $(BUILD)-bench $(PY_BUILD)
