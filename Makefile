@@ -7,7 +7,7 @@ PY_BUILD ?= $(BUILD)-python
 # Debian's interpreter, whose NumPy the module is built and tested against.
 PYTHON ?= /usr/bin/python3
 
-.PHONY: all deps deps-python configure build run test test-san bench python test-python clean
+.PHONY: all deps deps-python configure build run test test-san bench-build bench python test-python clean
 
 all: build
 
@@ -47,9 +47,12 @@ test-san: deps
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
-bench: deps
+# Builds the benchmarks in Release (CI builds them so that they keep building).
+bench-build: deps
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DORVANEL_BENCH=ON -DORVANEL_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-bench -j $(JOBS)
+
+bench: bench-build
 	for b in $(BUILD)-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:

@@ -1,6 +1,9 @@
 // Cost of one step of a point drag, as the program runs it on every pointer
-// move: the point moves, the trajectory is recomputed, and the scene is drawn
-// (200 samples). Trajectories of 10, 30 and 100 points, per continuity type.
+// move: the point moves, the trajectory is recomputed, and the scene is drawn.
+// Trajectories of 10 to 10000 points, per continuity type; the C3 types with
+// the default N-segment scheme (6 minL-C) and with 65..6 minL-C, C3 with
+// 6 minC, C3 smoothing with 5 minL-C (the smoothing mode offers only the
+// three minL-C schemes).
 
 #include <benchmark/benchmark.h>
 
@@ -11,27 +14,37 @@
 
 namespace {
 
+constexpr int N_DEFAULT = -1;
+constexpr int N_6MINC = 2;
+constexpr int N_5MINLC = 9;
+constexpr int N_656MINLC = 10;
+
+// Points about 60 pixels apart along a wandering heading, appended without a
+// recomputation each, then computed once.
 void place_points(editor_state& ed, int n)
 {
     std::mt19937 gen(1234);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     double x = 100.0, y = 400.0, heading = 0.0;
     for (int k = 0; k < n; ++k) {
-        add_tail(ed, std::round(x), std::round(y));
+        const double q[2] = {std::round(x), std::round(y)};
+        segtraj* node = append_segtraj(q, ed.traj);
+        node->prec = 6.0;
         heading += 0.8 * u(gen);
         x += 60.0 * std::cos(heading);
         y += 60.0 * std::sin(heading);
     }
+    recalc_traj(ed);
 }
 
-void BM_drag_step(benchmark::State& state, int cont_cmd)
+void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)
 {
     editor_state ed;
     open_editor(ed);
     select_continuity(ed, cont_cmd);
+    if (n_option != N_DEFAULT)
+        set_n_option(ed, n_option);
     place_points(ed, static_cast<int>(state.range(0)));
-    for (segtraj* n = ed.traj->head; n != nullptr; n = n->next)
-        n->prec = 6.0;
     double px = ed.traj->head->next->pt[0];
     double py = ed.traj->head->next->pt[1];
     pick_point(ed, px, py);
@@ -46,11 +59,20 @@ void BM_drag_step(benchmark::State& state, int cont_cmd)
     }
 }
 
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_drag_step, c2, CMD_C2)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_drag_step, c2_smooth, CMD_C2_SMOOTH)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_drag_step, c3, CMD_C3)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_drag_step, c3_smooth, CMD_C3_SMOOTH)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_drag_step, c2, CMD_C2, N_DEFAULT)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c2_smooth, CMD_C2_SMOOTH, N_DEFAULT)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_6minLC, CMD_C3, N_DEFAULT)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_6minC, CMD_C3, N_6MINC)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_656minLC, CMD_C3, N_656MINLC)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_6minLC, CMD_C3_SMOOTH, N_DEFAULT)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_5minLC, CMD_C3_SMOOTH, N_5MINLC)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_656minLC, CMD_C3_SMOOTH, N_656MINLC)->Apply(sizes);
 
 BENCHMARK_MAIN();

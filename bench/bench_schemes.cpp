@@ -1,13 +1,22 @@
 // Time of one call of the optimising schemes for runs of 10, 30 and 100
-// segments (plane coordinates, points about 60 pixels apart).
+// segments (plane coordinates, points about 60 pixels apart); the banded
+// solve against the dense one on the default scheme (6 minL-C) at 30 to 1000
+// points, and the banded factorisation and solve against LAPACK's dgbsv on
+// the same band matrix.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <new>
 #include <random>
 #include <vector>
 
+#include "schemes/band_system.h"
+#include "schemes/c3_system.h"
 #include "schemes/schemes.h"
+
+extern "C" void dgbsv_(const int* n, const int* kl, const int* ku, const int* nrhs, double* ab, const int* ldab,
+                       int* ipiv, double* b, const int* ldb, int* info);
 
 namespace {
 
@@ -75,8 +84,83 @@ void BM_nseg_6minLC_liss(benchmark::State& state)
     }
 }
 
+// The whole default scheme through either solver; state.range(0) points.
+void BM_solver_6minLC(benchmark::State& state, c3_solver solver)
+{
+    bench_run run(static_cast<int>(state.range(0)) - 1);
+    for (auto _ : state) {
+        int r = nseg_opt(OPT_PAT_6, OPT_MIX, run.blocks.data(), run.lens.data(), run.n, 2, 0.5, nullptr, 0.0, solver);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+// The band system of the default scheme, assembled once; every iteration
+// copies it and factorises and solves the copy (2 right sides), with our
+// banded LU or with LAPACK.
+struct band_copy {
+    band_work& w = thread_band_work();
+    std::vector<double> band, rhs, y;
+    std::vector<int> piv;
+
+    explicit band_copy(int points)
+    {
+        bench_run run(points - 1);
+        const nseg_opt_params p = nseg_opt_setup(OPT_PAT_6, OPT_MIX, run.lens.data(), run.n, 0.5, 0.0);
+        if (nseg_opt_band_assemble(p, run.blocks.data(), run.lens.data(), run.n, 2, nullptr, w) != 0)
+            throw std::bad_alloc();
+        band.assign(w.band.begin(), w.band.end());
+        // Right sides in band order, as the solve takes them.
+        rhs.assign(w.y.size(), 0.0);
+        const std::size_t m = static_cast<std::size_t>(w.order);
+        for (int b = 0; b < w.dim; ++b)
+            for (std::size_t i = 0; i < m; ++i)
+                rhs[b * m + static_cast<std::size_t>(w.row_pos[i])] = w.row_scale[i] * w.rhs[b * m + i];
+        y.resize(rhs.size());
+        piv.resize(m);
+    }
+};
+
+void BM_band_own(benchmark::State& state)
+{
+    band_copy c(static_cast<int>(state.range(0)));
+    const band_work& w = c.w;
+    std::vector<double> ab(c.band.size());
+    for (auto _ : state) {
+        ab = c.band;
+        c.y = c.rhs;
+        int info = fact_band(ab.data(), w.lda, w.order, w.ml, w.mu, c.piv.data());
+        for (int b = 0; b < w.dim; ++b)
+            subst_band(ab.data(), w.lda, w.order, w.ml, w.mu, c.piv.data(), c.y.data() + b * w.order);
+        benchmark::DoNotOptimize(info);
+        benchmark::DoNotOptimize(c.y.data());
+    }
+    state.counters["ml"] = w.ml;
+    state.counters["mu"] = w.mu;
+}
+
+void BM_band_dgbsv(benchmark::State& state)
+{
+    band_copy c(static_cast<int>(state.range(0)));
+    const band_work& w = c.w;
+    std::vector<double> ab(c.band.size());
+    for (auto _ : state) {
+        ab = c.band;
+        c.y = c.rhs;
+        int info = 0;
+        dgbsv_(&w.order, &w.ml, &w.mu, &w.dim, ab.data(), &w.lda, c.piv.data(), c.y.data(), &w.order, &info);
+        benchmark::DoNotOptimize(info);
+        benchmark::DoNotOptimize(c.y.data());
+    }
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_solver_6minLC, band, C3_SOLVE_BAND)
+    ->Arg(30)->Arg(100)->Arg(200)->Arg(400)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_solver_6minLC, dense, C3_SOLVE_DENSE)
+    ->Arg(30)->Arg(100)->Arg(200)->Arg(400)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_band_own)->Arg(30)->Arg(100)->Arg(200)->Arg(400)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_band_dgbsv)->Arg(30)->Arg(100)->Arg(200)->Arg(400)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_nseg_6minLC)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_nseg_656minL)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_nseg_6minLC_liss)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);

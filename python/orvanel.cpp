@@ -330,15 +330,16 @@ trajectory compute(const py::object& points, const py::object& types, const py::
     prec_arg(prec, r);
     r.start_tangent = vector2_arg(start_tangent, "start_tangent");
     r.end_tangent = vector2_arg(end_tangent, "end_tangent");
-    r.cont_type = name_arg(continuity, "continuity", continuity_names);
-    r.start_code = name_arg(start, "start", end_names);
-    r.end_code = name_arg(end, "end", end_names);
-    r.bi_option = integer_arg(bi_option, "bi_option", 0, max_bi_option);
-    r.tri_option = integer_arg(tri_option, "tri_option", 0, max_tri_option);
-    r.n_option = integer_arg(n_option, "n_option", 0, max_n_option);
-    r.c1n1 = number_arg(c1n1, "c1n1");
-    r.cmuc = number_arg(cmuc, "cmuc");
-    r.cliss = number_arg(cliss, "cliss");
+    calc_settings& s = r.settings;
+    s.cont_type = name_arg(continuity, "continuity", continuity_names);
+    s.start_code = name_arg(start, "start", end_names);
+    s.end_code = name_arg(end, "end", end_names);
+    s.bi_option = integer_arg(bi_option, "bi_option", 0, max_bi_option);
+    s.tri_option = integer_arg(tri_option, "tri_option", 0, max_tri_option);
+    s.n_option = integer_arg(n_option, "n_option", 0, max_n_option);
+    s.c1n1 = number_arg(c1n1, "c1n1");
+    s.cmuc = number_arg(cmuc, "cmuc");
+    s.cliss = number_arg(cliss, "cliss");
     check_request(r, "");
 
     py::gil_scoped_release release;
@@ -457,8 +458,8 @@ PYBIND11_MODULE(orvanel, m)
                    py::repr(py::float_(t.res.traj->ulen)).cast<std::string>() + ">";
         });
 
-    // The defaults are the request record's.
-    const calc_request d;
+    // The defaults are the settings record's.
+    const calc_settings d;
     m.def("compute", &compute, compute_doc, "points"_a, py::kw_only(), "types"_a = py::none(), "prec"_a = py::none(),
           "start_tangent"_a = py::none(), "end_tangent"_a = py::none(),
           "continuity"_a = name_of_code(d.cont_type, continuity_names),

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev
   nlohmann-json3-dev
   qt6-base-dev libgl-dev
   alsa-utils fonts-dejavu-core

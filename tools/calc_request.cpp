@@ -1,7 +1,11 @@
 #include "calc_request.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
 
 #include "compute/compute.h"
 #include "model/trajlist.h"
@@ -56,42 +60,179 @@ void parse_settings(const json& s, calc_request& r)
     for (const auto& [key, v] : s.items()) {
         const std::string where = "settings." + key;
         if (key == "start")
-            r.start_code = named(v, where, end_names);
+            r.settings.start_code = named(v, where, end_names);
         else if (key == "end")
-            r.end_code = named(v, where, end_names);
+            r.settings.end_code = named(v, where, end_names);
         else if (key == "continuity")
-            r.cont_type = named(v, where, continuity_names);
+            r.settings.cont_type = named(v, where, continuity_names);
         else if (key == "bi_option")
-            r.bi_option = integer_in(v, where, 0, max_bi_option);
+            r.settings.bi_option = integer_in(v, where, 0, max_bi_option);
         else if (key == "tri_option")
-            r.tri_option = integer_in(v, where, 0, max_tri_option);
+            r.settings.tri_option = integer_in(v, where, 0, max_tri_option);
         else if (key == "n_option")
-            r.n_option = integer_in(v, where, 0, max_n_option);
+            r.settings.n_option = integer_in(v, where, 0, max_n_option);
         else if (key == "c1n1")
-            r.c1n1 = finite_number(v, where);
+            r.settings.c1n1 = finite_number(v, where);
         else if (key == "cmuc")
-            r.cmuc = finite_number(v, where);
+            r.settings.cmuc = finite_number(v, where);
         else if (key == "cliss")
-            r.cliss = finite_number(v, where);
+            r.settings.cliss = finite_number(v, where);
         else
             fail("unknown key " + quoted(where));
     }
 }
 
+// Reads the document once through the parser's event interface before it is
+// built: the first syntax error, with its line and column, and the first key
+// repeated within an object (its meaning would be ambiguous).
+class document_check : public nlohmann::json_sax<json> {
+public:
+    explicit document_check(const std::string& text) : text_(text) {}
+
+    const std::string& problem() const { return problem_; }
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override
+    {
+        objects_.push_back({path_of(), {}, false, {}});
+        return true;
+    }
+    bool key(string_t& k) override
+    {
+        object& o = objects_.back();
+        if (!o.keys.insert(k).second) {
+            problem_ = "duplicate key " + quoted(o.path.empty() ? k : o.path + "." + k) +
+                       ": a key appears once in an object";
+            return false;
+        }
+        o.last_key = k;
+        return true;
+    }
+    bool end_object() override
+    {
+        objects_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        objects_.push_back({path_of(), {}, true, {}});
+        return true;
+    }
+    bool end_array() override
+    {
+        objects_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override
+    {
+        // the line and column of the last character read
+        const std::string read = text_.substr(0, std::min(position, text_.size()));
+        const std::string before = read.empty() ? read : read.substr(0, read.size() - 1);
+        const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+        const std::size_t line_start = before.rfind('\n') == std::string::npos ? 0 : before.rfind('\n') + 1;
+        const std::size_t column = before.size() - line_start + 1;
+        if (text_.find_first_not_of(" \t\r\n") == std::string::npos)
+            problem_ = "malformed JSON: the document is empty";
+        else
+            problem_ = "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                       describe(read, position, token, e.id);
+        return false;
+    }
+
+private:
+    // What went wrong, from the text read up to the error and the parser's
+    // token, which holds what was read since the last string or number began.
+    std::string describe(const std::string& read, std::size_t position, const std::string& token, int id) const
+    {
+        if (id == 406)  // a literal beyond the range of a double, such as 1e999
+            return "the number " + token + " is not a finite double";
+        if (position > text_.size())
+            return "the document ends too early";
+        const char last = read.empty() ? '\0' : read.back();
+        const std::string body = token.empty() ? token : token.substr(0, token.size() - 1);
+        const auto number_chars = [](const std::string& t) {
+            return !t.empty() && t.find_first_not_of("0123456789+-.eE") == std::string::npos;
+        };
+        if (!token.empty() && token.front() == '"' && string_end(token) + 1 >= token.size()) {
+            // the string being read is where the error is
+            if (json::accept(token))
+                return "unexpected " + quoted(token);
+            if (static_cast<unsigned char>(last) < 0x20)
+                return "a line break or control character in a string must be written as an escape (\\n, \\t, "
+                       "\\u...)";
+            if (body.ends_with("\\"))
+                return std::string("invalid escape \\") + last + " in a string";
+            return "invalid character in a string";
+        }
+        if (json::accept(token))
+            return "unexpected " + quoted(token);
+        if (number_chars(body) && !json::accept(body))
+            return "invalid number " + quoted(body);
+        if (number_chars(token))
+            return "invalid number " + quoted(token);
+        // a word that is not a literal: the letters that end the text read
+        std::size_t n = read.size();
+        if (n > 0 && !std::isalpha(static_cast<unsigned char>(read[n - 1])))
+            --n;
+        std::size_t b = n;
+        while (b > 0 && std::isalpha(static_cast<unsigned char>(read[b - 1])))
+            --b;
+        if (b < n)
+            return "unknown word " + quoted(read.substr(b, n - b)) + " (expected true, false or null)";
+        return "unexpected " + quoted(std::string(1, last));
+    }
+
+    // The index of the quote closing the string that starts `t`, or its size.
+    static std::size_t string_end(const std::string& t)
+    {
+        for (std::size_t i = 1; i < t.size(); ++i) {
+            if (t[i] == '\\')
+                ++i;
+            else if (t[i] == '"')
+                return i;
+        }
+        return t.size();
+    }
+
+    struct object {
+        std::string path;  // dotted keys leading to it, empty at the top
+        std::set<std::string> keys;
+        bool array = false;
+        std::string last_key;
+    };
+
+    // The path of a value starting now: the enclosing object's key.
+    std::string path_of() const
+    {
+        if (objects_.empty() || objects_.back().array)
+            return objects_.empty() ? std::string() : objects_.back().path;
+        const object& o = objects_.back();
+        return o.path.empty() ? o.last_key : o.path + "." + o.last_key;
+    }
+
+    const std::string& text_;
+    std::vector<object> objects_;
+    std::string problem_;
+};
+
 }  // namespace
 
 calc_request parse_request(const std::string& text)
 {
+    document_check check(text);
+    if (!json::sax_parse(text, &check))
+        fail(check.problem());
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        fail(std::string("malformed JSON: ") + e.what());
-    } catch (const json::out_of_range& e) {
-        // A literal beyond the range of a double, such as 1e999.
-        fail(std::string("a number is not a finite double: ") + e.what());
-    } catch (const json::exception& e) {
-        fail(std::string("malformed JSON: ") + e.what());
+    } catch (const json::exception&) {
+        fail("malformed JSON");
     }
     if (!doc.is_object())
         fail("the document must be a JSON object");

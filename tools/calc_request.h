@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
 
@@ -33,16 +34,7 @@ struct calc_request {
     std::vector<double> prec; // precision radii, one per point
     std::array<double, 2> start_tangent{};
     std::array<double, 2> end_tangent{};
-    // The nine computation settings, at the program's start-up values.
-    int start_code = 0;
-    int end_code = 0;
-    int cont_type = 0;
-    int bi_option = 1;
-    int tri_option = 2;
-    int n_option = 8;
-    double c1n1 = 1.0;
-    double cmuc = 0.5;
-    double cliss = 0.5;
+    calc_settings settings;  // at the program's start-up values
     int samples = 0;      // 0: no samples
     int arc_samples = 0;  // 0: no arc-length samples
     int curvature = 0;    // 0: no curvature samples and no joints

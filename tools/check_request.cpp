@@ -82,13 +82,59 @@ void check_geometry(const calc_request& r)
     }
 }
 
+// The length of the UTF-8 sequence starting at s[i], or 0 when it is not
+// well formed (RFC 3629: no overlong forms, surrogates or code points beyond
+// U+10FFFF); bad is then the number of bytes the replacement character stands
+// for, the maximal part of a sequence that could have been valid.
+std::size_t utf8_length(const std::string& s, std::size_t i, std::size_t& bad)
+{
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF)
+        len = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        lo = c == 0xE0 ? 0xA0 : 0x80;
+        hi = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        lo = c == 0xF0 ? 0x90 : 0x80;
+        hi = c == 0xF4 ? 0x8F : 0xBF;
+    }
+    bad = 1;
+    if (len == 0)
+        return 0;
+    for (std::size_t k = 1; k < len; ++k, ++bad) {
+        if (i + k >= s.size())
+            return 0;
+        const unsigned char ck = b(i + k);
+        if (k == 1 ? (ck < lo || ck > hi) : (ck < 0x80 || ck > 0xBF))
+            return 0;
+    }
+    return len;
+}
+
 }  // namespace
 
 std::string quoted(const std::string& s)
 {
     std::string q = "\"";
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            std::size_t bad = 0;
+            const std::size_t len = utf8_length(s, i, bad);
+            if (len == 0) {
+                q += "\xEF\xBF\xBD";  // U+FFFD
+                i += bad;
+            } else {
+                q.append(s, i, len);
+                i += len;
+            }
+            continue;
+        }
         switch (c) {
         case '"': q += "\\\""; break;
         case '\\': q += "\\\\"; break;
@@ -103,9 +149,10 @@ std::string quoted(const std::string& s)
                 std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned>(c));
                 q += esc;
             } else {
-                q += ch;
+                q += static_cast<char>(c);
             }
         }
+        ++i;
     }
     return q + "\"";
 }
@@ -180,15 +227,16 @@ void check_request(const calc_request& r, const std::string& settings_prefix)
     check_vector2(r.end_tangent, "end_tangent");
 
     const std::string& p = settings_prefix;
-    check_code(r.start_code, p + "start", end_names);
-    check_code(r.end_code, p + "end", end_names);
-    check_code(r.cont_type, p + "continuity", continuity_names);
-    checked_integer(r.bi_option, p + "bi_option", 0, max_bi_option);
-    checked_integer(r.tri_option, p + "tri_option", 0, max_tri_option);
-    checked_integer(r.n_option, p + "n_option", 0, max_n_option);
-    checked_finite(r.c1n1, p + "c1n1");
-    checked_finite(r.cmuc, p + "cmuc");
-    checked_finite(r.cliss, p + "cliss");
+    const calc_settings& s = r.settings;
+    check_code(s.start_code, p + "start", end_names);
+    check_code(s.end_code, p + "end", end_names);
+    check_code(s.cont_type, p + "continuity", continuity_names);
+    checked_integer(s.bi_option, p + "bi_option", 0, max_bi_option);
+    checked_integer(s.tri_option, p + "tri_option", 0, max_tri_option);
+    checked_integer(s.n_option, p + "n_option", 0, max_n_option);
+    checked_finite(s.c1n1, p + "c1n1");
+    checked_finite(s.cmuc, p + "cmuc");
+    checked_finite(s.cliss, p + "cliss");
 
     check_sample_count(r.samples, "samples");
     check_sample_count(r.arc_samples, "arc_samples");

@@ -1,12 +1,17 @@
 // orvanel-calc: runs the trajectory computation on one JSON document and
 // prints the computed trajectory as JSON (see tools/README.md).
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "calc_request.h"
@@ -16,14 +21,16 @@
 
 namespace {
 
+constexpr const char* version = ORVANEL_VERSION;
+
 constexpr const char* usage = R"(usage: orvanel-calc [FILE]
-       orvanel-calc --help
+       orvanel-calc --help | --version
 
 Reads one JSON document from FILE (or standard input when FILE is absent or
 "-"), computes the trajectory as the editor recomputes it, and writes one JSON
-document on standard output.
+document on standard output. --version prints the version.
 
-Input (every key but "points" optional):
+Input (every key but "points" optional, none twice in an object):
   {"points": [[x, y], ...],
    "types": ["poly" | "line" | "circle" | 1..7, ...],   one per point, default "poly"
    "prec": [r, ...],                                    precision radii >= 0, default 0
@@ -52,16 +59,49 @@ Output:
   dkappa_ds its arc-length derivative; null where the speed is zero. With a
   single point nothing is computed: ulen and slen are 0, both sample arrays
   hold that point N + 1 times and the curvature is null N + 1 times.
+  tools/README.md gives the meaning of the coef rows for each segment type.
 
-Exit status: 0 done; 2 bad input or a non-finite result (one line on standard
-error); 1 when the computation itself ends the process (its French message is
-then on standard output) or the output cannot be written.
+Exit status: 0 done; 2 bad input, a computation that fails or needs more
+memory than it can have, or a non-finite result (one line on standard error);
+1 only when the output cannot be written.
 )";
 
 [[noreturn]] void bad_input(const std::string& message)
 {
     std::cerr << "orvanel-calc: " << message << '\n';
     std::exit(2);
+}
+
+// Why a file cannot be opened or read, from the system's error number.
+std::string file_problem(int error)
+{
+    switch (error) {
+    case ENOENT: return "no such file";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EISDIR: return "it is a directory";
+    default: return std::generic_category().message(error);
+    }
+}
+
+std::string read_file(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        bad_input("cannot open " + path + ": " + file_problem(EISDIR));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        bad_input("cannot open " + path + ": " + file_problem(errno));
+    std::string text;
+    char buf[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    const int error = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (error != 0)
+        bad_input("cannot read " + path + ": " + file_problem(error));
+    return text;
 }
 
 nlohmann::ordered_json point_json(const double* p)
@@ -161,21 +201,21 @@ int main(int argc, char** argv)
             std::cout << usage;
             return 0;
         }
+        if (path == "--version") {
+            std::cout << "orvanel-calc " << version << '\n';
+            return 0;
+        }
         if (path == "-")
             path.clear();
+        else if (path.starts_with("-"))
+            bad_input("unknown option " + path + " (see --help)");
     }
 
     std::string text;
-    if (path.empty()) {
+    if (path.empty())
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            bad_input("cannot open " + path);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad())
-            bad_input("cannot read " + path);
-    }
+    else
+        text = read_file(path);
 
     calc_request request;
     try {
@@ -190,6 +230,8 @@ int main(int argc, char** argv)
         out = compute(request);
     } catch (const request_error& e) {
         bad_input(e.what());
+    } catch (const std::bad_alloc&) {
+        bad_input("too large to compute: not enough memory for the result");
     }
     if (!all_finite(out))
         bad_input(non_finite_message);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "calc_request.h"
@@ -25,6 +26,40 @@ bool finite_nodes(const trajlist* traj)
     return std::isfinite(traj->ulen);
 }
 
+// The one line that says why the computation of a document failed.
+std::string failure_reason(const calc_report& rep, const calc_request& r)
+{
+    const int last = rep.first + rep.nbseg;  // end node of the failed run
+    if (rep.status == CALC_NO_MEMORY)
+        return "too large to compute: the run of " + std::to_string(rep.nbseg) + " segments from point " +
+               std::to_string(rep.first) + " needs more memory than is available";
+    std::string what = rep.status == CALC_SINGULAR ? "computation failed (singular system)" : "computation failed";
+    if (rep.first >= 0 && last < static_cast<int>(r.points.size())) {
+        int shortest = rep.first;
+        double lmin = HUGE_VAL;
+        double lmax = 0.0;
+        for (int i = rep.first; i < last; ++i) {
+            const double L = std::hypot(r.points[i + 1][0] - r.points[i][0], r.points[i + 1][1] - r.points[i][1]);
+            if (L < lmin) {
+                lmin = L;
+                shortest = i;
+            }
+            lmax = std::max(lmax, L);
+        }
+        // Powers of the chords up to the eleventh enter the systems: a chord
+        // below a millionth of a pixel, or of the run's longest chord, is
+        // the likely cause.
+        constexpr double near = 1e-6;
+        if (rep.status == CALC_SINGULAR && !(lmin > near && lmin > near * lmax))
+            return what + ": points " + std::to_string(shortest) + " and " + std::to_string(shortest + 1) +
+                   " nearly coincide";
+        what += " in the run of points " + std::to_string(rep.first) + " to " + std::to_string(last);
+    }
+    if (rep.message != nullptr)
+        what += std::string(" (\"") + rep.message + "\")";
+    return what;
+}
+
 }  // namespace
 
 request_result run_request(const calc_request& r)
@@ -42,14 +77,12 @@ request_result run_request(const calc_request& r)
         traj->tail->row(1)[j] = r.end_tangent[j];
     }
 
-    calc_trajlist(traj, r.start_code, r.end_code, r.cont_type, r.bi_option, r.tri_option, r.n_option, r.c1n1, r.cmuc,
-                  r.cliss);
+    const calc_report rep = recalc_trajlist(traj, r.settings);
+    if (rep.status != CALC_OK)
+        throw calc_failure(failure_reason(rep, r));
     res.computed = traj->count >= 2;
-    if (res.computed) {
-        segtraj* last = traj->tail->prev;
-        d1Mdu_segtraj(traj->tail->row(1), last->len, last);
+    if (res.computed)
         res.slen = gens_trajlist(traj, arc_table_step);
-    }
     if (!finite_nodes(traj) || !std::isfinite(res.slen))
         throw calc_failure(non_finite_message);
     return res;

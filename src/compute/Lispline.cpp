@@ -15,8 +15,8 @@
 // y_k - 6 (1-p) s_k^2 (Q u)_k. A code-2 end keeps its node and gets a quartic
 // that continues the imposed tangent and second derivative.
 
-void lispline(double* const* blocks, const double* lens, int s, int e, int nbseg, int dim, const double* precs,
-              double Cliss)
+calc_status try_lispline(double* const* blocks, const double* lens, int s, int e, int nbseg, int dim,
+                         const double* precs, double Cliss)
 {
     const int m = nbseg;
     const double* h = lens;
@@ -37,7 +37,7 @@ void lispline(double* const* blocks, const double* lens, int s, int e, int nbseg
     try {
         work.assign(9 * n, 0.0);
     } catch (const std::bad_alloc&) {
-        fatal_exit("Echec allocation memoire dans Lispline !!");
+        return CALC_NO_MEMORY;
     }
     double* qa = work.data();
     double* qb = qa + n;
@@ -200,4 +200,12 @@ void lispline(double* const* blocks, const double* lens, int s, int e, int nbseg
             row(m - 1, 4)[j] = (B - A) / (hq * hq);
         }
     }
+    return CALC_OK;
+}
+
+void lispline(double* const* blocks, const double* lens, int s, int e, int nbseg, int dim, const double* precs,
+              double Cliss)
+{
+    if (try_lispline(blocks, lens, s, e, nbseg, dim, precs, Cliss) != CALC_OK)
+        fatal_exit(LISPLINE_MEMORY_MESSAGE);
 }

@@ -107,11 +107,12 @@ void bi_parabola(double* b0, double L1, double* b1, double L2, const double* b2,
 
 }  // namespace
 
-void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, int bi_option, int tri_option,
-                   int n_option, double C1N1, double Cmuc, double Cliss)
+calc_report try_calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, int bi_option,
+                              int tri_option, int n_option, double C1N1, double Cmuc, double Cliss)
 {
+    calc_report report;
     if (traj->count < 2)
-        return;
+        return report;
     const int dim = traj->dim;
     const int fixed_code = cont_type >= CONT_C3 ? CONS_C3 : CONS_C2;
 
@@ -119,7 +120,9 @@ void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, 
     try {
         code.assign(static_cast<std::size_t>(traj->count), 0);
     } catch (const std::bad_alloc&) {
-        fatal_exit("Erreur calcul trajectoire");
+        report.status = CALC_NO_MEMORY;
+        report.message = CALC_ERROR_MESSAGE;
+        return report;
     }
     code.front() = start_code;
     code.back() = end_code;
@@ -202,8 +205,27 @@ void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, 
                 --m;
             if (e == CONS_C2 || e == CONS_C3)
                 --m;
-            select_scheme(run_first, s, e, m, cont_type, bi_option, tri_option, n_option, C1N1, Cmuc, Cliss);
+            calc_report r =
+                try_select_scheme(run_first, s, e, m, cont_type, bi_option, tri_option, n_option, C1N1, Cmuc, Cliss);
+            // The first failure is kept, unless a failure that stops the
+            // computation follows one that did not.
+            if (r.status != CALC_OK && (report.status == CALC_OK || r.message != nullptr)) {
+                r.first = run_index;
+                report = r;
+            }
+            if (report.message != nullptr)
+                return report;
         }
         run_first = nullptr;
     }
+    return report;
+}
+
+void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, int bi_option, int tri_option,
+                   int n_option, double C1N1, double Cmuc, double Cliss)
+{
+    const calc_report r = try_calc_trajlist(traj, start_code, end_code, cont_type, bi_option, tri_option, n_option,
+                                            C1N1, Cmuc, Cliss);
+    if (r.message != nullptr)
+        fatal_exit(r.message);
 }

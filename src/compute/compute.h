@@ -15,20 +15,89 @@ constexpr int CONT_C2_SMOOTH = 1;
 constexpr int CONT_C3 = 2;
 constexpr int CONT_C3_SMOOTH = 3;
 
-// Recomputes the whole trajectory from its passage points, types and settings.
+// Outcome of a computation. The codes 1..3 are those of the N-segment
+// schemes (schemes.h), which a failed run passes on unchanged.
+enum calc_status {
+    CALC_OK = 0,
+    CALC_TOO_FEW = 1,    // a scheme was given fewer segments than it takes
+    CALC_NO_MEMORY = 2,  // work storage could not be allocated
+    CALC_SINGULAR = 3,   // a scheme's system is singular
+    CALC_BAD_OPTION = 4, // an N-segment option outside 0..10
+};
+
+// A computation's outcome with what is known about the failure.
+struct calc_report {
+    calc_status status = CALC_OK;
+    // The French line with which the process-ending entry points stop, or
+    // null for a failure after which they go on (a singular two- or
+    // three-segment system: its run keeps the coefficients it held).
+    const char* message = nullptr;
+    int first = -1;  // list index of the first node of the run that failed
+    int nbseg = 0;   // its number of segments
+};
+
+// Recomputes the whole trajectory from its passage points, types and
+// settings. Stops at the first run whose scheme fails, except that a singular
+// two- or three-segment system is recorded and the remaining runs are still
+// computed; on failure the trajectory holds a partial computation.
+calc_report try_calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, int bi_option,
+                              int tri_option, int n_option, double C1N1, double Cmuc, double Cliss);
+
+// try_calc_trajlist that ends the process, after the failure's French line
+// on standard output, when the computation cannot go on.
 void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, int bi_option, int tri_option,
                    int n_option, double C1N1, double Cmuc, double Cliss);
 
-// Computes one run of polynomial segments starting at first.
+// The nine arguments of a computation after the trajectory, in the order
+// calc_trajlist takes them, at the program's start-up values (the scheme
+// options as the scheme dialog stores them before any point exists; Cliss as
+// both continuity families start, read only by the smoothing types).
+struct calc_settings {
+    int start_code = CONS_NONE;  // CONS_TANGENT, CONS_ZEROCURV or CONS_NONE
+    int end_code = CONS_NONE;
+    int cont_type = CONT_C2;     // CONT_C2 .. CONT_C3_SMOOTH
+    int bi_option = 1;           // 0..2
+    int tri_option = 2;          // 0..3
+    int n_option = 8;            // 0..10
+    double c1n1 = 1.0;
+    double cmuc = 0.5;
+    double cliss = 0.5;
+};
+
+// The recomputation of the editor and of the tools: try_calc_trajlist with
+// the settings, then row 1 of the tail := the first derivative of the last
+// segment at its end, the end tangent that the end handle shows and that
+// CONS_TANGENT imposes next time. When the computation stops on a failure
+// (the report has a message) the tail is left alone.
+calc_report recalc_trajlist(trajlist* traj, const calc_settings& s);
+
+// Computes one run of polynomial segments starting at first. After a failed
+// scheme the run has its degrees and completed end data, and the scheme's
+// own rows are as they were.
+calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option,
+                              int tri_option, int n_option, double C1N1, double Cmuc, double Cliss);
+// try_select_scheme that ends the process on a failure with a message.
 void select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option, int tri_option,
                    int n_option, double C1N1, double Cmuc, double Cliss);
 
 // Computes one isolated polynomial segment (Hermite interpolant of lowest degree).
 void calc_monoseg(segtraj* A, int s, int e);
 
-// C2 interpolating spline of one run.
+// C2 interpolating spline of one run: CALC_OK, or CALC_NO_MEMORY with
+// nothing written.
+calc_status try_trisplin(double* const* blocks, const double* lens, int s, int e, int nbseg, int dim);
+// try_trisplin that ends the process when its work storage is not available.
 void trisplin(double* const* blocks, const double* lens, int s, int e, int nbseg, int dim);
 
-// C2 smoothing spline of one run.
+// C2 smoothing spline of one run: CALC_OK, or CALC_NO_MEMORY with nothing
+// written.
+calc_status try_lispline(double* const* blocks, const double* lens, int s, int e, int nbseg, int dim,
+                         const double* precs, double Cliss);
+// try_lispline that ends the process when its work storage is not available.
 void lispline(double* const* blocks, const double* lens, int s, int e, int nbseg, int dim, const double* precs,
               double Cliss);
+
+// French lines of the failures that end the computation.
+constexpr const char* CALC_ERROR_MESSAGE = "Erreur calcul trajectoire";
+constexpr const char* TRISPLIN_MEMORY_MESSAGE = "Echec allocation dans trisplin !";
+constexpr const char* LISPLINE_MEMORY_MESSAGE = "Echec allocation memoire dans Lispline !!";

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr const char* calc_error = "Erreur calcul trajectoire";
-
 // Degrees (first / interior / last segment) of the N-segment options 0..10.
 struct degree_pattern {
     int first, inner, last;
@@ -52,10 +50,21 @@ void zero_rows(double* block, int first, int dim)
             block[r * dim + j] = 0.0;
 }
 
+// A failed run: its status, the French line of the process-ending entry
+// points (null: they go on), and its segment count.
+calc_report run_failure(calc_status status, const char* message, int m)
+{
+    calc_report r;
+    r.status = status;
+    r.message = message;
+    r.nbseg = m;
+    return r;
+}
+
 }  // namespace
 
-void select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option, int tri_option,
-                   int n_option, double C1N1, double Cmuc, double Cliss)
+calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option,
+                              int tri_option, int n_option, double C1N1, double Cmuc, double Cliss)
 {
     const int dim = first->dim;
     int m = nbseg;
@@ -76,7 +85,7 @@ void select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int b
         if (smoothing)
             precs.resize(static_cast<std::size_t>(m) + 1);
     } catch (const std::bad_alloc&) {
-        fatal_exit(calc_error);
+        return run_failure(CALC_NO_MEMORY, CALC_ERROR_MESSAGE, m);
     }
     segtraj* node = first;
     for (int k = 0; k < m; ++k) {
@@ -108,11 +117,13 @@ void select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int b
 
     if (s < CONS_C3 && e < CONS_C3 && cont_type < CONT_C3) {
         set_degrees(s == CONS_C2 ? 4 : 3, 3, e == CONS_C2 ? 4 : 3);
-        if (cont_type == CONT_C2)
-            trisplin(blocks.data(), lens.data(), s, e, m, dim);
-        else
-            lispline(blocks.data(), lens.data(), s, e, m, dim, precs.data(), Cliss);
-        return;
+        if (cont_type == CONT_C2) {
+            if (try_trisplin(blocks.data(), lens.data(), s, e, m, dim) != CALC_OK)
+                return run_failure(CALC_NO_MEMORY, TRISPLIN_MEMORY_MESSAGE, m);
+        } else if (try_lispline(blocks.data(), lens.data(), s, e, m, dim, precs.data(), Cliss) != CALC_OK) {
+            return run_failure(CALC_NO_MEMORY, LISPLINE_MEMORY_MESSAGE, m);
+        }
+        return calc_report{};
     }
 
     // C3 schemes take position, tangent, second and third derivative rows at
@@ -131,40 +142,42 @@ void select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int b
         for (int j = 0; j < dim; ++j)
             bm[dim + j] = (bm[j] - blocks[m - 1][j]) / lens[m - 1];
 
+    // The two- and three-segment schemes: a singular system leaves the run
+    // with the coefficients it held, and the computation goes on.
+    auto small_result = [m](int status) {
+        return status == 0 ? calc_report{} : run_failure(CALC_SINGULAR, nullptr, m);
+    };
     if (m == 2 && (bi_option == 1 || bi_option == 2)) {
         if (bi_option == 1) {
             set_degrees(5, 5, 6);
-            calc_bi56(blocks[0], lens[0], blocks[1], lens[1], blocks[2], dim);
-        } else {
-            set_degrees(6, 6, 5);
-            calc_bi65(blocks[0], lens[0], blocks[1], lens[1], blocks[2], dim);
+            return small_result(calc_bi56(blocks[0], lens[0], blocks[1], lens[1], blocks[2], dim));
         }
-        return;
+        set_degrees(6, 6, 5);
+        return small_result(calc_bi65(blocks[0], lens[0], blocks[1], lens[1], blocks[2], dim));
     }
     if (m == 3 && tri_option >= 1 && tri_option <= 3) {
         double* const* B = blocks.data();
         const double* L = lens.data();
         if (tri_option == 1) {
             set_degrees(5, 4, 6);
-            calc_tri546(B[0], L[0], B[1], L[1], B[2], L[2], B[3], dim);
-        } else if (tri_option == 2) {
-            set_degrees(5, 5, 5);
-            calc_tri555(B[0], L[0], B[1], L[1], B[2], L[2], B[3], dim);
-        } else {
-            set_degrees(6, 4, 5);
-            calc_tri645(B[0], L[0], B[1], L[1], B[2], L[2], B[3], dim);
+            return small_result(calc_tri546(B[0], L[0], B[1], L[1], B[2], L[2], B[3], dim));
         }
-        return;
+        if (tri_option == 2) {
+            set_degrees(5, 5, 5);
+            return small_result(calc_tri555(B[0], L[0], B[1], L[1], B[2], L[2], B[3], dim));
+        }
+        set_degrees(6, 4, 5);
+        return small_result(calc_tri645(B[0], L[0], B[1], L[1], B[2], L[2], B[3], dim));
     }
 
     const int q = remap_n_option(n_option, m);
     if (q < 0 || q > 10)
-        fatal_exit(calc_error);
+        return run_failure(CALC_BAD_OPTION, CALC_ERROR_MESSAGE, m);
     set_degrees(n_degrees[q].first, n_degrees[q].inner, n_degrees[q].last);
     double* const* B = blocks.data();
     const double* L = lens.data();
     const double* S = precs.data();
-    int status = 0;
+    int status = SCHEME_OK;
     switch (q) {
     case 0: status = calc_n6445(B, L, m, dim); break;
     case 1: status = calc_n5446(B, L, m, dim); break;
@@ -184,6 +197,16 @@ void select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int b
         status = smoothing ? nseg_656minLC_liss(B, L, m, dim, S, Cliss, Cmuc) : nseg_656minLC(B, L, m, dim, Cmuc);
         break;
     }
-    if (status != 0)
-        fatal_exit(calc_error);
+    if (status != SCHEME_OK)
+        return run_failure(static_cast<calc_status>(status), CALC_ERROR_MESSAGE, m);
+    return calc_report{};
+}
+
+void select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option, int tri_option,
+                   int n_option, double C1N1, double Cmuc, double Cliss)
+{
+    const calc_report r =
+        try_select_scheme(first, s, e, nbseg, cont_type, bi_option, tri_option, n_option, C1N1, Cmuc, Cliss);
+    if (r.message != nullptr)
+        fatal_exit(r.message);
 }

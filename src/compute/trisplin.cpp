@@ -11,7 +11,7 @@
 // (a line or an arc is attached there): a quartic that also meets the imposed
 // half second derivative (row 2) of that end.
 
-void trisplin(double* const* blocks, const double* lens, int s, int e, int nbseg, int dim)
+calc_status try_trisplin(double* const* blocks, const double* lens, int s, int e, int nbseg, int dim)
 {
     const int m = nbseg;
     const double* h = lens;
@@ -26,7 +26,7 @@ void trisplin(double* const* blocks, const double* lens, int s, int e, int nbseg
         b.assign(static_cast<std::size_t>(m) + 1, 0.0);
         c.assign(static_cast<std::size_t>(m) + 1, 0.0);
     } catch (const std::bad_alloc&) {
-        fatal_exit("Echec allocation dans trisplin !");
+        return CALC_NO_MEMORY;
     }
 
     const int lo = s == CONS_C2 ? 1 : 0;
@@ -207,4 +207,11 @@ void trisplin(double* const* blocks, const double* lens, int s, int e, int nbseg
             }
         }
     }
+    return CALC_OK;
+}
+
+void trisplin(double* const* blocks, const double* lens, int s, int e, int nbseg, int dim)
+{
+    if (try_trisplin(blocks, lens, s, e, nbseg, dim) != CALC_OK)
+        fatal_exit(TRISPLIN_MEMORY_MESSAGE);
 }

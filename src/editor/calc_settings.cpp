@@ -28,3 +28,23 @@ void set_end_code(editor_state& ed, int cmd)
     default: break;
     }
 }
+
+int start_code_command(const editor_state& ed)
+{
+    switch (ed.settings.start_code) {
+    case CONS_TANGENT: return CMD_START_TANGENT;
+    case CONS_ZEROCURV: return CMD_START_ZEROCURV;
+    case CONS_NONE: return CMD_START_NONE;
+    default: return 0;
+    }
+}
+
+int end_code_command(const editor_state& ed)
+{
+    switch (ed.settings.end_code) {
+    case CONS_TANGENT: return CMD_END_TANGENT;
+    case CONS_ZEROCURV: return CMD_END_ZEROCURV;
+    case CONS_NONE: return CMD_END_NONE;
+    default: return 0;
+    }
+}

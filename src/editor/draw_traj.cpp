@@ -25,8 +25,7 @@ void draw_traj(editor_state& ed, surface& s)
     draw_marker(s, traj->head, smoothing);
     if (traj->count < 2)
         return;
-    initu_trajlist(traj);
-    const double step = traj->ulen / CURVE_SAMPLES;
+    curve_walk walk = start_curve_walk(traj, 1);
     draw_handle(s, traj->head);
 
     // pen_down: the current position is the last drawn sample. A sample that
@@ -37,12 +36,9 @@ void draw_traj(editor_state& ed, surface& s)
     if (pen_down)
         move_to(s, qx, qy);
     const segtraj* current = traj->head;
-    for (int i = 1; i <= CURVE_SAMPLES; ++i) {
-        const double u = i * step;
-        double p[2];
-        ptu_trajlist(p, u, traj);
-        const segtraj* seg = locu_trajlist(u, traj);
-        const bool drawable = to_pixel(p[0], qx) && to_pixel(p[1], qy);
+    curve_sample sample;
+    while (next_curve_sample(walk, sample)) {
+        const bool drawable = to_pixel(sample.p[0], qx) && to_pixel(sample.p[1], qy);
         if (drawable) {
             if (pen_down)
                 line_to(s, qx, qy);
@@ -50,9 +46,9 @@ void draw_traj(editor_state& ed, surface& s)
                 move_to(s, qx, qy);
         }
         pen_down = drawable;
-        if (seg != current) {
-            current = seg;
-            draw_marker(s, seg, smoothing);
+        if (sample.seg != current) {
+            current = sample.seg;
+            draw_marker(s, sample.seg, smoothing);
             if (drawable)
                 move_to(s, qx, qy);
         }

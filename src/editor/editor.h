@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "compute/compute.h"
 #include "model/trajlist.h"
 
 // --- Menu command ids handled by apply_command.
@@ -32,10 +33,6 @@ constexpr int CMD_C3_SMOOTH = 16;       // "C3 lissante"
 constexpr int CMD_ORTHO = 19;           // "Orthodromie/Pol"
 constexpr int CMD_HELP = 100;           // "Aide"
 constexpr int CMD_COPY = 40001;         // "Copier"
-
-// Equal steps of the global parameter at which the renderer draws the
-// trajectory and the picker looks for its nearest point.
-constexpr int CURVE_SAMPLES = 200;
 
 // --- Control ids of the N-segment scheme radio buttons (option = id - 1007).
 constexpr int N_RADIO_FIRST = 1007;   // "degré 64..45"
@@ -57,19 +54,6 @@ constexpr int PICK_NONE = 0;
 constexpr int PICK_START_TGT = 1;
 constexpr int PICK_POINT = 2;
 constexpr int PICK_END_TGT = 3;
-
-// Arguments of the next computation, in the order calc_trajlist takes them.
-struct calc_settings {
-    int start_code = 0;   // CONS_TANGENT 1, CONS_ZEROCURV -1, CONS_NONE 0
-    int end_code = 0;
-    int cont_type = 0;    // CONT_C2 .. CONT_C3_SMOOTH
-    int bi_option = 1;    // 0..2
-    int tri_option = 2;   // 0..3
-    int n_option = 8;     // 0..10
-    double c1n1 = 1.0;
-    double cmuc = 0.5;
-    double cliss = 0.0;
-};
 
 // The editor's one state record. open_editor creates the empty trajectory;
 // close_editor (or the destructor) releases it.
@@ -107,6 +91,10 @@ void set_n_option(editor_state& ed, int v);
 void set_cont_type(editor_state& ed, int v);
 void set_start_code(editor_state& ed, int cmd);  // 7 -> 1, 9 -> -1, 11 -> 0, others ignored
 void set_end_code(editor_state& ed, int cmd);    // 8 -> 1, 10 -> -1, 12 -> 0, others ignored
+// The menu command of the start or end constraint in force (7, 9, 11 and
+// 8, 10, 12 as above), 0 for a code without one.
+int start_code_command(const editor_state& ed);
+int end_code_command(const editor_state& ed);
 
 // Smoothing weight of the family of the continuity command in force:
 // cliss_c2 while cont_cmd < 15, else cliss_c3. The reference may be assigned.
@@ -211,3 +199,33 @@ void draw_traj(editor_state& ed, surface& s);
 void draw_cross(surface& s, int x, int y);
 void draw_hexagon(surface& s, int x, int y, int r);
 void draw_handle(surface& s, const segtraj* node);
+
+// --- Samples along the trajectory, as the renderer draws it and pick_curve
+// searches it: u = i * ulen / count for i = 0..count, where count is 200 up
+// to 20 segments and 10 per segment beyond (so that a long trajectory is
+// drawn as a curve, not as chords that miss its points). The walk carries
+// the segment of the previous sample forward, so a whole walk is linear in
+// segments plus samples. The trajectory needs at least 2 nodes.
+constexpr int CURVE_SAMPLES = 200;
+constexpr int CURVE_SAMPLE_SEGMENTS = 20;    // up to this many: CURVE_SAMPLES in all
+constexpr int SAMPLES_PER_SEGMENT = 10;      // beyond it: this many per segment
+
+struct curve_sample {
+    int i = 0;
+    double u = 0.0;
+    double p[2] = {0.0, 0.0};  // the point at u (plane trajectories)
+    segtraj* seg = nullptr;    // the node that starts the sample's segment
+};
+
+struct curve_walk {
+    trajlist* traj = nullptr;
+    int count = 0;  // index of the last sample
+    int next = 0;   // index of the next sample
+    double step = 0.0;
+};
+
+int count_curve_samples(const trajlist* traj);
+// Rewinds the sequential evaluator; the walk starts at sample first.
+curve_walk start_curve_walk(trajlist* traj, int first);
+// The next sample, or false when the walk has passed sample count.
+bool next_curve_sample(curve_walk& walk, curve_sample& out);

@@ -1,5 +1,4 @@
 #include "editor/editor.h"
-#include "eval/eval.h"
 
 int pick_curve(editor_state& ed, double& x, double& y)
 {
@@ -15,17 +14,14 @@ int pick_curve(editor_state& ed, double& x, double& y)
     const double x0 = x;
     const double y0 = y;
     double best = 1e100;
-    initu_trajlist(traj);
-    const double step = traj->ulen / CURVE_SAMPLES;
-    for (int i = 0; i <= CURVE_SAMPLES; ++i) {
-        const double u = i * step;
-        double p[2];
-        ptu_trajlist(p, u, traj);
-        segtraj* node = locu_trajlist(u, traj);
+    curve_walk walk = start_curve_walk(traj, 0);
+    curve_sample sample;
+    while (next_curve_sample(walk, sample)) {
+        const double* p = sample.p;
         const double d = (p[0] - x0) * (p[0] - x0) + (p[1] - y0) * (p[1] - y0);
         if (d < best) {
             best = d;
-            ed.cur = node;
+            ed.cur = sample.seg;
             x = p[0];
             y = p[1];
         }

@@ -5,11 +5,22 @@
 // Dense LU factorisation with partial pivoting, column-oriented (LINPACK
 // dgefa/dgesl order of operations), 0-based indices. A(i,j) is a[i + j*lda].
 
+// Results of the solver. The first two are the values solv_lu returns.
+enum lu_status {
+    LU_SINGULAR = 0,   // a zero pivot: b is untouched, a holds partial factors
+    LU_SOLVED = 1,
+    LU_NO_MEMORY = 2,  // the pivot vector could not be allocated: nothing done
+};
+
 // Factorises a (n x n, leading dimension n) and solves it for nrhs
 // right-hand sides stored one after the other in b (vector k at b + k*n).
 // trans 0 solves A x = b (matrix stored by variables); non-zero solves the
-// transposed system (matrix stored by equations). Returns 1 when solved,
-// 0 when the matrix is singular (b is then untouched).
+// transposed system (matrix stored by equations).
+lu_status try_solv_lu(double* b, double* a, int n, int nrhs, int trans);
+
+// try_solv_lu for callers that cannot go on without memory: returns 1 when
+// solved, 0 when singular, and ends the process when the pivot vector cannot
+// be allocated.
 int solv_lu(double* b, double* a, int n, int nrhs, int trans);
 
 // In-place factorisation; returns info: 0, or k+1 for the last step k whose
@@ -46,3 +57,23 @@ inline double dist_vec(const double* x, const double* y, int count)
         sum = (y[i] - x[i]) * (y[i] - x[i]) + sum;
     return std::sqrt(sum);
 }
+
+// Banded LU factorisation with partial pivoting (LINPACK dgbfa/dgbsl order of
+// operations), 0-based indices. A matrix of order n with ml sub-diagonals and
+// mu super-diagonals is stored by columns in lda >= 2*ml + mu + 1 rows:
+// A(i,j) is ab[band_index(lda, ml, mu, i, j)] for -ml <= i-j <= mu. The first
+// ml rows of each column are room for the fill of the interchanges; they need
+// not be zero on entry. Time O(n*ml*(ml+mu)), no storage beyond ab and piv.
+inline long long band_index(int lda, int ml, int mu, int i, int j)
+{
+    return static_cast<long long>(ml + mu + i - j) + static_cast<long long>(j) * lda;
+}
+
+// In-place factorisation; returns info as fact_lu does: 0, or k+1 for the
+// last step k whose pivot was an exact zero, or n when the last diagonal
+// element of U is zero.
+int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv);
+
+// Solves A x = b in place with the factors of fact_band (which must have
+// returned 0).
+void subst_band(const double* ab, int lda, int n, int ml, int mu, const int* piv, double* b);

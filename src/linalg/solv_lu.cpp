@@ -108,17 +108,25 @@ int subst_lu(const double* a, int lda, int n, const int* piv, double* b, int tra
     return 1;
 }
 
-int solv_lu(double* b, double* a, int n, int nrhs, int trans)
+lu_status try_solv_lu(double* b, double* a, int n, int nrhs, int trans)
 {
     std::vector<int> piv;
     try {
         piv.resize(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
-        fatal_exit("Echec allocation memoire dans solv_lu");
+        return LU_NO_MEMORY;
     }
     if (fact_lu(a, n, n, piv.data()) != 0)
-        return 0;
+        return LU_SINGULAR;
     for (int k = nrhs - 1; k >= 0; --k)
         subst_lu(a, n, n, piv.data(), b + static_cast<std::size_t>(k) * n, trans);
-    return 1;
+    return LU_SOLVED;
+}
+
+int solv_lu(double* b, double* a, int n, int nrhs, int trans)
+{
+    const lu_status status = try_solv_lu(b, a, n, nrhs, trans);
+    if (status == LU_NO_MEMORY)
+        fatal_exit("Echec allocation memoire dans solv_lu");
+    return status;
 }

@@ -6,7 +6,9 @@
 
 #include "linalg/linalg.h"
 #include "model/trajlist.h"
+#include "schemes/band_system.h"
 #include "schemes/c3_system.h"
+#include "schemes/schemes.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ int c3_degree(const c3_degrees& deg, int nbseg, int k)
 
 bool c3_alloc(work_vector& work, std::size_t count)
 {
-    if (count > work.max_size())
+    if (count > MAX_WORK_BYTES / sizeof(double) || count > work.max_size())
         return false;
     try {
         work.assign(count, 0.0);
@@ -50,12 +52,12 @@ int c3_interp_col(const c3_degrees& deg, int nbseg, int k, int r)
     return (deg.first - 3) + (k - 1) * deg.inner + (r - 1);
 }
 
-void c3_interp_matrix(const c3_degrees& deg, const double* lens, int nbseg, double* a, int by_equations)
+namespace {
+
+// Every non-zero matrix entry, put(eq, var, value).
+template <class Put>
+void c3_interp_entries(const c3_degrees& deg, const double* lens, int nbseg, Put&& put)
 {
-    const int n = 4 * nbseg;
-    auto at = [a, n, by_equations](int eq, int var) -> double& {
-        return by_equations ? a[eq * n + var] : a[eq + var * n];
-    };
     for (int k = 0; k < nbseg; ++k) {
         const int d = c3_degree(deg, nbseg, k);
         const pow_table Lp = powers(lens[k]);
@@ -64,12 +66,59 @@ void c3_interp_matrix(const c3_degrees& deg, const double* lens, int nbseg, doub
             for (int j = r; j <= d; ++j) {
                 const int var = c3_interp_col(deg, nbseg, k, j);
                 if (var >= 0)
-                    at(eq, var) = binom(j, r) * Lp[j - r];
+                    put(eq, var, binom(j, r) * Lp[j - r]);
             }
             if (r >= 1 && k < nbseg - 1)
-                at(eq, c3_interp_col(deg, nbseg, k + 1, r)) = -1.0;
+                put(eq, c3_interp_col(deg, nbseg, k + 1, r), -1.0);
         }
     }
+}
+
+// Banded solve. The natural order is already banded (equations and
+// variables go segment by segment); a(k, r) is scaled by L_k^-r and the end
+// condition of order r of segment k by L_k^r, which makes every entry a
+// binomial or a ratio of neighbouring lengths.
+int c3_interp_band(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim)
+{
+    band_work& w = thread_band_work();
+    if (!band_prepare(w, 4 * static_cast<std::size_t>(nbseg), dim))
+        return SCHEME_NO_MEMORY;
+    for (int k = 0; k < nbseg; ++k) {
+        const pow_table Lp = powers(band_length_scale(lens[k]));
+        for (int r = 0; r < 4; ++r) {
+            w.row_pos[4 * k + r] = 4 * k + r;
+            w.row_scale[4 * k + r] = Lp[r];
+        }
+        for (int r = 1; r <= c3_degree(deg, nbseg, k); ++r) {
+            const int var = c3_interp_col(deg, nbseg, k, r);
+            if (var >= 0) {
+                w.col_pos[var] = var;
+                w.col_scale[var] = 1.0 / Lp[r];
+            }
+        }
+    }
+    c3_interp_entries(deg, lens, nbseg, band_probe(w));
+    if (!band_alloc(w))
+        return SCHEME_NO_MEMORY;
+    c3_interp_entries(deg, lens, nbseg, band_writer(w));
+    const std::size_t n = static_cast<std::size_t>(w.order);
+    for (int b = 0; b < dim; ++b)
+        c3_interp_rhs(blocks, lens, nbseg, dim, dim - 1 - b, w.rhs.data() + static_cast<std::size_t>(b) * n);
+    if (band_solve(w) != SCHEME_OK)
+        return SCHEME_SINGULAR;
+    for (int b = 0; b < dim; ++b)
+        c3_interp_store(deg, blocks, nbseg, dim, dim - 1 - b, w.rhs.data() + static_cast<std::size_t>(b) * n);
+    return SCHEME_OK;
+}
+
+}  // namespace
+
+void c3_interp_matrix(const c3_degrees& deg, const double* lens, int nbseg, double* a, int by_equations)
+{
+    const int n = 4 * nbseg;
+    c3_interp_entries(deg, lens, nbseg, [a, n, by_equations](int eq, int var, double value) {
+        (by_equations ? a[eq * n + var] : a[eq + var * n]) = value;
+    });
 }
 
 void c3_interp_rhs(double* const* blocks, const double* lens, int nbseg, int dim, int c, double* rhs)
@@ -120,7 +169,7 @@ int c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* 
     for (int c = 0; c < dim; ++c)
         c3_interp_rhs(blocks, lens, nbseg, dim, c, b.data() + static_cast<std::size_t>(c) * n);
 
-    if (solv_lu(b.data(), a.data(), n, dim, 1) == 0)
+    if (try_solv_lu(b.data(), a.data(), n, dim, 1) != LU_SOLVED)
         return 1;
     for (int c = 0; c < dim; ++c)
         c3_interp_store(deg, blocks, nbseg, dim, c, b.data() + static_cast<std::size_t>(c) * n);
@@ -137,10 +186,13 @@ void c3_interp_assemble(const c3_degrees& deg, double* const* blocks, const doub
         c3_interp_rhs(blocks, lens, nbseg, dim, dim - 1 - b, rhs + static_cast<std::size_t>(b) * n);
 }
 
-int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim)
+int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim,
+                   c3_solver solver)
 {
     if (nbseg < 3)
         return 1;
+    if (solver == C3_SOLVE_BAND)
+        return c3_interp_band(deg, blocks, lens, nbseg, dim);
     // Order and size in std::size_t: a run too long for the solver's int
     // order, or for memory, is a failed allocation.
     const std::size_t n = 4 * static_cast<std::size_t>(nbseg);
@@ -154,8 +206,9 @@ int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* l
 
     const int order = static_cast<int>(n);
     double* rhs = work.data() + n * n;
-    if (solv_lu(rhs, work.data(), order, dim, 0) == 0)
-        return 3;
+    const lu_status solved = try_solv_lu(rhs, work.data(), order, dim, 0);
+    if (solved != LU_SOLVED)
+        return solved == LU_NO_MEMORY ? SCHEME_NO_MEMORY : SCHEME_SINGULAR;
     for (int b = 0; b < dim; ++b)
         c3_interp_store(deg, blocks, nbseg, dim, dim - 1 - b, rhs + static_cast<std::size_t>(b) * n);
     return 0;

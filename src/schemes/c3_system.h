@@ -75,9 +75,27 @@ struct work_allocator {
 
 using work_vector = std::vector<double, work_allocator<double>>;
 
+// Largest work storage of one scheme call. A larger request is refused as
+// not available: an overcommitting system could grant it and then end the
+// process while the zeros are written.
+constexpr std::size_t MAX_WORK_BYTES = std::size_t(1) << 31;
+
 // Zero-filled work storage of count doubles; false when it cannot be had
-// (too large for the address space or refused by the allocator).
+// (beyond MAX_WORK_BYTES, or refused by the allocator).
 bool c3_alloc(work_vector& work, std::size_t count);
+
+// How the N-segment systems are solved. C3_SOLVE_BAND, the program's way:
+// unknowns ordered segment by segment (each segment's multipliers beside the
+// variables they tie), scaled by powers of the segment lengths, banded LU;
+// time and storage linear in the number of segments. C3_SOLVE_DENSE: the
+// dense LU of the assembled matrix as it stands, the reference the banded
+// solve is checked against.
+enum c3_solver { C3_SOLVE_BAND = 0, C3_SOLVE_DENSE = 1 };
+
+// Most work storage one banded solve takes, in bytes: a longer run is
+// refused as storage not available (result 2) instead of asking the system
+// for memory it may grant but not back (about 200000 segments).
+constexpr std::size_t C3_WORK_LIMIT = std::size_t{512} << 20;
 
 // ---------------------------------------------------------------------------
 // C3 interpolation system (square, order 4n): variables a(0,4)..a(0,d_0),
@@ -112,7 +130,8 @@ void c3_interp_assemble(const c3_degrees& deg, double* const* blocks, const doub
 
 // N-segment standard schemes: 0 solved, 1 nbseg < 3, 2 no work storage,
 // 3 singular.
-int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim);
+int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim,
+                   c3_solver solver = C3_SOLVE_BAND);
 
 // ---------------------------------------------------------------------------
 // Optimising N-segment schemes: Lagrange systems of an equality-constrained
@@ -166,4 +185,4 @@ void nseg_opt_assemble(const nseg_opt_params& p, double* const* blocks, const do
 // The whole scheme: 0 solved, 1 nbseg below the least n, 2 no work storage,
 // 3 singular. precs is read by the smoothing schemes only.
 int nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, int nbseg, int dim, double weight,
-             const double* precs, double Cliss);
+             const double* precs, double Cliss, c3_solver solver = C3_SOLVE_BAND);

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "linalg/linalg.h"
+#include "schemes/band_system.h"
 #include "schemes/c3_system.h"
+#include "schemes/schemes.h"
 
 namespace {
 
@@ -201,17 +203,17 @@ int nseg_opt_start_col(const nseg_opt_params& p, int nbseg, int q)
     return static_cast<int>(nseg_opt_ncoef(p, nbseg)) + (q - 1);
 }
 
-void nseg_opt_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
-                       const double* v, double* mat, double* rhs)
+namespace {
+
+// Every non-zero matrix entry, put(eq, var, value). v holds the point weights
+// of the smoothing schemes.
+template <class Put>
+void nseg_opt_entries(const nseg_opt_params& p, const double* lens, int nbseg, const double* v, Put&& put)
 {
-    const std::size_t m = nseg_opt_order(p, nbseg);
-    auto at = [mat, m](int eq, int var) -> double& {
-        return mat[static_cast<std::size_t>(eq) + static_cast<std::size_t>(var) * m];
-    };
     // A constraint entry and its transpose in the multiplier column.
     auto constraint = [&](int row, int mult, int var, double value) {
-        at(row, var) = value;
-        at(nseg_opt_stat_row(p, nbseg, var), mult) = value;
+        put(row, var, value);
+        put(nseg_opt_stat_row(p, nbseg, var), mult, value);
     };
     const bool smooth = p.crit == OPT_SMOOTH;
 
@@ -220,12 +222,9 @@ void nseg_opt_assemble(const nseg_opt_params& p, double* const* blocks, const do
             constraint(nseg_opt_start_row(p, nbseg, q), nseg_opt_start_col(p, nbseg, q),
                        nseg_opt_col(p, nbseg, 0, q), -1.0);
     }
-    // Powers of each length, once per segment; the first segment's serve the
-    // right sides too.
-    const pow_table L0p = powers(lens[0]);
     for (int k = 0; k < nbseg; ++k) {
         const int d = c3_degree(p.deg, nbseg, k);
-        const pow_table Lp = k == 0 ? L0p : powers(lens[k]);
+        const pow_table Lp = powers(lens[k]);
         const int low = (k == 0 && !smooth) ? 4 : 1;
 
         // Objective block of the segment's variables.
@@ -234,7 +233,7 @@ void nseg_opt_assemble(const nseg_opt_params& p, double* const* blocks, const do
             for (int j = low; j <= d; ++j) {
                 if (p.crit == OPT_CURV && (i < 2 || j < 2))
                     continue;
-                at(row, nseg_opt_col(p, nbseg, k, j)) = objective(p, nbseg, k, Lp, i, j);
+                put(row, nseg_opt_col(p, nbseg, k, j), objective(p, nbseg, k, Lp, i, j));
             }
         }
         // End conditions of the segment.
@@ -250,13 +249,21 @@ void nseg_opt_assemble(const nseg_opt_params& p, double* const* blocks, const do
         if (smooth) {
             const int row = nseg_opt_cons_row(p, nbseg, k, 0);
             if (k > 0)
-                at(row, nseg_opt_mult_col(p, nbseg, k - 1, 0)) = v[k];
-            at(row, nseg_opt_mult_col(p, nbseg, k, 0)) = -(v[k] + v[k + 1]);
+                put(row, nseg_opt_mult_col(p, nbseg, k - 1, 0), v[k]);
+            put(row, nseg_opt_mult_col(p, nbseg, k, 0), -(v[k] + v[k + 1]));
             if (k < nbseg - 1)
-                at(row, nseg_opt_mult_col(p, nbseg, k + 1, 0)) = v[k + 1];
+                put(row, nseg_opt_mult_col(p, nbseg, k + 1, 0), v[k + 1]);
         }
     }
+}
 
+// The dim right sides (m each, vector b for coordinate dim-1-b, zero-filled).
+void nseg_opt_rhs(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
+                  double* rhs)
+{
+    const std::size_t m = nseg_opt_order(p, nbseg);
+    const bool smooth = p.crit == OPT_SMOOTH;
+    const pow_table L0p = powers(lens[0]);
     for (int b = 0; b < dim; ++b) {
         const int c = dim - 1 - b;
         double* x = rhs + static_cast<std::size_t>(b) * m;
@@ -293,18 +300,86 @@ void nseg_opt_assemble(const nseg_opt_params& p, double* const* blocks, const do
     }
 }
 
-int nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, int nbseg, int dim, double weight,
-             const double* precs, double Cliss)
+// Band order: the smoothing start multipliers, then segment after segment
+// its variables a(k, r) by rising r and its four end-condition multipliers;
+// each stationarity row takes its variable's place and each constraint row
+// its multiplier's. a(k, r) and its row are scaled by L_k^-r, the condition
+// of order q of segment k and its multiplier by L_k^q (the start ones by
+// L_0^q), so that the objective blocks scale as a whole and the constraint
+// entries become binomials or ratios of neighbouring lengths.
+void nseg_opt_band_layout(const nseg_opt_params& p, const double* lens, int nbseg, band_work& w)
 {
-    const nseg_opt_params p = nseg_opt_setup(pattern, crit, lens, nbseg, weight, Cliss);
-    if (nbseg < p.least)
-        return 1;
+    const pow_table L0p = powers(band_length_scale(lens[0]));
+    int pos = 0;
+    if (p.crit == OPT_SMOOTH) {
+        for (int q = 1; q <= 3; ++q, ++pos)
+            band_place(w, nseg_opt_start_row(p, nbseg, q), nseg_opt_start_col(p, nbseg, q), pos, L0p[q], L0p[q]);
+    }
+    for (int k = 0; k < nbseg; ++k) {
+        const pow_table Lp = powers(band_length_scale(lens[k]));
+        for (int r = 1; r <= c3_degree(p.deg, nbseg, k); ++r) {
+            const int col = nseg_opt_col(p, nbseg, k, r);
+            if (col >= 0) {
+                band_place(w, nseg_opt_stat_row(p, nbseg, col), col, pos, 1.0 / Lp[r], 1.0 / Lp[r]);
+                ++pos;
+            }
+        }
+        for (int q = 0; q < 4; ++q, ++pos)
+            band_place(w, nseg_opt_cons_row(p, nbseg, k, q), nseg_opt_mult_col(p, nbseg, k, q), pos, Lp[q], Lp[q]);
+    }
+}
 
+}  // namespace
+
+void nseg_opt_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
+                       const double* v, double* mat, double* rhs)
+{
+    const std::size_t m = nseg_opt_order(p, nbseg);
+    nseg_opt_entries(p, lens, nbseg, v, [mat, m](int eq, int var, double value) {
+        mat[static_cast<std::size_t>(eq) + static_cast<std::size_t>(var) * m] = value;
+    });
+    nseg_opt_rhs(p, blocks, lens, nbseg, dim, rhs);
+}
+
+namespace {
+
+// Copies the solution (m per coordinate, vector b for coordinate dim-1-b,
+// dense order) into the blocks, and moves the points of the smoothing
+// schemes.
+void nseg_opt_store(const nseg_opt_params& p, double* const* blocks, int nbseg, int dim, const double* v,
+                    const double* sol)
+{
+    const std::size_t m = nseg_opt_order(p, nbseg);
+    for (int b = 0; b < dim; ++b) {
+        const int c = dim - 1 - b;
+        const double* x = sol + static_cast<std::size_t>(b) * m;
+        for (int k = 0; k < nbseg; ++k) {
+            const int d = c3_degree(p.deg, nbseg, k);
+            for (int r = 1; r <= d; ++r) {
+                const int col = nseg_opt_col(p, nbseg, k, r);
+                if (col >= 0)
+                    blocks[k][r * dim + c] = x[col];
+            }
+        }
+        if (p.crit == OPT_SMOOTH) {
+            // Moved points: P_j + v_j (M_(j-1) - M_j), with M_(-1) = M_n = 0.
+            for (int j = 0; j <= nbseg; ++j) {
+                const double prev = j > 0 ? x[nseg_opt_mult_col(p, nbseg, j - 1, 0)] : 0.0;
+                const double cur = j < nbseg ? x[nseg_opt_mult_col(p, nbseg, j, 0)] : 0.0;
+                blocks[j][c] = blocks[j][c] + v[j] * (prev - cur);
+            }
+        }
+    }
+}
+
+int nseg_opt_dense(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
+                   const double* precs)
+{
     // Sizes in std::size_t: a run whose system does not fit the solver's int
     // order, or memory, is a failed allocation.
     const std::size_t m = nseg_opt_order(p, nbseg);
     const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;
-    const std::size_t nv = crit == OPT_SMOOTH ? static_cast<std::size_t>(nbseg) + 1 : 0;
+    const std::size_t nv = p.crit == OPT_SMOOTH ? static_cast<std::size_t>(nbseg) + 1 : 0;
     if (m > static_cast<std::size_t>(INT_MAX) || m > (SIZE_MAX - nv) / (m + nrhs))
         return 2;
     work_vector work;
@@ -319,28 +394,52 @@ int nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, i
     nseg_opt_assemble(p, blocks, lens, nbseg, dim, v, mat, rhs);
 
     const int order = static_cast<int>(m);
-    if (solv_lu(rhs, mat, order, dim, 0) == 0)
-        return 3;
-
-    for (int b = 0; b < dim; ++b) {
-        const int c = dim - 1 - b;
-        const double* x = rhs + static_cast<std::size_t>(b) * m;
-        for (int k = 0; k < nbseg; ++k) {
-            const int d = c3_degree(p.deg, nbseg, k);
-            for (int r = 1; r <= d; ++r) {
-                const int col = nseg_opt_col(p, nbseg, k, r);
-                if (col >= 0)
-                    blocks[k][r * dim + c] = x[col];
-            }
-        }
-        if (crit == OPT_SMOOTH) {
-            // Moved points: P_j + v_j (M_(j-1) - M_j), with M_(-1) = M_n = 0.
-            for (int j = 0; j <= nbseg; ++j) {
-                const double prev = j > 0 ? x[nseg_opt_mult_col(p, nbseg, j - 1, 0)] : 0.0;
-                const double cur = j < nbseg ? x[nseg_opt_mult_col(p, nbseg, j, 0)] : 0.0;
-                blocks[j][c] = blocks[j][c] + v[j] * (prev - cur);
-            }
-        }
-    }
+    const lu_status solved = try_solv_lu(rhs, mat, order, dim, 0);
+    if (solved != LU_SOLVED)
+        return solved == LU_NO_MEMORY ? SCHEME_NO_MEMORY : SCHEME_SINGULAR;
+    nseg_opt_store(p, blocks, nbseg, dim, v, rhs);
     return 0;
+}
+
+int nseg_opt_band(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
+                  const double* precs)
+{
+    band_work& w = thread_band_work();
+    const int status = nseg_opt_band_assemble(p, blocks, lens, nbseg, dim, precs, w);
+    if (status != SCHEME_OK)
+        return status;
+    if (band_solve(w) != SCHEME_OK)
+        return SCHEME_SINGULAR;
+    nseg_opt_store(p, blocks, nbseg, dim, w.weights.data(), w.rhs.data());
+    return SCHEME_OK;
+}
+
+}  // namespace
+
+int nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
+                           const double* precs, band_work& w)
+{
+    const std::size_t nv = p.crit == OPT_SMOOTH ? static_cast<std::size_t>(nbseg) + 1 : 0;
+    if (!band_prepare(w, nseg_opt_order(p, nbseg), dim) || !c3_alloc(w.weights, nv))
+        return SCHEME_NO_MEMORY;
+    for (std::size_t j = 0; j < nv; ++j)
+        w.weights[j] = p.T * (precs[j] * precs[j]);
+    nseg_opt_band_layout(p, lens, nbseg, w);
+    nseg_opt_entries(p, lens, nbseg, w.weights.data(), band_probe(w));
+    if (!band_alloc(w))
+        return SCHEME_NO_MEMORY;
+    nseg_opt_entries(p, lens, nbseg, w.weights.data(), band_writer(w));
+    nseg_opt_rhs(p, blocks, lens, nbseg, dim, w.rhs.data());
+    return SCHEME_OK;
+}
+
+int nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, int nbseg, int dim, double weight,
+             const double* precs, double Cliss, c3_solver solver)
+{
+    const nseg_opt_params p = nseg_opt_setup(pattern, crit, lens, nbseg, weight, Cliss);
+    if (nbseg < p.least)
+        return 1;
+    if (solver == C3_SOLVE_BAND)
+        return nseg_opt_band(p, blocks, lens, nbseg, dim, precs);
+    return nseg_opt_dense(p, blocks, lens, nbseg, dim, precs);
 }

@@ -3,8 +3,15 @@
 // C3 schemes. A run of n segments is handed over as blocks (n+1 coefficient
 // blocks of 9 rows of dim doubles: block k belongs to the node that starts
 // segment k, block n to the end node) and lens (n parameter lengths).
-// The N-segment schemes return 0 solved, 1 too few segments, 2 work storage
-// not available, 3 singular system; the blocks change only on 0.
+// The N-segment schemes return a scheme_status; the blocks change only on
+// SCHEME_OK. The two- and three-segment schemes return SCHEME_OK, or 1 when
+// their system is singular (or its right-hand sides cannot be allocated).
+enum scheme_status {
+    SCHEME_OK = 0,
+    SCHEME_TOO_FEW = 1,    // nbseg below the scheme's least
+    SCHEME_NO_MEMORY = 2,  // work storage not available
+    SCHEME_SINGULAR = 3,   // the solver met a zero pivot
+};
 
 // Two-segment standard schemes ("degré 5-6", "degré 6-5").
 int calc_bi56(double* b0, double L0, double* b1, double L1, double* b2, int dim);

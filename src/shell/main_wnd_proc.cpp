@@ -63,9 +63,22 @@ void show_help()
     SetFocus(sh.help);
 }
 
-void check_continuity(int id, bool checked)
+void check_item(int id, bool checked)
 {
     CheckMenuItem(shell().menu, UINT(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// "Contraintes début" and "Contraintes fin" check the constraint in force,
+// which commands and presses (a handle pick, a point added at an end) change.
+void check_constraints()
+{
+    const editor_state& ed = shell().ed;
+    const int start = start_code_command(ed);
+    const int end = end_code_command(ed);
+    for (int id : {CMD_START_TANGENT, CMD_START_ZEROCURV, CMD_START_NONE})
+        check_item(id, id == start);
+    for (int id : {CMD_END_TANGENT, CMD_END_ZEROCURV, CMD_END_NONE})
+        check_item(id, id == end);
 }
 
 // A continuity command 13..16: caption, check marks, settings, and one
@@ -75,8 +88,8 @@ void continuity_steps(HWND hwnd, int id)
     shell_state& sh = shell();
     editor_state& ed = sh.ed;
     SetWindowTextA(sh.dialog, captions[id - CMD_C2]);
-    check_continuity(ed.cont_cmd, false);
-    check_continuity(id, true);
+    check_item(ed.cont_cmd, false);
+    check_item(id, true);
     const bool move_radio = id == CMD_C3_SMOOTH && (ed.n_radio < IDC_N_6MINLC || ed.n_radio > IDC_N_LAST);
     prepare_continuity(ed, id);
     sh.pos_cliss = pos_from_unit(family_cliss(ed));
@@ -152,7 +165,8 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         open_editor(ed);
         sh.menu = GetMenu(hwnd);
         for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
-            check_continuity(id, id == ed.cont_cmd);
+            check_item(id, id == ed.cont_cmd);
+        check_constraints();
         sh.dialog = CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_SCHEMES), nullptr, scheme_dlg_proc, 0);
         ShowWindow(sh.dialog, SW_SHOW);
         return 0;
@@ -169,6 +183,8 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     }
     case WM_COMMAND:
         command(hwnd, LOWORD(wparam));
+        if (IsWindow(hwnd))
+            check_constraints();
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
@@ -180,6 +196,7 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         const bool shift = (wparam & MK_SHIFT) != 0;
         const gesture_outcome g = msg == WM_LBUTTONDOWN ? press_left(ed, x, y, ctrl_shift, ctrl, shift)
                                                         : press_right(ed, x, y, ctrl_shift, ctrl, shift);
+        check_constraints();
         return press_outcome(hwnd, g, msg, wparam, lparam);
     }
     case WM_LBUTTONUP:

@@ -1,10 +1,11 @@
-// The menu "MenuSpline" and the scheme dialog template 101, as data tables.
+// The menu "MenuSpline", its shortcuts "AccelSpline" and the scheme dialog
+// template 101, as data tables.
 #include "shell/shell.h"
 
 namespace {
 
 const MENU_RESOURCE menu_spline = {
-    {"Fenêtre", {{"Copier", CMD_COPY}, {"Fin", CMD_QUIT}}},
+    {"Fenêtre", {{"Copier\tCtrl+C", CMD_COPY}, {"Fin", CMD_QUIT}}},
     {"Type continuité",
      {{"Continuité C2 ", CMD_C2}, {"C2 lissante", CMD_C2_SMOOTH}, {"Continuité C3", CMD_C3},
       {"C3 lissante", CMD_C3_SMOOTH}}},
@@ -64,8 +65,14 @@ const DIALOG_RESOURCE schemes_dialog = {
     },
 };
 
+const ACCEL_RESOURCE accel_spline = {
+    {FVIRTKEY | FCONTROL, 'C', CMD_COPY},
+    {FVIRTKEY, VK_F1, CMD_HELP},
+};
+
 void register_resources()
 {
     RegisterMenuResource(MENU_NAME, menu_spline);
+    RegisterAcceleratorResource(ACCEL_NAME, accel_spline);
     RegisterDialogResource(IDD_SCHEMES, schemes_dialog);
 }

@@ -12,6 +12,7 @@
 // --- Resources (resources.cpp), registered by register_resources.
 inline constexpr const char* MAIN_CLASS = "Orvanel";  // class name and window title
 inline constexpr const char* MENU_NAME = "MenuSpline";
+inline constexpr const char* ACCEL_NAME = "AccelSpline";  // the menu's keyboard shortcuts
 inline constexpr int IDD_SCHEMES = 101;
 
 // Control ids of the scheme dialog.
@@ -52,6 +53,9 @@ extern const char* const help_text;
 // The scheme dialog template 101.
 extern const DIALOG_RESOURCE schemes_dialog;
 
+// The keyboard shortcuts of the menu commands.
+extern const ACCEL_RESOURCE accel_spline;
+
 void register_resources();
 
 // --- Shell state: one instance for the run.
@@ -59,6 +63,7 @@ struct shell_state {
     HINSTANCE instance = nullptr;
     HWND main = nullptr;     // main window
     HMENU menu = nullptr;    // its menu, for the check marks
+    HACCEL accel = nullptr;  // the shortcuts, translated in the message loop
     HWND dialog = nullptr;   // scheme dialog, never destroyed by the program
     HWND help = nullptr;     // help window, or a destroyed handle
     HFONT help_font = nullptr;
@@ -97,7 +102,9 @@ void shell_recalc();
 
 // --- Program entry, in steps: registers the main class and creates the
 // main window (whose creation creates the editor state and the dialog);
-// then the message loop until the quit message, whose code it returns.
+// then the message loop until the quit message, whose code it returns. The
+// loop turns shortcut keys into menu commands of the main window, except in
+// the help window, whose keys are its own (Ctrl+C copies its text).
 HWND create_main_window(HINSTANCE instance);
 int run_message_loop();
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show);

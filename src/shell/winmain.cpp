@@ -36,6 +36,7 @@ HWND create_main_window(HINSTANCE instance)
     // The creation message builds the editor state and the scheme dialog.
     sh.main = CreateWindowExA(0, MAIN_CLASS, MAIN_CLASS, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    sh.accel = LoadAcceleratorsA(instance, ACCEL_NAME);
     return sh.main;
 }
 
@@ -44,7 +45,10 @@ int run_message_loop()
     MSG msg{};
     // A negative result is an error of the loop itself: stop rather than spin.
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (!IsDialogMessageA(shell().dialog, &msg)) {
+        shell_state& sh = shell();
+        if (msg.hwnd != sh.help && TranslateAcceleratorA(sh.main, sh.accel, &msg))
+            continue;
+        if (!IsDialogMessageA(sh.dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }

@@ -1,5 +1,6 @@
 // The clipboard: an enhanced metafile is published as EMF bytes, and the
-// lines it draws also as SVG and PNG for programs that do not read EMF.
+// lines it draws also as SVG and PNG for programs that do not read EMF,
+// with a white margin around the drawing so that nothing touches the edge.
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,7 +21,12 @@ bool emptied = false;
 std::unique_ptr<win32_metafile> owned;  // the metafile the clipboard took over
 bool staged = false;
 
-QByteArray svg_of(const std::vector<line_segment>& lines, const RECT& b, int w, int h) {
+// White pixels around the drawing in the SVG and PNG pictures.
+constexpr int picture_margin = 4;
+constexpr int max_picture_side = 16384;
+
+// `origin` is the metafile point at the picture's top left pixel.
+QByteArray svg_of(const std::vector<line_segment>& lines, POINT origin, int w, int h) {
   QByteArray s;
   s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   s += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + QByteArray::number(w) +
@@ -31,9 +37,9 @@ QByteArray svg_of(const std::vector<line_segment>& lines, const RECT& b, int w, 
     QByteArray d;
     bool have = false;
     POINT last{0, 0};
-    // pixel centres, relative to the bounds
+    // pixel centres, relative to the origin
     auto xy = [&](POINT p) {
-      return QByteArray::number(p.x - b.left + 0.5) + " " + QByteArray::number(p.y - b.top + 0.5);
+      return QByteArray::number(p.x - origin.x + 0.5) + " " + QByteArray::number(p.y - origin.y + 0.5);
     };
     for (const line_segment& l : lines) {
       if (!have || l.from.x != last.x || l.from.y != last.y) d += (d.isEmpty() ? "M " : " M ") + xy(l.from);
@@ -48,7 +54,7 @@ QByteArray svg_of(const std::vector<line_segment>& lines, const RECT& b, int w, 
   return s;
 }
 
-QByteArray png_of(const std::vector<line_segment>& lines, const RECT& b, int w, int h) {
+QByteArray png_of(const std::vector<line_segment>& lines, POINT origin, int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(Qt::white);
   {
@@ -56,8 +62,8 @@ QByteArray png_of(const std::vector<line_segment>& lines, const RECT& b, int w, 
     std::vector<POINT> px;
     for (const line_segment& l : lines) {
       px.clear();
-      line_pixels(POINT{l.from.x - b.left, l.from.y - b.top}, POINT{l.to.x - b.left, l.to.y - b.top},
-                  px);
+      line_pixels(POINT{l.from.x - origin.x, l.from.y - origin.y},
+                  POINT{l.to.x - origin.x, l.to.y - origin.y}, px);
       draw_pixels(&p, px, Qt::black);
     }
   }
@@ -82,15 +88,16 @@ void publish() {
   std::vector<line_segment> lines;
   RECT b{0, 0, -1, -1};
   metafile_lines(owned->bytes, lines, b);
+  // an empty drawing is one white pixel
   int w = 1, h = 1;
+  POINT origin{0, 0};
   if (b.right >= b.left && b.bottom >= b.top) {
-    w = std::min(b.right - b.left + 1, 16384);
-    h = std::min(b.bottom - b.top + 1, 16384);
-  } else {
-    b = RECT{0, 0, 0, 0};
+    w = std::min(b.right - b.left + 1 + 2 * picture_margin, max_picture_side);
+    h = std::min(b.bottom - b.top + 1 + 2 * picture_margin, max_picture_side);
+    origin = POINT{b.left - picture_margin, b.top - picture_margin};
   }
-  md->setData(QStringLiteral("image/svg+xml"), svg_of(lines, b, w, h));
-  md->setData(QStringLiteral("image/png"), png_of(lines, b, w, h));
+  md->setData(QStringLiteral("image/svg+xml"), svg_of(lines, origin, w, h));
+  md->setData(QStringLiteral("image/png"), png_of(lines, origin, w, h));
   cb->setMimeData(md.release());
 }
 

@@ -108,6 +108,9 @@ int horizontal_base_unit(const QFont& font) {
 // A classic radio indicator: 13 pixels wide, the text 3 pixels after it.
 constexpr int radio_indicator = 13;
 constexpr int radio_gap = 3;
+// The focus rectangle surrounds the text by a pixel: a text is fitted so that
+// the rectangle stays in the control, and the text off its right neighbour.
+constexpr int focus_room = 2;
 
 class radio_button : public QRadioButton {
  public:
@@ -118,7 +121,9 @@ class radio_button : public QRadioButton {
     const int x = radio_indicator + radio_gap;
     return QRect(x, 0, std::max(0, width() - x), height());
   }
-  QFont text_font() const { return fitted_font(font(), text(), text_rect().width(), Qt::TextShowMnemonic); }
+  QFont text_font() const {
+    return fitted_font(font(), text(), text_rect().width() - focus_room, Qt::TextShowMnemonic);
+  }
 
  protected:
   // The whole control takes the click, as the text and indicator do.
@@ -509,7 +514,7 @@ HWND CreateDialogParamA(HINSTANCE, LPCSTR template_name, HWND owner, DLGPROC pro
   auto* d = new dialog_window(hwnd, owner_w ? owner_w->window() : nullptr, flags);
   r->top = d;
   r->client = d;
-  d->setWindowTitle(qstr(tmpl.caption));
+  set_window_text(r, tmpl.caption);
 
   d->setFont(dialog_qfont(tmpl));
   const QFont font = d->font();  // as the widget resolves it

@@ -21,6 +21,35 @@ std::set<win32_gdi*>& created_objects() {
 
 QFont fixed_font();
 
+// The character cell of the classic fixed font (Courier at 10 points on a
+// 96-dpi screen), which ANSI_FIXED_FONT describes: 8 pixels wide, 13 high.
+constexpr LONG classic_fixed_width = 8;
+constexpr LONG classic_fixed_height = 13;
+
+// The average advance of the Latin letters, in pixels.
+double average_char_width(const QFont& f) {
+  static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return QFontMetricsF(f).horizontalAdvance(letters) / letters.size();
+}
+
+// The stretch that brings the average character width nearest to `width`.
+int stretch_for_width(QFont f, LONG width) {
+  int lo = 1, hi = 400;  // Qt's stretch range
+  while (lo < hi) {      // the least stretch reaching the width
+    const int mid = (lo + hi) / 2;
+    f.setStretch(mid);
+    if (average_char_width(f) >= width) hi = mid;
+    else lo = mid + 1;
+  }
+  if (lo > 1) {
+    f.setStretch(lo);
+    const double above = average_char_width(f) - width;
+    f.setStretch(lo - 1);
+    if (width - average_char_width(f) < above) return lo - 1;
+  }
+  return lo;
+}
+
 LOGFONTA logfont_of(const QFont& f, BYTE pitch_family) {
   LOGFONTA lf{};
   const QFontInfo info(f);
@@ -48,13 +77,20 @@ QFont qfont_of(const LOGFONTA& lf) {
     f.setStyleHint(QFont::Monospace);
     f.setFixedPitch(true);
   }
-  // a negative height is the character height, a positive one the cell height
-  if (lf.lfHeight < 0) f.setPixelSize(int(-lf.lfHeight));
-  else if (lf.lfHeight > 0) f.setPixelSize(std::max(1, int(lf.lfHeight) * 7 / 8));
   if (lf.lfWeight > 0) f.setWeight(QFont::Weight(std::clamp(int(lf.lfWeight), 100, 900)));
   f.setItalic(lf.lfItalic != 0);
   f.setUnderline(lf.lfUnderline != 0);
   f.setStrikeOut(lf.lfStrikeOut != 0);
+  // a negative height is the character height, a positive one the cell
+  // height: the largest size whose lines are no taller
+  if (lf.lfHeight < 0) {
+    f.setPixelSize(int(-lf.lfHeight));
+  } else if (lf.lfHeight > 0) {
+    int px = int(lf.lfHeight);
+    for (f.setPixelSize(px); px > 1 && QFontMetrics(f).height() > lf.lfHeight;) f.setPixelSize(--px);
+  }
+  // a width is the average character width: condense or widen the face to it
+  if (lf.lfWidth > 0) f.setStretch(stretch_for_width(f, lf.lfWidth));
   return f;
 }
 
@@ -100,11 +136,13 @@ win32_gdi* stock(int which) {
     case WHITE_PEN: o.kind = win32_gdi::pen; o.color = Qt::white; break;
     case BLACK_PEN: o.kind = win32_gdi::pen; o.color = Qt::black; break;
     case ANSI_FIXED_FONT: {
+      // a substitute face in the classic cell, so that texts break and
+      // scroll where they do with the classic font
       if (!QCoreApplication::instance()) return nullptr;
-      QFont f = fixed_font();
-      f.setPixelSize(13);
       o.kind = win32_gdi::font;
-      o.logfont = logfont_of(f, FIXED_PITCH | FF_MODERN);
+      o.logfont = logfont_of(fixed_font(), FIXED_PITCH | FF_MODERN);
+      o.logfont.lfHeight = classic_fixed_height;
+      o.logfont.lfWidth = classic_fixed_width;
       o.qfont = qfont_of(o.logfont);
       break;
     }
@@ -213,7 +251,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
   if (!hdc) return FALSE;
   if (previous) *previous = hdc->current;
   hdc->current = POINT{x, y};
-  if (hdc->recording) hdc->recording->records.push_back({27, x, y});
+  if (hdc->recording) record_emf(*hdc->recording, EMR_MOVETOEX, {std::uint32_t(x), std::uint32_t(y)});
   return TRUE;
 }
 
@@ -227,7 +265,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
     draw_pixels(hdc->painter, px, Qt::black);
   }
   if (win32_emf_recording* r = hdc->recording.get()) {
-    r->records.push_back({54, x, y});
+    record_emf(*r, EMR_LINETO, {std::uint32_t(x), std::uint32_t(y)});
     for (const POINT& p : {from, to}) {
       if (!r->has_bounds) {
         r->bounds = RECT{p.x, p.y, p.x, p.y};

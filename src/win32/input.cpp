@@ -36,6 +36,7 @@ class input_watch : public QObject {
         if (k->key() == Qt::Key_Shift) modifiers.setFlag(Qt::ShiftModifier, down);
         if (k->key() == Qt::Key_Alt) modifiers.setFlag(Qt::AltModifier, down);
         seen_input = true;
+        if (capture_key_event(o, e)) return true;
         break;
       }
       case QEvent::MouseButtonPress:

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,14 +36,11 @@ struct win32_icon {
   Qt::CursorShape shape = Qt::ArrowCursor;
 };
 
-// Drawing recorded by an enhanced-metafile device context.
+// Drawing recorded by an enhanced-metafile device context: the records
+// after the header, already encoded, and how many there are.
 struct win32_emf_recording {
-  struct record {
-    DWORD type;
-    LONG x;
-    LONG y;
-  };
-  std::vector<record> records;
+  std::vector<BYTE> records;
+  DWORD record_count = 0;
   bool has_bounds = false;
   RECT bounds{0, 0, -1, -1};
   bool frame_given = false;
@@ -69,6 +67,8 @@ struct win32_menu {
     UINT id = 0;
     std::unique_ptr<win32_menu> popup;
     bool checked = false;
+    bool separator = false;
+    UINT enable = MF_ENABLED;  // MF_ENABLED, MF_GRAYED or MF_DISABLED bits
     QPointer<QAction> action;
   };
   std::vector<item> items;
@@ -173,13 +173,62 @@ std::unique_ptr<win32_menu> take_menu(HMENU menu);
 void attach_menu_bar(window_record* rec);
 void reset_menus();
 
+// Whether a command of a window's menu may be chosen: true when the window
+// has no menu or no item with that command.
+bool menu_command_enabled(HWND hwnd, UINT id);
+
+// Keyboard input through the message queue (keyboard.cpp). A key message
+// posted by the layer carries the widget's key event, handed back to the
+// widget when the message reaches default processing.
+struct held_key;
+// Posts a message with its held key event (window.cpp).
+void post_key_message(const MSG& msg, std::shared_ptr<held_key> key);
+// The key message GetMessageA returned last, with its event.
+void set_current_key(const MSG& msg, std::shared_ptr<held_key> key);
+// Hands the current key's event to its widget when `msg` is that key
+// message; returns whether it did.
+bool deliver_current_key(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+// Called from the input watch for every key press and release; returns true
+// when the event became a message and must not reach its widget now.
+bool capture_key_event(QObject* receiver, QEvent* event);
+// While an object of this type lives in GetMessageA's wait, keys become
+// messages; a modal dialog's own loop suspends that (nested objects count).
+struct message_wait {
+  explicit message_wait(bool capture);
+  ~message_wait();
+  message_wait(const message_wait&) = delete;
+  message_wait& operator=(const message_wait&) = delete;
+
+ private:
+  bool previous_;
+};
+// The modifiers held with the key of `msg` when it is the current key
+// message, else from GetKeyState.
+void key_modifiers(const MSG* msg, bool& ctrl, bool& shift, bool& alt);
+// Posts the WM_CHAR / WM_SYSCHAR of the current key message at the head of
+// the queue when its key types a character; returns whether it did.
+bool translate_current_key(const MSG* msg);
+void post_front(const MSG& msg);
+void drop_current_key();
+void reset_keyboard();
+void reset_accelerators();
+
 // Painting (gdi.cpp)
 void line_pixels(POINT from, POINT to, std::vector<POINT>& out);
 void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QColor& color);
 win32_gdi* as_gdi(HGDIOBJ object);
 void reset_gdi();
 
-// Metafiles (metafile.cpp)
+// Metafiles (metafile.cpp): record types of the EMF format.
+inline constexpr DWORD EMR_HEADER = 1;
+inline constexpr DWORD EMR_EOF = 14;
+inline constexpr DWORD EMR_MOVETOEX = 27;
+inline constexpr DWORD EMR_SELECTOBJECT = 37;
+inline constexpr DWORD EMR_LINETO = 54;
+// The object of a select-object record is a stock object when this bit is
+// set, the stock index (GetStockObject's argument) in the low bits.
+inline constexpr std::uint32_t ENHMETA_STOCK_OBJECT = 0x80000000u;
+
 struct line_segment {
   POINT from;
   POINT to;
@@ -187,6 +236,11 @@ struct line_segment {
 // The lines a metafile draws and its bounds (left, top, right, bottom inclusive,
 // empty when right < left).
 bool metafile_lines(const std::vector<BYTE>& bytes, std::vector<line_segment>& lines, RECT& bounds);
+// Appends one record (type, size, then the parameter words) to a recording.
+// The first record of a recording is preceded by the selection of the stock
+// black pen, which is the device context's default pen: a reader whose own
+// default is no pen then draws the lines as the window shows them.
+void record_emf(win32_emf_recording& recording, DWORD type, std::initializer_list<std::uint32_t> words);
 bool is_metafile(HENHMETAFILE metafile);
 void release_metafile(HENHMETAFILE metafile);
 std::unique_ptr<win32_metafile> take_metafile(HENHMETAFILE metafile);

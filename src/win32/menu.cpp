@@ -34,6 +34,9 @@ std::unique_ptr<win32_menu> build(const MENU_RESOURCE& items) {
     win32_menu::item i;
     i.text = it.text;
     i.id = it.id;
+    i.separator = (it.flags & MF_SEPARATOR) != 0;
+    i.checked = (it.flags & MF_CHECKED) != 0;
+    i.enable = it.flags & (MF_GRAYED | MF_DISABLED);
     if (!it.popup.empty()) i.popup = build(it.popup);
     m->items.push_back(std::move(i));
   }
@@ -47,8 +50,16 @@ void show_check(win32_menu::item& i) {
   i.action->setChecked(i.checked);
 }
 
+void show_enable(win32_menu::item& i) {
+  if (i.action) i.action->setEnabled(i.enable == MF_ENABLED);
+}
+
 void fill(QWidget* owner_menu, win32_menu* m, HWND hwnd) {
   for (win32_menu::item& i : m->items) {
+    if (i.separator) {
+      if (auto* menu = qobject_cast<QMenu*>(owner_menu)) i.action = menu->addSeparator();
+      continue;
+    }
     if (i.popup) {
       QMenu* sub = nullptr;
       if (auto* bar = qobject_cast<QMenuBar*>(owner_menu)) sub = bar->addMenu(qstr(i.text));
@@ -61,10 +72,11 @@ void fill(QWidget* owner_menu, win32_menu* m, HWND hwnd) {
     owner_menu->addAction(a);
     i.action = a;
     show_check(i);
+    show_enable(i);
     const UINT id = i.id;
     win32_menu::item* ip = &i;
     QObject::connect(a, &QAction::triggered, a, [hwnd, id, ip] {
-      if (!IsWindow(hwnd)) return;
+      if (!IsWindow(hwnd) || ip->enable != MF_ENABLED) return;
       show_check(*ip);  // a click does not change the check mark
       SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
     });
@@ -75,7 +87,7 @@ win32_menu::item* by_command(win32_menu* m, UINT id) {
   for (win32_menu::item& i : m->items) {
     if (i.popup) {
       if (win32_menu::item* f = by_command(i.popup.get(), id)) return f;
-    } else if (i.id == id) {
+    } else if (!i.separator && i.id == id) {
       return &i;
     }
   }
@@ -92,7 +104,11 @@ win32_menu::item* lookup(HMENU menu, UINT item, UINT flags) {
 
 std::string resource_key(LPCSTR name) {
   if (!name) return {};
-  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
+  if (IS_INTRESOURCE(name)) {
+    std::string key(1, '#');
+    key += std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    return key;
+  }
   std::string s = name;
   if (s.size() > 1 && s[0] == '#') return s;  // "#101" names the integer resource
   return lower(s);
@@ -159,6 +175,11 @@ HMENU GetMenu(HWND hwnd) {
   return rec && rec->k == kind::frame ? rec->menu.get() : nullptr;
 }
 
+HMENU GetSubMenu(HMENU menu, int position) {
+  if (!menu || position < 0 || std::size_t(position) >= menu->items.size()) return nullptr;
+  return menu->items[std::size_t(position)].popup.get();
+}
+
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
   win32_menu::item* i = lookup(menu, item, flags);
   if (!i) return 0xFFFFFFFFu;
@@ -171,5 +192,27 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
   win32_menu::item* i = lookup(menu, item, flags);
   if (!i) return 0xFFFFFFFFu;
-  return i->checked ? MF_CHECKED : MF_UNCHECKED;
+  if (i->separator) return MF_SEPARATOR;
+  if (i->popup) return MF_POPUP | i->enable;
+  return (i->checked ? MF_CHECKED : MF_UNCHECKED) | i->enable;
 }
+
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable) {
+  win32_menu::item* i = lookup(menu, item, enable);
+  if (!i) return BOOL(-1);
+  const UINT previous = i->enable;
+  i->enable = enable & (MF_GRAYED | MF_DISABLED);
+  show_enable(*i);
+  return BOOL(previous);
+}
+
+namespace w32 {
+
+bool menu_command_enabled(HWND hwnd, UINT id) {
+  window_record* rec = rec_of(hwnd);
+  if (!rec || !rec->menu) return true;
+  win32_menu::item* i = by_command(rec->menu.get(), id);
+  return !i || i->enable == MF_ENABLED;
+}
+
+}  // namespace w32

@@ -1,7 +1,8 @@
 // Enhanced metafiles in the published EMF format: a 108-byte header record
 // (bounds in reference-device pixels, frame in hundredths of millimetres,
 // signature, sizes and counts, reference device size), then the drawing
-// records, then the end-of-file record. Little-endian throughout.
+// records (the first one selects the stock black pen), then the end-of-file
+// record. Little-endian throughout.
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -14,10 +15,6 @@
 namespace w32 {
 namespace {
 
-constexpr DWORD EMR_HEADER = 1;
-constexpr DWORD EMR_EOF = 14;
-constexpr DWORD EMR_MOVETOEX = 27;
-constexpr DWORD EMR_LINETO = 54;
 constexpr DWORD EMF_SIGNATURE = 0x464D4520;  // " EMF"
 constexpr DWORD EMF_VERSION = 0x00010000;
 constexpr DWORD HEADER_SIZE = 108;
@@ -96,12 +93,7 @@ std::vector<BYTE> encode(const win32_emf_recording& r) {
   for (std::size_t i = 0; i < desc_chars; ++i) put16(b, HEADER_SIZE + 2 * i, r.description[i]);
   const DWORD header_size = DWORD(HEADER_SIZE + desc_bytes);
 
-  for (const auto& rec : r.records) {
-    append32(b, rec.type);
-    append32(b, 16);
-    append32(b, std::uint32_t(rec.x));
-    append32(b, std::uint32_t(rec.y));
-  }
+  b.insert(b.end(), r.records.begin(), r.records.end());
   append32(b, EMR_EOF);
   append32(b, 20);
   append32(b, 0);   // no palette entries
@@ -121,7 +113,7 @@ std::vector<BYTE> encode(const win32_emf_recording& r) {
   put32(b, 40, EMF_SIGNATURE);
   put32(b, 44, EMF_VERSION);
   put32(b, 48, std::uint32_t(b.size()));
-  put32(b, 52, std::uint32_t(r.records.size() + 2));
+  put32(b, 52, r.record_count + 2);
   put16(b, 56, 1);  // object handles: only the reserved index 0
   put16(b, 58, 0);
   put32(b, 60, std::uint32_t(desc_chars));
@@ -160,6 +152,17 @@ bool metafile_lines(const std::vector<BYTE>& b, std::vector<line_segment>& lines
     at += size;
   }
   return false;
+}
+
+void record_emf(win32_emf_recording& r, DWORD type, std::initializer_list<std::uint32_t> words) {
+  const auto append = [&r](DWORD t, std::initializer_list<std::uint32_t> w) {
+    append32(r.records, t);
+    append32(r.records, std::uint32_t(8 + 4 * w.size()));
+    for (std::uint32_t v : w) append32(r.records, v);
+    ++r.record_count;
+  };
+  if (r.record_count == 0) append(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | std::uint32_t(BLACK_PEN)});
+  append(type, words);
 }
 
 bool is_metafile(HENHMETAFILE m) { return m && live_metafiles().count(m); }

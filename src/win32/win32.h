@@ -62,6 +62,7 @@ struct win32_dc;
 struct win32_gdi;
 struct win32_icon;
 struct win32_metafile;
+struct win32_accel_table;
 
 using HWND = win32_window*;
 using HINSTANCE = win32_instance*;
@@ -75,6 +76,7 @@ using HPEN = win32_gdi*;
 using HICON = win32_icon*;
 using HCURSOR = win32_icon*;
 using HENHMETAFILE = win32_metafile*;
+using HACCEL = win32_accel_table*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
@@ -162,12 +164,55 @@ struct LOGFONTA {
   CHAR lfFaceName[LF_FACESIZE];
 };
 
+// One accelerator: flags (FVIRTKEY, FSHIFT, FCONTROL, FALT), the virtual
+// key or character code, and the command id that WM_COMMAND carries.
+struct ACCEL {
+  BYTE fVirt;
+  WORD key;
+  WORD cmd;
+};
+
+// The common open and save dialogs. lpstrFilter is pairs of strings, a
+// description and its patterns separated by ';', each ended by a NUL, the
+// list ended by a second NUL: "Documents\0*.json\0Tous\0*.*\0". lpstrFile is
+// the caller's buffer of nMaxFile bytes, holding the initial name on entry
+// and the chosen path on return; nFilterIndex (1-based) the chosen filter;
+// lpstrDefExt (without dot) is appended to a name typed without extension.
+using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+struct OPENFILENAMEA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  LPCSTR lpstrFilter;
+  LPSTR lpstrCustomFilter;
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;
+  LPSTR lpstrFile;
+  DWORD nMaxFile;
+  LPSTR lpstrFileTitle;
+  DWORD nMaxFileTitle;
+  LPCSTR lpstrInitialDir;
+  LPCSTR lpstrTitle;
+  DWORD Flags;
+  WORD nFileOffset;
+  WORD nFileExtension;
+  LPCSTR lpstrDefExt;
+  LPARAM lCustData;
+  LPOFNHOOKPROC lpfnHook;
+  LPCSTR lpTemplateName;
+  void* pvReserved;
+  DWORD dwReserved;
+  DWORD FlagsEx;
+};
+
 using LPPOINT = POINT*;
 using LPRECT = RECT*;
 using LPMSG = MSG*;
 using LPPAINTSTRUCT = PAINTSTRUCT*;
 using LPCREATESTRUCTA = CREATESTRUCTA*;
 using LPLOGFONTA = LOGFONTA*;
+using LPACCEL = ACCEL*;
+using LPOPENFILENAMEA = OPENFILENAMEA*;
 
 // ---------------------------------------------------------------------------
 // Word packing
@@ -214,6 +259,9 @@ inline constexpr UINT WM_GETFONT = 0x0031;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_KEYUP = 0x0101;
 inline constexpr UINT WM_CHAR = 0x0102;
+inline constexpr UINT WM_SYSKEYDOWN = 0x0104;
+inline constexpr UINT WM_SYSKEYUP = 0x0105;
+inline constexpr UINT WM_SYSCHAR = 0x0106;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_HSCROLL = 0x0114;
@@ -247,13 +295,41 @@ inline constexpr WPARAM MK_SHIFT = 0x0004;
 inline constexpr WPARAM MK_CONTROL = 0x0008;
 inline constexpr WPARAM MK_MBUTTON = 0x0010;
 
-// Virtual keys for GetKeyState
+// Virtual keys (GetKeyState, wParam of the key messages, accelerators).
+// Letters and digits are their upper-case ASCII codes, 'A'..'Z', '0'..'9'.
 inline constexpr int VK_LBUTTON = 0x01;
 inline constexpr int VK_RBUTTON = 0x02;
 inline constexpr int VK_MBUTTON = 0x04;
+inline constexpr int VK_BACK = 0x08;
+inline constexpr int VK_TAB = 0x09;
+inline constexpr int VK_RETURN = 0x0D;
 inline constexpr int VK_SHIFT = 0x10;
 inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_MENU = 0x12;
+inline constexpr int VK_ESCAPE = 0x1B;
+inline constexpr int VK_SPACE = 0x20;
+inline constexpr int VK_PRIOR = 0x21;
+inline constexpr int VK_NEXT = 0x22;
+inline constexpr int VK_END = 0x23;
+inline constexpr int VK_HOME = 0x24;
+inline constexpr int VK_LEFT = 0x25;
+inline constexpr int VK_UP = 0x26;
+inline constexpr int VK_RIGHT = 0x27;
+inline constexpr int VK_DOWN = 0x28;
+inline constexpr int VK_INSERT = 0x2D;
+inline constexpr int VK_DELETE = 0x2E;
+inline constexpr int VK_NUMPAD0 = 0x60;  // .. VK_NUMPAD9 = 0x69
+inline constexpr int VK_MULTIPLY = 0x6A;
+inline constexpr int VK_ADD = 0x6B;
+inline constexpr int VK_SUBTRACT = 0x6D;
+inline constexpr int VK_DECIMAL = 0x6E;
+inline constexpr int VK_DIVIDE = 0x6F;
+inline constexpr int VK_F1 = 0x70;  // .. VK_F12 = 0x7B
+inline constexpr int VK_F12 = 0x7B;
+inline constexpr int VK_OEM_PLUS = 0xBB;   // the "=" / "+" key
+inline constexpr int VK_OEM_COMMA = 0xBC;
+inline constexpr int VK_OEM_MINUS = 0xBD;  // the "-" / "_" key
+inline constexpr int VK_OEM_PERIOD = 0xBE;
 
 // Scroll requests (low word of wParam of WM_VSCROLL) and bars
 inline constexpr WORD SB_LINEUP = 0;
@@ -272,6 +348,8 @@ inline constexpr int SB_CTL = 2;
 // Dialog command ids
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 inline constexpr int IDC_STATIC = -1;
 
 // ---------------------------------------------------------------------------
@@ -343,8 +421,43 @@ inline constexpr int SW_SHOWDEFAULT = 10;
 // Menu flags
 inline constexpr UINT MF_BYCOMMAND = 0x0000;
 inline constexpr UINT MF_BYPOSITION = 0x0400;
+inline constexpr UINT MF_ENABLED = 0x0000;
+inline constexpr UINT MF_GRAYED = 0x0001;
+inline constexpr UINT MF_DISABLED = 0x0002;
 inline constexpr UINT MF_UNCHECKED = 0x0000;
 inline constexpr UINT MF_CHECKED = 0x0008;
+inline constexpr UINT MF_POPUP = 0x0010;
+inline constexpr UINT MF_SEPARATOR = 0x0800;
+
+// Accelerator flags (ACCEL::fVirt). Without FVIRTKEY the key is a character
+// code, matched against WM_CHAR; with it a virtual key, matched against
+// WM_KEYDOWN / WM_SYSKEYDOWN with exactly the modifiers given.
+inline constexpr BYTE FVIRTKEY = 0x01;
+inline constexpr BYTE FNOINVERT = 0x02;
+inline constexpr BYTE FSHIFT = 0x04;
+inline constexpr BYTE FCONTROL = 0x08;
+inline constexpr BYTE FALT = 0x10;
+
+// MessageBoxA types and icons
+inline constexpr UINT MB_OK = 0x0000;
+inline constexpr UINT MB_OKCANCEL = 0x0001;
+inline constexpr UINT MB_YESNOCANCEL = 0x0003;
+inline constexpr UINT MB_YESNO = 0x0004;
+inline constexpr UINT MB_ICONERROR = 0x0010;
+inline constexpr UINT MB_ICONQUESTION = 0x0020;
+inline constexpr UINT MB_ICONWARNING = 0x0030;
+inline constexpr UINT MB_ICONINFORMATION = 0x0040;
+
+// Common file dialog flags (OPENFILENAMEA::Flags)
+inline constexpr DWORD OFN_READONLY = 0x00000001;
+inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+inline constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+// CommDlgExtendedError results
+inline constexpr DWORD CDERR_INITIALIZATION = 0x0002;
+inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
 // Stock objects
 inline constexpr int WHITE_BRUSH = 0;
@@ -390,10 +503,13 @@ inline constexpr DWORD SND_FILENAME = 0x00020000;
 //
 // A menu is a list of items; an item with a non-empty `popup` opens a
 // submenu, any other item is a command with its id (top-level commands are
-// allowed):
+// allowed). A command may carry MF_GRAYED or MF_CHECKED as its initial
+// state; MENU_SEPARATOR is a separator line. A tab in a command's text
+// separates the shortcut shown at the right ("Ouvrir…\tCtrl+O"); the
+// shortcut itself is an accelerator table entry.
 //
 //   const MENU_RESOURCE menu = {
-//     {"Fichier", {{"Ouvrir", 10}, {"Fin", 1}}},
+//     {"Fichier", {{"Ouvrir", 10}, MENU_SEPARATOR, {"Fin", 1}}},
 //     {"Aide", 100},
 //   };
 //   RegisterMenuResource("MenuName", menu);
@@ -401,12 +517,18 @@ struct MENU_RESOURCE_ITEM {
   std::string text;
   UINT id = 0;
   std::vector<MENU_RESOURCE_ITEM> popup;
+  UINT flags = 0;  // MF_GRAYED, MF_CHECKED, MF_SEPARATOR
 
-  MENU_RESOURCE_ITEM(std::string item_text, UINT command) : text(std::move(item_text)), id(command) {}
+  MENU_RESOURCE_ITEM(std::string item_text, UINT command, UINT item_flags = 0)
+      : text(std::move(item_text)), id(command), flags(item_flags) {}
   MENU_RESOURCE_ITEM(std::string popup_text, std::vector<MENU_RESOURCE_ITEM> items)
-      : text(std::move(popup_text)), popup(std::move(items)) {}
+      : text(std::move(popup_text)), popup(std::move(items)), flags(MF_POPUP) {}
 };
 using MENU_RESOURCE = std::vector<MENU_RESOURCE_ITEM>;
+inline const MENU_RESOURCE_ITEM MENU_SEPARATOR{"", 0, MF_SEPARATOR};
+
+// An accelerator table resource: its entries in order (the first match wins).
+using ACCEL_RESOURCE = std::vector<ACCEL>;
 
 // A dialog control: window class ("button", "static", "scrollbar", "edit"),
 // text, id, position and size in dialog units, style bits (WS_CHILD and
@@ -442,6 +564,7 @@ struct DIALOG_RESOURCE {
 // (MAKEINTRESOURCEA), and a dialog template under an integer id or a name.
 BOOL RegisterMenuResource(LPCSTR name, const MENU_RESOURCE& menu);
 BOOL RegisterDialogResource(LPCSTR name, const DIALOG_RESOURCE& dialog);
+BOOL RegisterAcceleratorResource(LPCSTR name, const ACCEL_RESOURCE& table);
 inline BOOL RegisterDialogResource(int id, const DIALOG_RESOURCE& dialog) {
   return RegisterDialogResource(MAKEINTRESOURCEA(static_cast<WORD>(id)), dialog);
 }
@@ -507,13 +630,49 @@ LRESULT DispatchMessageA(const MSG* msg);
 BOOL IsDialogMessageA(HWND dialog, MSG* msg);
 void PostQuitMessage(int exit_code);
 
+// Keyboard input reaches the program through the message queue while
+// GetMessageA waits for messages: a key pressed in one of the program's
+// windows becomes WM_KEYDOWN (WM_SYSKEYDOWN with Alt) and WM_KEYUP for the
+// window that has the focus, wParam its virtual key. TranslateMessage adds
+// the WM_CHAR of a key that types a character; dispatching the key message
+// to default processing (DefWindowProcA, a control, a dialog) hands the key
+// to the window's own widget (text editing, dialog navigation, menu keys).
+// Outside a message loop keys go straight to the widgets.
+
+// ---------------------------------------------------------------------------
+// Accelerators. LoadAcceleratorsA finds a table registered with
+// RegisterAcceleratorResource (the same handle for every load, freed with
+// the process); CreateAcceleratorTableA makes a table of the caller's
+// entries, released with DestroyAcceleratorTable. TranslateAcceleratorA
+// turns a WM_KEYDOWN / WM_SYSKEYDOWN (virtual-key entries) or WM_CHAR /
+// WM_SYSCHAR (character entries) that matches an entry into WM_COMMAND
+// (low word the command, high word 1, lParam 0) sent to hwnd, and returns
+// nonzero: the message must not be dispatched. A command whose item in
+// hwnd's menu is grayed or disabled is not sent; the key is still taken.
+
+HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name);
+HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count);
+BOOL DestroyAcceleratorTable(HACCEL table);
+// Copies up to `count` entries into `out` and returns how many were copied;
+// with a null `out`, returns the number of entries.
+int CopyAcceleratorTableA(HACCEL table, ACCEL* out, int count);
+int TranslateAcceleratorA(HWND hwnd, HACCEL table, MSG* msg);
+
 // ---------------------------------------------------------------------------
 // Menus
 
 HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
 HMENU GetMenu(HWND hwnd);
+// The submenu at a position, or null when that item opens none.
+HMENU GetSubMenu(HMENU menu, int position);
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
+// MF_CHECKED, MF_GRAYED, MF_DISABLED bits, MF_SEPARATOR for a separator,
+// MF_POPUP for a submenu; 0xFFFFFFFF when there is no such item.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// Sets MF_ENABLED, MF_GRAYED or MF_DISABLED (grayed and disabled items
+// cannot be chosen); returns the previous state of those bits, or
+// 0xFFFFFFFF when there is no such item.
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 
 // ---------------------------------------------------------------------------
 // Dialogs and controls
@@ -571,6 +730,19 @@ BOOL CloseClipboard();
 SHORT GetKeyState(int virtual_key);
 BOOL SetCursorPos(int x, int y);
 BOOL GetCursorPos(POINT* point);
+
+// ---------------------------------------------------------------------------
+// Message box and common file dialogs: modal, owned by hwnd (the caller's
+// window stays disabled until they close). MessageBoxA returns IDOK,
+// IDCANCEL, IDYES or IDNO. The file dialogs return FALSE when cancelled
+// (CommDlgExtendedError then 0) or on a bad request or a buffer too small
+// (its code from CommDlgExtendedError); GetSaveFileNameA with
+// OFN_OVERWRITEPROMPT asks before replacing a file.
+
+int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type);
+BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);
+BOOL GetSaveFileNameA(OPENFILENAMEA* ofn);
+DWORD CommDlgExtendedError();
 
 // ---------------------------------------------------------------------------
 // Sound. With SND_FILENAME the file is played when it exists, otherwise the

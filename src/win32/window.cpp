@@ -57,9 +57,19 @@ void flush_graveyard() {
   for (auto& w : dead) delete w.data();
 }
 
-std::deque<MSG>& posted() {
-  static std::deque<MSG> q;
+// A posted message; a key message of the keyboard carries its key event.
+struct queued {
+  MSG msg;
+  std::shared_ptr<held_key> key;
+};
+
+std::deque<queued>& posted() {
+  static std::deque<queued> q;
   return q;
+}
+
+void wake_loop() {
+  if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();
 }
 bool quit_posted = false;
 int quit_code = 0;
@@ -247,7 +257,6 @@ HWND create_class_window(const class_record& cls, const std::string& cname, LPCS
     auto* f = new frame_window(hwnd);
     auto* c = new client_widget(hwnd, f);
     f->setCentralWidget(c);
-    f->setWindowTitle(qstr(window_name ? window_name : ""));
     r->top = f;
     r->client = c;
     if (menu) r->menu = take_menu(menu);
@@ -264,6 +273,7 @@ HWND create_class_window(const class_record& cls, const std::string& cname, LPCS
     if (r->top != r->client) r->top->setAttribute(Qt::WA_StaticContents);
   }
   if (win32_icon* cur = cls.cursor) r->client->setCursor(QCursor(cur->shape));
+  set_window_text(r, window_name ? window_name : "");
 
   CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, LONG(style),
                    window_name, cname.c_str(), 0};
@@ -363,12 +373,18 @@ std::string lower(const std::string& s) {
 QString qstr(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 std::string ustr(const QString& s) { return s.toUtf8().toStdString(); }
 
+namespace {
+// The caption a top-level window shows for its text. Qt puts the program's
+// name in an empty caption; the platform leaves it blank.
+QString caption_of(const QString& text) { return text.isEmpty() ? QStringLiteral(" ") : text; }
+}  // namespace
+
 std::string window_text(const window_record* rec) {
   if (!rec->top) return {};
   switch (rec->k) {
     case kind::frame:
     case kind::dialog:
-    case kind::child: return ustr(rec->top->windowTitle());
+    case kind::child: return ustr(rec->top->property("win32_text").toString());
     case kind::edit: {
       QString t = static_cast<QPlainTextEdit*>(rec->top.data())->toPlainText();
       t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
@@ -385,12 +401,15 @@ void set_window_text(window_record* rec, const std::string& text) {
   switch (rec->k) {
     case kind::frame:
     case kind::dialog:
-    case kind::child: rec->top->setWindowTitle(t); return;
+    case kind::child:
+      rec->top->setProperty("win32_text", t);
+      if (rec->top->isWindow()) rec->top->setWindowTitle(caption_of(t));
+      return;
     case kind::edit:
+      // the text of an edit window is its content; its caption stays blank
       t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
       static_cast<QPlainTextEdit*>(rec->top.data())->setPlainText(t);
-      if (rec->style & WS_CHILD) return;
-      rec->top->setWindowTitle(QString());
+      if (rec->top->isWindow()) rec->top->setWindowTitle(caption_of(QString()));
       return;
     default: break;
   }
@@ -420,6 +439,10 @@ LRESULT default_proc(window_record* rec, UINT msg, WPARAM wparam, LPARAM lparam)
       return 0;
     }
     case WM_ERASEBKGND: return TRUE;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: deliver_current_key(rec->handle, msg, wparam, lparam); return 0;
     default: return 0;
   }
 }
@@ -634,7 +657,11 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       case WM_SETTEXT:
       case WM_GETTEXT:
       case WM_GETTEXTLENGTH:
-      case WM_SETFONT: return default_proc(rec, msg, wparam, lparam);
+      case WM_SETFONT:
+      case WM_KEYDOWN:
+      case WM_KEYUP:
+      case WM_SYSKEYDOWN:
+      case WM_SYSKEYUP: return default_proc(rec, msg, wparam, lparam);
       default: return 0;
     }
   }
@@ -644,10 +671,24 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (hwnd && !rec_of(hwnd)) return FALSE;
   MSG m{hwnd, msg, wparam, lparam, 0, {0, 0}};
-  posted().push_back(m);
-  if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+  posted().push_back(queued{m, nullptr});
+  wake_loop();
   return TRUE;
 }
+
+namespace w32 {
+
+void post_key_message(const MSG& msg, std::shared_ptr<held_key> key) {
+  posted().push_back(queued{msg, std::move(key)});
+  wake_loop();
+}
+
+void post_front(const MSG& msg) {
+  posted().push_front(queued{msg, nullptr});
+  wake_loop();
+}
+
+}  // namespace w32
 
 // ---------------------------------------------------------------------------
 // Message loop: input and painting reach the window procedures directly
@@ -660,14 +701,16 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
     flush_graveyard();
     auto& q = posted();
     for (auto it = q.begin(); it != q.end(); ++it) {
-      const bool window_ok = !hwnd || it->hwnd == hwnd;
-      const bool range_ok =
-          (filter_min == 0 && filter_max == 0) || (it->message >= filter_min && it->message <= filter_max);
+      const bool window_ok = !hwnd || it->msg.hwnd == hwnd;
+      const bool range_ok = (filter_min == 0 && filter_max == 0) ||
+                            (it->msg.message >= filter_min && it->msg.message <= filter_max);
       if (window_ok && range_ok) {
-        *msg = *it;
+        *msg = it->msg;
+        std::shared_ptr<held_key> key = std::move(it->key);
         q.erase(it);
         const QPoint c = QCursor::pos();
         msg->pt = POINT{c.x(), c.y()};
+        if (key) set_current_key(*msg, std::move(key));
         return TRUE;
       }
     }
@@ -677,14 +720,12 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
       return FALSE;
     }
     if (!QCoreApplication::instance()) return -1;
+    message_wait wait(true);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
 }
 
-BOOL TranslateMessage(const MSG*) {
-  // keyboard input reaches the widgets directly; no character messages
-  return FALSE;
-}
+BOOL TranslateMessage(const MSG* msg) { return translate_current_key(msg) ? TRUE : FALSE; }
 
 LRESULT DispatchMessageA(const MSG* msg) {
   if (!msg || !msg->hwnd) return 0;
@@ -783,6 +824,8 @@ void win32_reset() {
   reset_sound();
   reset_gdi();
   reset_menus();
+  reset_keyboard();
+  reset_accelerators();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -183,5 +184,47 @@ TEST(CalcTrajlist, SmoothedRunStaysJoinedToItsFixedNeighbours)
     }
 }
 
-}  // namespace
+// A failed run is reported with its status, its place and the French line of
+// the process-ending entry; only the singular two- or three-segment system
+// lets the computation go on (its run keeps what it held).
+TEST(CalcTrajlist, FailedRunIsReportedWithItsPlace)
+{
+    // Run of three segments, a line, then a run of four segments with a
+    // zero chord between nodes 6 and 7.
+    const std::vector<std::vector<double>> pts = {{0, 0},   {30, 10}, {60, 40}, {90, 30}, {120, 60},
+                                                  {150, 50}, {180, 80}, {180, 80}, {210, 70}};
+    const std::vector<int> types = {SEG_POLY, SEG_POLY, SEG_POLY, SEG_LINE, SEG_POLY,
+                                    SEG_POLY, SEG_POLY, SEG_POLY, SEG_POLY};
+    traj_fixture f(pts, types);
+    const calc_report r = try_calc_trajlist(f.traj, 0, 0, CONT_C3, 1, 0, 2, 1.0, 0.5, 0.5);
+    EXPECT_EQ(r.status, CALC_SINGULAR);
+    EXPECT_STREQ(r.message, CALC_ERROR_MESSAGE);
+    EXPECT_EQ(r.first, 4);
+    EXPECT_EQ(r.nbseg, 4);
+    // Computed before the failure: the first run (three segments through the
+    // N-segment path: degrees 6 / 6 / 6 under option 2).
+    const std::vector<int> t = f.types();
+    EXPECT_EQ(std::vector<int>(t.begin(), t.begin() + 4), (std::vector<int>{6, 6, 6, SEG_LINE}));
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            calc_trajlist(f.traj, 0, 0, CONT_C3, 1, 0, 2, 1.0, 0.5, 0.5);
+        },
+        testing::ExitedWithCode(1), "^Erreur calcul trajectoire\n$");
 
+    // The same zero chord in a two-segment run (bi 5-6): recorded, the run
+    // after it is computed all the same, and the process-ending entry goes on.
+    traj_fixture g({{0, 0}, {0, 0}, {30, 10}, {60, 40}, {90, 30}, {120, 60}},
+                   {SEG_POLY, SEG_POLY, SEG_LINE, SEG_POLY, SEG_POLY, SEG_POLY});
+    const calc_report q = try_calc_trajlist(g.traj, 0, 0, CONT_C3, 1, 2, 8, 1.0, 0.5, 0.5);
+    EXPECT_EQ(q.status, CALC_SINGULAR);
+    EXPECT_EQ(q.message, nullptr);
+    EXPECT_EQ(q.first, 0);
+    EXPECT_EQ(q.nbseg, 2);
+    EXPECT_EQ(g.types(), (std::vector<int>{5, 6, SEG_LINE, 5, 6, SEG_POLY}));
+    g.nodes[4]->type = SEG_POLY;
+    calc_trajlist(g.traj, 0, 0, CONT_C3, 1, 2, 8, 1.0, 0.5, 0.5);
+    EXPECT_EQ(g.types(), (std::vector<int>{5, 6, SEG_LINE, 5, 6, SEG_POLY}));
+}
+
+}  // namespace

@@ -234,4 +234,69 @@ TEST_F(Render, UnrepresentableSamplesBreakThePolyline)
     }
 }
 
+// Up to 20 segments the polyline has 200 samples; beyond, 10 per segment, at
+// equal steps of the whole parameter length. Segments of length 7 on the x
+// axis: sample i lies at x = trunc(i * step) and every interior node gets its
+// cross when the first sample past it is drawn.
+TEST_F(Render, SampleCountFollowsTheSegments)
+{
+    struct count_case {
+        int segments;
+        int samples;
+    };
+    for (const count_case& c : {count_case{1, 200}, count_case{20, 200}, count_case{21, 210}, count_case{64, 640}}) {
+        open_editor(ed);
+        std::vector<std::pair<double, double>> pts;
+        for (int k = 0; k <= c.segments; ++k)
+            pts.emplace_back(7.0 * k, 0.0);
+        chain(pts);
+        s.ops.clear();
+        draw_traj(ed, s);
+        EXPECT_EQ(count_curve_samples(ed.traj), c.samples);
+        Ops want = scene_start_at_origin();
+        const double step = ed.traj->ulen / c.samples;
+        int seg = 0;
+        for (int i = 1; i <= c.samples; ++i) {
+            const double u = i * step;
+            const int x = static_cast<int>(u);
+            want.push_back({SURF_LINE, x, 0});
+            while (seg + 1 < c.segments && 7.0 * (seg + 1) < u) {
+                ++seg;
+                cross(want, 7 * seg, 0);
+                want.push_back({SURF_MOVE, x, 0});
+            }
+        }
+        const int end = 7 * c.segments;
+        cross(want, end, 0);
+        want.insert(want.end(), {{SURF_MOVE, end, 0}, {SURF_LINE, end + 30, 0}, {SURF_LINE, end + 22, 8},
+                                 {SURF_MOVE, end + 30, 0}, {SURF_LINE, end + 22, -8}});
+        EXPECT_EQ(s.ops, want) << c.segments << " segments";
+    }
+}
+
+// pick_curve searches the same samples: beyond 20 segments it finds a point
+// between two of the 201 samples of a short trajectory, and a sample on a
+// segment end belongs to the segment that ends there.
+TEST_F(Render, PickCurveUsesTheFinerSamples)
+{
+    std::vector<std::pair<double, double>> pts;
+    for (int k = 0; k <= 30; ++k)
+        pts.emplace_back(7.0 * k, 0.0);
+    chain(pts);  // 30 segments, 300 samples, step 0.7
+    double x = 3.5, y = 2.0;
+    ASSERT_EQ(pick_curve(ed, x, y), 0);
+    EXPECT_NEAR(x, 3.5, 1e-12);
+    EXPECT_EQ(y, 0.0);
+    EXPECT_EQ(ed.cur, ed.traj->head);
+
+    x = 70.0;
+    y = -3.0;
+    ASSERT_EQ(pick_curve(ed, x, y), 0);
+    EXPECT_NEAR(x, 70.0, 1e-9);
+    segtraj* ninth = ed.traj->head;
+    for (int k = 0; k < 9; ++k)
+        ninth = ninth->next;
+    EXPECT_EQ(ed.cur, ninth);
+}
+
 }  // namespace

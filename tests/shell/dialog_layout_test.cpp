@@ -76,3 +76,33 @@ TEST_F(dialog_layout, every_label_of_the_scheme_dialog_is_whole)
     }
     EXPECT_EQ(groups, group_titles.size());
 }
+
+// A radio label, with the focus rectangle drawn a pixel around it, stays
+// inside its control and clear of the frame of the group box around it.
+TEST_F(dialog_layout, radio_labels_keep_clear_of_their_group_frames)
+{
+    HWND d = dialog;
+    std::vector<QRect> frames;
+    for (QWidget* w : qt_widget(d)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (HWND h = hwnd_of(w); h != nullptr && win32_group_frame_top(h) >= 0)
+            frames.push_back(w->geometry());
+    ASSERT_EQ(frames.size(), 4u);
+    int radios = 0;
+    for (const DIALOG_CONTROL& c : schemes_dialog.controls) {
+        if (c.class_name != "button" || (c.style & BS_TYPEMASK) != BS_AUTORADIOBUTTON)
+            continue;
+        HWND h = GetDlgItem(d, c.id);
+        const QRect control = qt_widget(h)->geometry();
+        const QRect room = win32_text_rect(h);
+        const int width = QFontMetrics(win32_text_font(h)).size(Qt::TextShowMnemonic, text_of(h)).width();
+        EXPECT_LE(width + 2, room.width()) << c.text << ": room for the focus rectangle";
+        const int text_end = control.left() + room.left() + width;  // first pixel after the text
+        const auto frame = std::find_if(frames.begin(), frames.end(),
+                                        [&](const QRect& f) { return f.contains(control.center()); });
+        ASSERT_NE(frame, frames.end()) << c.text;
+        // the frame's inner line is the second pixel from its right edge
+        EXPECT_GE(frame->right() - 1 - text_end, 4) << c.text << " comes close to its group box frame";
+        ++radios;
+    }
+    EXPECT_EQ(radios, 18);
+}

@@ -62,14 +62,18 @@ TEST_F(drawing, copy_puts_the_drawn_lines_on_the_clipboard)
     ASSERT_TRUE(f.ok) << f.error;
     const std::vector<surface_op> ops = renderer_ops();
     ASSERT_GT(ops.size(), 200u);
-    ASSERT_EQ(f.records.size(), ops.size() + 2);
+    // header, the stock black pen, the renderer's calls, end
+    ASSERT_EQ(f.records.size(), ops.size() + 3);
     EXPECT_EQ(f.records.front().type, emf::EMR_HEADER);
+    EXPECT_EQ(f.records[1].type, emf::EMR_SELECTOBJECT);
+    ASSERT_EQ(f.records[1].words.size(), 1u);
+    EXPECT_EQ(std::uint32_t(f.records[1].words[0]), emf::STOCK_BLACK_PEN);
     EXPECT_EQ(f.records.back().type, emf::EMR_EOF);
     emf::rect bounds{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     int cx = 0;
     int cy = 0;
     for (std::size_t i = 0; i < ops.size(); ++i) {
-        const emf::record& r = f.records[i + 1];
+        const emf::record& r = f.records[i + 2];
         EXPECT_EQ(r.type, ops[i].op == SURF_MOVE ? emf::EMR_MOVETOEX : emf::EMR_LINETO) << i;
         ASSERT_EQ(r.words.size(), 2u) << i;
         EXPECT_EQ(r.words[0], ops[i].x) << i;
@@ -93,7 +97,8 @@ TEST_F(drawing, copy_puts_the_drawn_lines_on_the_clipboard)
 
 // What the window paints and what the metafile holds are the same lines:
 // each dark pixel of the window is a dark pixel of the clipboard picture
-// (which is drawn from the metafile, shifted by its bounds), and back.
+// (which is drawn from the metafile, shifted by its bounds within a white
+// margin), and back.
 TEST_F(drawing, window_and_metafile_show_the_same_picture)
 {
     add_points({{60, 80}, {220, 40}, {330, 210}, {120, 160}});
@@ -106,14 +111,17 @@ TEST_F(drawing, window_and_metafile_show_the_same_picture)
     const QImage win = w->grab().toImage();
     ASSERT_GE(win.width(), f.bounds.right + 1);
     ASSERT_GE(win.height(), f.bounds.bottom + 1);
+    const int margin = (png.width() - (f.bounds.right - f.bounds.left + 1)) / 2;
+    EXPECT_GE(margin, 2) << "arrow heads do not touch the picture's edge";
+    EXPECT_EQ(png.height(), f.bounds.bottom - f.bounds.top + 1 + 2 * margin);
 
     int dark_pixels = 0;
     int mismatches = 0;
     for (int y = 0; y < win.height(); ++y) {
         for (int x = 0; x < win.width(); ++x) {
             const bool in_window = dark(win.pixel(x, y));
-            const int px = x - f.bounds.left;
-            const int py = y - f.bounds.top;
+            const int px = x - f.bounds.left + margin;
+            const int py = y - f.bounds.top + margin;
             const bool in_copy = png.rect().contains(px, py) && dark(png.pixel(px, py));
             dark_pixels += in_window;
             mismatches += in_window != in_copy;
@@ -142,7 +150,7 @@ TEST_F(drawing, a_single_point_draws_its_cross_only)
     ASSERT_TRUE(f.ok) << f.error;
     const std::vector<surface_op> ops = renderer_ops();
     ASSERT_FALSE(ops.empty());
-    ASSERT_EQ(f.records.size(), ops.size() + 2);
+    ASSERT_EQ(f.records.size(), ops.size() + 3);
     EXPECT_GE(f.bounds.right, 200);
     EXPECT_LE(f.bounds.left, 200);
 }

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QClipboard>
+#include <QMimeData>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -155,7 +157,7 @@ TEST_F(real_input, menu_items_carry_their_commands)
         {"Type continuité", "C2 lissante", CMD_C2_SMOOTH},
         {"Type continuité", "Continuité C3", CMD_C3},
         {"Type continuité", "C3 lissante", CMD_C3_SMOOTH},
-        {"Fenêtre", "Copier", CMD_COPY},
+        {"Fenêtre", "Copier\tCtrl+C", CMD_COPY},
         {nullptr, "Aide", CMD_HELP},
     };
     auto* frame = qobject_cast<QMainWindow*>(qt_window(main));
@@ -181,4 +183,56 @@ TEST_F(real_input, menu_items_carry_their_commands)
         found->trigger();
         EXPECT_EQ(shell().ed.pending, r.id);
     }
+}
+
+namespace {
+
+// Posts key presses and releases to a widget, then runs the program's
+// message loop until they have all been handled.
+void run_loop_with_keys(QWidget* target, const std::vector<std::pair<int, Qt::KeyboardModifiers>>& keys)
+{
+    for (const auto& [key, mods] : keys) {
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, mods));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, mods));
+    }
+    struct quitter : QObject {
+        bool event(QEvent*) override
+        {
+            PostQuitMessage(0);
+            return true;
+        }
+    };
+    quitter q;
+    QCoreApplication::postEvent(&q, new QEvent(QEvent::User));
+    EXPECT_EQ(run_message_loop(), 0);
+}
+
+}  // namespace
+
+// Shortcut keys in the main window or the dialog run the menu commands;
+// in the help window they are the help window's own.
+TEST_F(real_input, shortcut_keys_run_their_menu_commands)
+{
+    add_points({{50, 50}, {150, 80}});
+    QGuiApplication::clipboard()->clear();
+    run_loop_with_keys(client(), {{Qt::Key_C, Qt::ControlModifier}});
+    const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(md, nullptr);
+    EXPECT_TRUE(md->hasFormat("image/emf")) << "Ctrl+C is \"Copier\"";
+
+    EXPECT_FALSE(IsWindow(shell().help));
+    QWidget* radio = qt_widget(GetDlgItem(dialog, IDC_N_6MINLC));
+    run_loop_with_keys(radio, {{Qt::Key_F1, Qt::NoModifier}});
+    ASSERT_TRUE(IsWindow(shell().help)) << "F1 is \"Aide\", from the dialog too";
+
+    QGuiApplication::clipboard()->clear();
+    run_loop_with_keys(qt_widget(shell().help), {{Qt::Key_C, Qt::ControlModifier}});
+    md = QGuiApplication::clipboard()->mimeData();
+    EXPECT_TRUE(md == nullptr || !md->hasFormat("image/emf")) << "Ctrl+C in the help window copies no drawing";
+
+    // keys without a shortcut still reach the dialog: arrows move its radios
+    ASSERT_TRUE(radio_checked(IDC_N_6MINLC));
+    radio->setFocus();
+    run_loop_with_keys(radio, {{Qt::Key_Down, Qt::NoModifier}});
+    EXPECT_TRUE(radio_checked(IDC_N_6MINLC + 1));
 }

@@ -2,6 +2,8 @@
 // continuity steps, help window and the end of the program.
 #include "shell_fixture.h"
 
+#include <QFontMetricsF>
+
 #include <cmath>
 
 using main_window = shell_fixture;
@@ -233,6 +235,48 @@ TEST_F(main_window, constraint_commands_store_code_and_recompute_once)
     }
 }
 
+// "Contraintes début" and "Contraintes fin" each check the constraint in
+// force, whichever way it changed: a command, a handle pick (start or end
+// "Tangente"), a point added at that end ("Neant").
+TEST_F(main_window, constraint_menus_check_the_constraint_in_force)
+{
+    const auto checked = [](std::initializer_list<int> ids) {
+        std::vector<int> out;
+        for (int id : ids)
+            if (menu_checked(id))
+                out.push_back(id);
+        return out;
+    };
+    const auto expect_marks = [&](int start, int end, const std::string& what) {
+        EXPECT_EQ(checked({CMD_START_TANGENT, CMD_START_ZEROCURV, CMD_START_NONE}), std::vector<int>{start}) << what;
+        EXPECT_EQ(checked({CMD_END_TANGENT, CMD_END_ZEROCURV, CMD_END_NONE}), std::vector<int>{end}) << what;
+    };
+    expect_marks(CMD_START_NONE, CMD_END_NONE, "start-up");
+    add_points({{100, 200}, {300, 120}, {500, 260}});
+    send_command(main, CMD_START_ZEROCURV);
+    send_command(main, CMD_END_ZEROCURV);
+    expect_marks(CMD_START_ZEROCURV, CMD_END_ZEROCURV, "commands");
+
+    int hx = 0;
+    int hy = 0;
+    ASSERT_TRUE(handle_pos(shell().ed.traj->head, hx, hy));
+    press(WM_LBUTTONDOWN, hx, hy);
+    SendMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(WORD(hx), WORD(hy)));
+    expect_marks(CMD_START_TANGENT, CMD_END_ZEROCURV, "start handle picked");
+    ASSERT_TRUE(handle_pos(shell().ed.traj->tail, hx, hy));
+    press(WM_LBUTTONDOWN, hx, hy);
+    SendMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(WORD(hx), WORD(hy)));
+    expect_marks(CMD_START_TANGENT, CMD_END_TANGENT, "end handle picked");
+
+    press(WM_RBUTTONDOWN, 650, 200, CTRL);
+    expect_marks(CMD_START_TANGENT, CMD_END_NONE, "point added at the end");
+    press(WM_RBUTTONDOWN, 40, 220, CTRL | SHIFT);
+    expect_marks(CMD_START_NONE, CMD_END_NONE, "point added at the start");
+    send_command(main, CMD_END_TANGENT);
+    send_command(main, CMD_C3);  // another menu's command leaves the marks
+    expect_marks(CMD_START_NONE, CMD_END_TANGENT, "continuity changed");
+}
+
 // Each continuity command from the start-up state: caption, check marks,
 // settings, scroll bars, and exactly one computation.
 TEST_F(main_window, continuity_commands)
@@ -335,6 +379,18 @@ TEST_F(main_window, help_window_is_created_restored_and_recreated_after_close)
     EXPECT_EQ(GetFocus(), help);
     EXPECT_EQ(window_text(help), std::string(help_text));
     EXPECT_EQ(shell().ed.pending, CMD_HELP);
+    // created without a title: a blank caption (Qt would show the program's
+    // name in an empty one)
+    const QString caption = qt_window(help)->windowTitle();
+    EXPECT_FALSE(caption.isEmpty());
+    EXPECT_TRUE(caption.trimmed().isEmpty()) << caption.toStdString();
+    // the fixed font in the classic 8 x 13 cell, so that lines break where
+    // they do with the classic font
+    const QFontMetricsF fm(qt_widget(help)->font());
+    EXPECT_NEAR(fm.horizontalAdvance(QStringLiteral("x")), 8.0, 0.2);
+    EXPECT_EQ(fm.horizontalAdvance(QStringLiteral("iiiiWWWW")), fm.horizontalAdvance(QStringLiteral("xxxxxxxx")));
+    EXPECT_LE(fm.height(), 13.0);
+    EXPECT_GE(fm.height(), 12.0);
 
     ShowWindow(help, SW_MINIMIZE);
     send_command(main, CMD_HELP);

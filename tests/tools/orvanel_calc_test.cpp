@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -552,7 +553,13 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
         {R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
          "the computation gave a non-finite value"},
         {R"({"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}})",
-         "the computation gave a non-finite value"},
+         "computation failed (singular system): points 0 and 1 nearly coincide"},
+        // a repeated key is ambiguous, whichever value comes last
+        {R"({"points": [[0, 0], [5, 5]], "points": [[1, 1], [2, 2]]})", "duplicate key \"points\""},
+        {"{" + two + R"(, "settings": {"start": "none", "end": "none", "start": "tangent"}})",
+         "duplicate key \"settings.start\""},
+        {"{" + two + R"(, "settings": {"cliss": 0.5, "cliss": 0.5}})", "duplicate key \"settings.cliss\""},
+        {"{" + two + R"(, "settings": {"points": 1}})", "unknown key \"settings.points\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -567,6 +574,128 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
     const run_result missing = run_calc("", {"/nonexistent/orvanel-input.json"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
+}
+
+// A malformed document is reported with the line and column of the
+// character where reading stopped and what is wrong there, in the tool's own
+// words rather than the JSON library's.
+TEST(OrvanelCalc, MalformedJsonSaysWhereAndWhat)
+{
+    struct case_t {
+        std::string input;
+        std::string message;  // the whole line on standard error
+    };
+    const case_t cases[] = {
+        {"", "malformed JSON: the document is empty"},
+        {" \n\t", "malformed JSON: the document is empty"},
+        {R"({"points": [[0, 0], [1, 1]])", "malformed JSON at line 1, column 27: the document ends too early"},
+        {"{\n  \"points\": [[0, 0],\n  [1, 1]]],\n}", "malformed JSON at line 3, column 10: unexpected \"]\""},
+        {"{\n \"points\": [[0, 0], [1e999, 0]]}",
+         "malformed JSON at line 2, column 26: the number 1e999 is not a finite double"},
+        {R"({"points": [[0, 0], [1, 0]]} x)",
+         "malformed JSON at line 1, column 30: unknown word \"x\" (expected true, false or null)"},
+        {R"({"points": [[0, 0], [1, tru]]})",
+         "malformed JSON at line 1, column 28: unknown word \"tru\" (expected true, false or null)"},
+        {"{\"points\": [[0, 0], [1, \"ab\n\"]]}",
+         "malformed JSON at line 1, column 28: a line break or control character in a string must be written as an "
+         "escape (\\n, \\t, \\u...)"},
+        {R"({"a": "x\qy"})", "malformed JSON at line 1, column 10: invalid escape \\q in a string"},
+        {R"({"points" "b"})", "malformed JSON at line 1, column 13: unexpected \"\\\"b\\\"\""},
+        {R"({"points": [[0, 0], [1., 0]]})", "malformed JSON at line 1, column 24: invalid number \"1.\""},
+        {R"({"points": [[0, 0], [1, 2],]})", "malformed JSON at line 1, column 28: unexpected \"]\""},
+        {"{'points': 1}", "malformed JSON at line 1, column 2: unexpected \"'\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const run_result r = run_calc(c.input);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "orvanel-calc: " + c.message + "\n");
+        EXPECT_EQ(r.err.find("json.exception"), std::string::npos);
+    }
+}
+
+// --version and --help answer on standard output; any other option and any
+// file that cannot be read are refused with the reason.
+TEST(OrvanelCalc, OptionsAndInputFiles)
+{
+    const run_result version = run_calc("", {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "orvanel-calc " ORVANEL_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+    const run_result help = run_calc("", {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+
+    const run_result option = run_calc("{}", {"--verbose"});
+    EXPECT_EQ(option.status, 2);
+    EXPECT_EQ(option.err, "orvanel-calc: unknown option --verbose (see --help)\n");
+
+    const std::string unreadable = temp_file(R"({"points": [[0, 0]]})");
+    chmod(unreadable.c_str(), 0);
+    struct case_t {
+        std::string path;
+        std::string reason;
+    };
+    std::vector<case_t> cases = {
+        {"/nonexistent/orvanel-input.json", "no such file"},
+        {"/tmp", "it is a directory"},
+    };
+    // root reads the file whatever its mode
+    if (access(unreadable.c_str(), R_OK) != 0)
+        cases.push_back({unreadable, "permission denied"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const run_result r = run_calc("", {c.path});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "orvanel-calc: cannot open " + c.path + ": " + c.reason + "\n");
+    }
+    unlink(unreadable.c_str());
+}
+
+// A computation that fails is bad input too: status 2 and one line naming
+// the failure, never status 1.
+TEST(OrvanelCalc, FailedComputationIsRefusedWithStatus2)
+{
+    auto points_apart = [](double gap, int n) {
+        json pts = json::array();
+        for (int i = 0; i < n; ++i)
+            pts.push_back({i * gap, (i % 2) * gap});
+        return pts;
+    };
+    const json tiny = points_apart(1e-100, 6);
+    json one_short = json::array({{0, 0}, {10, 0}, {10, 1e-100}, {30, 0}, {40, 10}, {50, 0}});
+    const struct {
+        json input;
+        std::string message;
+    } cases[] = {
+        {{{"points", tiny}, {"settings", {{"continuity", "C3"}}}},
+         "computation failed (singular system): points 0 and 1 nearly coincide"},
+        {{{"points", tiny}, {"settings", {{"continuity", "C3_smooth"}}}},
+         "computation failed (singular system): points 0 and 1 nearly coincide"},
+        {{{"points", one_short}, {"settings", {{"continuity", "C3"}, {"n_option", 2}}}},
+         "computation failed (singular system): points 1 and 2 nearly coincide"},
+        // A two-segment system that is singular: the scheme keeps stale
+        // coefficients, which must not be printed as a result.
+        {{{"points", points_apart(1e-100, 3)},
+          {"start_tangent", {1, 0}},
+          {"end_tangent", {1, 0}},
+          {"settings", {{"continuity", "C3"}, {"start", "tangent"}, {"end", "tangent"}}}},
+         "computation failed (singular system): points 0 and 1 nearly coincide"},
+        // One run of 299999 segments: beyond the solver's work storage.
+        {{{"points", points_apart(1.0, 300000)}, {"settings", {{"continuity", "C3"}}}},
+         "too large to compute: the run of 299999 segments from point 0"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.input.dump();
+        SCOPED_TRACE(text.substr(0, 200));
+        const run_result r = run_calc(text);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("orvanel-calc: " + c.message, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line";
+    }
 }
 
 }  // namespace

@@ -42,7 +42,11 @@ struct file {
 inline constexpr std::uint32_t EMR_HEADER = 1;
 inline constexpr std::uint32_t EMR_EOF = 14;
 inline constexpr std::uint32_t EMR_MOVETOEX = 27;
+inline constexpr std::uint32_t EMR_SELECTOBJECT = 37;
 inline constexpr std::uint32_t EMR_LINETO = 54;
+// The object of a select-object record: stock objects have the high bit set.
+inline constexpr std::uint32_t STOCK_OBJECT = 0x80000000u;
+inline constexpr std::uint32_t STOCK_BLACK_PEN = STOCK_OBJECT | 7;
 inline constexpr std::uint32_t SIGNATURE = 0x464D4520;
 
 inline std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {

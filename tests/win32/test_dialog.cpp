@@ -124,6 +124,36 @@ TEST_F(dialog, creation_sends_the_font_then_init_and_builds_the_controls) {
   EXPECT_TRUE(qt_widget(GetDlgItem(d, 1001))->isVisible()) << "controls are visible children";
 }
 
+// The caption's buttons follow the template's styles: the close box with
+// the system menu, the minimise box with its style, and never a maximise
+// box, since a dialog keeps its size.
+TEST_F(dialog, caption_buttons_follow_the_template_styles) {
+  struct row {
+    DWORD style;
+    bool close, minimise;
+  };
+  const row rows[] = {
+      {WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, true, false},
+      {WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME, true, true},
+      {WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_MODALFRAME, true, true},
+      {WS_CAPTION | DS_MODALFRAME, false, false},
+  };
+  for (const row& r : rows) {
+    DIALOG_RESOURCE t = make_template();
+    t.style = r.style | DS_SETFONT;
+    RegisterDialogResource(114, t);
+    HWND d = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(114), nullptr, test_dlg_proc, 0);
+    ASSERT_NE(d, nullptr);
+    const Qt::WindowFlags f = qt_window(d)->windowFlags();
+    EXPECT_TRUE(f.testFlag(Qt::WindowTitleHint)) << std::hex << r.style;
+    EXPECT_EQ(f.testFlag(Qt::WindowCloseButtonHint), r.close) << std::hex << r.style;
+    EXPECT_EQ(f.testFlag(Qt::WindowMinimizeButtonHint), r.minimise) << std::hex << r.style;
+    EXPECT_FALSE(f.testFlag(Qt::WindowMaximizeButtonHint)) << std::hex << r.style;
+    EXPECT_EQ(qt_window(d)->minimumSize(), qt_window(d)->maximumSize()) << "a fixed size";
+    DestroyWindow(d);
+  }
+}
+
 TEST_F(dialog, controls_are_placed_in_dialog_units_of_the_dialog_font) {
   HWND d = make_dialog();
   ASSERT_NE(d, nullptr);

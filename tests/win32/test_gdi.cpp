@@ -186,13 +186,20 @@ TEST_F(gdi, metafile_records_moves_and_lines_with_computed_bounds_and_frame) {
   EXPECT_GT(f.device_px_w, 0);
   EXPECT_GT(f.device_mm_w, 0);
 
+  // header, the stock black pen's selection, a move and a line per line, end
   const std::size_t n = std::size(lines);
-  ASSERT_EQ(f.records.size(), 2 * n + 2);
+  ASSERT_EQ(f.records.size(), 2 * n + 3);
   EXPECT_EQ(f.records.front().type, emf::EMR_HEADER);
+  const emf::record& pen = f.records[1];
+  EXPECT_EQ(pen.type, emf::EMR_SELECTOBJECT);
+  EXPECT_EQ(pen.size, 12u);
+  ASSERT_EQ(pen.words.size(), 1u);
+  EXPECT_EQ(std::uint32_t(pen.words[0]), emf::STOCK_BLACK_PEN);
+  EXPECT_EQ(f.handles, 1) << "a stock object takes no handle";
   int left = 1 << 30, top = 1 << 30, right = -(1 << 30), bottom = -(1 << 30);
   for (std::size_t i = 0; i < n; ++i) {
-    const emf::record& mv = f.records[1 + 2 * i];
-    const emf::record& ln = f.records[2 + 2 * i];
+    const emf::record& mv = f.records[2 + 2 * i];
+    const emf::record& ln = f.records[3 + 2 * i];
     EXPECT_EQ(mv.type, emf::EMR_MOVETOEX);
     EXPECT_EQ(ln.type, emf::EMR_LINETO);
     ASSERT_EQ(mv.words.size(), 2u);
@@ -290,12 +297,27 @@ TEST_F(gdi, clipboard_gets_the_metafile_and_the_same_lines_as_svg_and_png) {
   const int w = f.bounds.right - f.bounds.left + 1, ht = f.bounds.bottom - f.bounds.top + 1;
   QImage png;
   ASSERT_TRUE(png.loadFromData(md->data("image/png"), "PNG"));
-  ASSERT_EQ(png.size(), QSize(w, ht));
-  expect_lines(png.convertToFormat(QImage::Format_RGB32), -f.bounds.left, -f.bounds.top);
+  // the drawing in the middle of a white margin of a few pixels on every side
+  const int margin = (png.width() - w) / 2;
+  EXPECT_GE(margin, 2);
+  EXPECT_LE(margin, 16);
+  ASSERT_EQ(png.size(), QSize(w + 2 * margin, ht + 2 * margin));
+  expect_lines(png.convertToFormat(QImage::Format_RGB32), margin - f.bounds.left, margin - f.bounds.top);
+  // the drawing reaches each side of the bounds, then the margin is white
+  int top = 0, bottom = 0, left = 0, right = 0;
+  for (int x = 0; x < png.width(); ++x) {
+    top += black(png, x, margin);
+    bottom += black(png, x, png.height() - 1 - margin);
+  }
+  for (int y = 0; y < png.height(); ++y) {
+    left += black(png, margin, y);
+    right += black(png, png.width() - 1 - margin, y);
+  }
+  EXPECT_TRUE(top && bottom && left && right) << top << " " << bottom << " " << left << " " << right;
 
-  // the SVG path visits the same points, at pixel centres relative to the bounds
+  // the SVG path visits the same points, at pixel centres, in the same picture
   const QString svg = QString::fromUtf8(md->data("image/svg+xml"));
-  EXPECT_TRUE(svg.contains(QString("width=\"%1\" height=\"%2\"").arg(w).arg(ht)));
+  EXPECT_TRUE(svg.contains(QString("width=\"%1\" height=\"%2\"").arg(png.width()).arg(png.height())));
   const QRegularExpression pt("([ML]) (-?[0-9.]+) (-?[0-9.]+)");
   std::vector<std::pair<double, double>> moves, to;
   for (auto it = pt.globalMatch(svg); it.hasNext();) {
@@ -305,10 +327,10 @@ TEST_F(gdi, clipboard_gets_the_metafile_and_the_same_lines_as_svg_and_png) {
   ASSERT_EQ(to.size(), std::size(lines));
   ASSERT_EQ(moves.size(), std::size(lines)) << "no line starts where the previous ended";
   for (std::size_t i = 0; i < std::size(lines); ++i) {
-    EXPECT_DOUBLE_EQ(moves[i].first, lines[i].x0 - f.bounds.left + 0.5);
-    EXPECT_DOUBLE_EQ(moves[i].second, lines[i].y0 - f.bounds.top + 0.5);
-    EXPECT_DOUBLE_EQ(to[i].first, lines[i].x1 - f.bounds.left + 0.5);
-    EXPECT_DOUBLE_EQ(to[i].second, lines[i].y1 - f.bounds.top + 0.5);
+    EXPECT_DOUBLE_EQ(moves[i].first, lines[i].x0 - f.bounds.left + margin + 0.5);
+    EXPECT_DOUBLE_EQ(moves[i].second, lines[i].y0 - f.bounds.top + margin + 0.5);
+    EXPECT_DOUBLE_EQ(to[i].first, lines[i].x1 - f.bounds.left + margin + 0.5);
+    EXPECT_DOUBLE_EQ(to[i].second, lines[i].y1 - f.bounds.top + margin + 0.5);
   }
   EXPECT_EQ(GetEnhMetaFileBits(m, 0, nullptr), 0u) << "the clipboard owns the metafile now";
 }
@@ -401,6 +423,59 @@ TEST_F(gdi, help_edit_window_is_read_only_multi_line_fixed_pitch_and_closes_for_
   EXPECT_FALSE(IsWindow(e)) << "closing the help window destroys it";
   EXPECT_TRUE(DeleteObject(font));
   EXPECT_FALSE(DeleteObject(GetStockObject(ANSI_FIXED_FONT))) << "stock objects stay";
+}
+
+double letters_width(const QFont& f) {
+  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return QFontMetricsF(f).horizontalAdvance(letters) / letters.size();
+}
+
+// A positive height is the cell height (the line height), a negative one the
+// character height; a width is the average character width. The stock fixed
+// font has the classic 8 x 13 cell.
+TEST_F(gdi, fonts_take_the_cell_height_and_average_width_they_describe) {
+  LOGFONTA fixed{};
+  ASSERT_EQ(GetObjectA(GetStockObject(ANSI_FIXED_FONT), sizeof fixed, &fixed), int(sizeof fixed));
+  EXPECT_EQ(fixed.lfHeight, 13);
+  EXPECT_EQ(fixed.lfWidth, 8);
+  struct row {
+    LONG height, width;
+    BYTE pitch;
+  };
+  const row rows[] = {
+      {13, 8, FIXED_PITCH | FF_MODERN}, {20, 12, FIXED_PITCH | FF_MODERN}, {13, 5, FIXED_PITCH | FF_MODERN},
+      {16, 0, FIXED_PITCH | FF_MODERN}, {-11, 0, VARIABLE_PITCH | FF_SWISS}, {13, 6, VARIABLE_PITCH | FF_SWISS},
+  };
+  for (const row& r : rows) {
+    LOGFONTA lf = fixed;
+    lf.lfHeight = r.height;
+    lf.lfWidth = r.width;
+    lf.lfPitchAndFamily = r.pitch;
+    if (!(r.pitch & FIXED_PITCH)) lf.lfFaceName[0] = '\0';
+    HFONT h = CreateFontIndirectA(&lf);
+    ASSERT_NE(h, nullptr);
+    HWND e = CreateWindowExA(0, "edit", "", WS_OVERLAPPEDWINDOW | ES_MULTILINE, 0, 0, 200, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+    SendMessageA(e, WM_SETFONT, reinterpret_cast<WPARAM>(h), FALSE);
+    const QFont f = qt_widget(e)->font();
+    const QFontMetrics fm(f);
+    const std::string what = std::to_string(r.height) + " x " + std::to_string(r.width);
+    if (r.height > 0) {
+      EXPECT_LE(fm.height(), r.height) << what;
+      QFont taller = f;
+      taller.setPixelSize(QFontInfo(f).pixelSize() + 1);
+      EXPECT_GT(QFontMetrics(taller).height(), r.height) << what << ": the largest size in the cell";
+    } else {
+      EXPECT_EQ(QFontInfo(f).pixelSize(), -r.height) << what;
+    }
+    if (r.width > 0) {
+      EXPECT_NEAR(letters_width(f), r.width, 0.2) << what;
+    } else {
+      EXPECT_EQ(f.stretch() > 0 ? f.stretch() : 100, 100) << what << ": the face's own width";
+    }
+    DestroyWindow(e);
+    DeleteObject(h);
+  }
 }
 
 TEST_F(gdi, sound_requests_play_the_file_or_the_default_and_report_it) {

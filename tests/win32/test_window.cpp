@@ -369,4 +369,46 @@ TEST_F(window, window_text_round_trips_through_the_procedure) {
   EXPECT_EQ(std::string(buf), "Tous");
 }
 
+// A top-level window without a title shows a blank caption, as the platform
+// does (Qt would put the program's name there); its text stays empty.
+TEST_F(window, an_empty_title_is_a_blank_caption) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = test_wnd_proc;
+  wc.lpszClassName = "Untitled";
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  // `title` is what the caption shows: the window's text, but for an edit window
+  const auto expect_caption = [](HWND h, const std::string& text, const std::string& what,
+                                 const std::string& title) {
+    char buf[64] = "unchanged";
+    GetWindowTextA(h, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf), text) << what;
+    const QString caption = qt_window(h)->windowTitle();
+    if (title.empty()) {
+      EXPECT_FALSE(caption.isEmpty()) << what;
+      EXPECT_TRUE(caption.trimmed().isEmpty()) << what << ": " << caption.toStdString();
+    } else {
+      EXPECT_EQ(caption, QString::fromStdString(title)) << what;
+    }
+  };
+  for (LPCSTR title : {static_cast<LPCSTR>(nullptr), "", "Aide"}) {
+    const std::string what = title ? std::string("\"") + title + "\"" : "null";
+    HWND h = CreateWindowExA(0, "Untitled", title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 200, 100,
+                             nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    expect_caption(h, title ? title : "", what, title ? title : "");
+    SetWindowTextA(h, "");
+    expect_caption(h, "", what + " then emptied", "");
+    SetWindowTextA(h, "Titre");
+    expect_caption(h, "Titre", what + " then titled", "Titre");
+  }
+  // an edit window's text is its content: its caption stays blank
+  HWND e = CreateWindowExA(0, "edit", "contenu", WS_OVERLAPPEDWINDOW | ES_MULTILINE, CW_USEDEFAULT, CW_USEDEFAULT,
+                           200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(e, nullptr);
+  expect_caption(e, "contenu", "edit window", "");
+  SetWindowTextA(e, "autre contenu");
+  expect_caption(e, "autre contenu", "edit window refilled", "");
+}
+
 }  // namespace

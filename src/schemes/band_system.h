@@ -1,0 +1,106 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "linalg/linalg.h"
+#include "schemes/c3_system.h"
+
+// Banded solve of the N-segment systems. An assembly written for the dense
+// matrix (entries put by equation and variable number, right sides by
+// equation number) is replayed into band storage: each equation and each
+// variable has a place in the band order and a scale factor, so that the
+// system actually solved is diag(row_scale) A diag(col_scale) permuted, and
+// x = col_scale * y.
+//
+// The storage is kept per thread and reused from one solve to the next, so
+// a recomputation allocates nothing once the largest run has been seen, and
+// two threads can solve at the same time.
+
+struct band_work {
+    int order = 0;
+    int dim = 0;
+    int ml = 0;
+    int mu = 0;
+    int lda = 0;
+    // Indexed by dense equation / variable number.
+    std::vector<int, work_allocator<int>> row_pos;
+    std::vector<int, work_allocator<int>> col_pos;
+    work_vector row_scale;
+    work_vector col_scale;
+    // dim right sides in dense order (vector b for coordinate dim-1-b, as
+    // the dense assembly writes them); after band_solve, the solutions in
+    // dense variable order.
+    work_vector rhs;
+    work_vector band;  // lda * order
+    work_vector y;     // dim vectors in band order
+    std::vector<int, work_allocator<int>> piv;
+    work_vector weights;  // point weights of the smoothing schemes
+};
+
+// The calling thread's work storage.
+band_work& thread_band_work();
+
+// Sizes the order-indexed storage for a system of the given order and dim
+// right sides, every place unset, scales 1, right sides 0. False when it
+// cannot be had or would pass C3_WORK_LIMIT.
+bool band_prepare(band_work& w, std::size_t order, int dim);
+
+// Places dense equation row and dense variable col at band position pos
+// with the given scales.
+inline void band_place(band_work& w, int row, int col, int pos, double row_scale, double col_scale)
+{
+    w.row_pos[row] = pos;
+    w.col_pos[col] = pos;
+    w.row_scale[row] = row_scale;
+    w.col_scale[col] = col_scale;
+}
+
+// Entry writer handed to an assembly: the first pass (band null) measures
+// the band widths, the second writes the scaled entries.
+struct band_sink {
+    band_work* w;
+    double* band;
+    void operator()(int row, int col, double value)
+    {
+        const int i = w->row_pos[row];
+        const int j = w->col_pos[col];
+        if (band == nullptr) {
+            w->ml = std::max(w->ml, i - j);
+            w->mu = std::max(w->mu, j - i);
+            return;
+        }
+        band[band_index(w->lda, w->ml, w->mu, i, j)] = w->row_scale[row] * value * w->col_scale[col];
+    }
+};
+
+inline band_sink band_probe(band_work& w)
+{
+    w.ml = 0;
+    w.mu = 0;
+    return {&w, nullptr};
+}
+
+// Zero-filled band storage for the widths the probe found; false when it
+// cannot be had or would pass C3_WORK_LIMIT.
+bool band_alloc(band_work& w);
+
+inline band_sink band_writer(band_work& w)
+{
+    return {&w, w.band.data()};
+}
+
+// Factorises the band and solves the right sides; w.rhs then holds the
+// solutions in dense variable order. SCHEME_OK, or SCHEME_SINGULAR.
+int band_solve(band_work& w);
+
+// Scale of a segment's unknowns: its length when usable as one, else 1 (a
+// zero length leaves its system singular as it stands).
+double band_length_scale(double L);
+
+// The banded system of an optimising scheme assembled into w (band and right
+// sides, not factorised; nseg_opt solves it next): 0, or 2 when the storage
+// cannot be had (SCHEME_OK / SCHEME_NO_MEMORY). precs is read by the smoothing schemes only.
+int nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
+                           const double* precs, band_work& w);

@@ -1,0 +1,113 @@
+// Accelerator tables: keyboard shortcuts turned into WM_COMMAND.
+#include <map>
+#include <memory>
+#include <set>
+
+#include "win32/internal.h"
+
+struct win32_accel_table {
+  std::vector<ACCEL> entries;
+};
+
+namespace w32 {
+namespace {
+
+std::map<std::string, ACCEL_RESOURCE>& accel_resources() {
+  static std::map<std::string, ACCEL_RESOURCE> r;
+  return r;
+}
+
+// Tables loaded from resources, one per name, and tables the program made.
+std::map<std::string, std::unique_ptr<win32_accel_table>>& loaded_tables() {
+  static std::map<std::string, std::unique_ptr<win32_accel_table>> t;
+  return t;
+}
+
+std::map<win32_accel_table*, std::unique_ptr<win32_accel_table>>& created_tables() {
+  static std::map<win32_accel_table*, std::unique_ptr<win32_accel_table>> t;
+  return t;
+}
+
+bool valid_table(HACCEL table) {
+  if (!table) return false;
+  if (created_tables().count(table)) return true;
+  for (const auto& [name, t] : loaded_tables())
+    if (t.get() == table) return true;
+  return false;
+}
+
+constexpr BYTE modifier_flags = FSHIFT | FCONTROL | FALT;
+
+bool matches(const ACCEL& a, const MSG& m, bool ctrl, bool shift, bool alt) {
+  const bool key_message = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+  const bool char_message = m.message == WM_CHAR || m.message == WM_SYSCHAR;
+  if (a.fVirt & FVIRTKEY) {
+    if (!key_message || m.wParam != a.key) return false;
+    const BYTE held = BYTE((shift ? FSHIFT : 0) | (ctrl ? FCONTROL : 0) | (alt ? FALT : 0));
+    return (a.fVirt & modifier_flags) == held;
+  }
+  // a character entry: Shift and Ctrl are part of the character itself
+  if (!char_message || m.wParam != a.key) return false;
+  return ((a.fVirt & FALT) != 0) == alt;
+}
+
+}  // namespace
+
+void reset_accelerators() { created_tables().clear(); }
+
+}  // namespace w32
+
+using namespace w32;
+
+BOOL RegisterAcceleratorResource(LPCSTR name, const ACCEL_RESOURCE& table) {
+  if (!name) return FALSE;
+  const std::string key = resource_key(name);
+  accel_resources()[key] = table;
+  // a table loaded before keeps its handle and takes the new entries
+  if (auto it = loaded_tables().find(key); it != loaded_tables().end()) it->second->entries = table;
+  return TRUE;
+}
+
+HACCEL LoadAcceleratorsA(HINSTANCE, LPCSTR name) {
+  const std::string key = resource_key(name);
+  auto r = accel_resources().find(key);
+  if (r == accel_resources().end()) return nullptr;
+  std::unique_ptr<win32_accel_table>& t = loaded_tables()[key];
+  if (!t) t = std::make_unique<win32_accel_table>(win32_accel_table{r->second});
+  return t.get();
+}
+
+HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count) {
+  if (!entries || count <= 0) return nullptr;
+  auto t = std::make_unique<win32_accel_table>();
+  t->entries.assign(entries, entries + count);
+  HACCEL h = t.get();
+  created_tables()[h] = std::move(t);
+  return h;
+}
+
+BOOL DestroyAcceleratorTable(HACCEL table) {
+  return created_tables().erase(table) ? TRUE : FALSE;
+}
+
+int CopyAcceleratorTableA(HACCEL table, ACCEL* out, int count) {
+  if (!valid_table(table)) return 0;
+  const std::vector<ACCEL>& e = table->entries;
+  if (!out) return int(e.size());
+  const int n = std::min(count, int(e.size()));
+  for (int i = 0; i < n; ++i) out[i] = e[std::size_t(i)];
+  return std::max(n, 0);
+}
+
+int TranslateAcceleratorA(HWND hwnd, HACCEL table, MSG* msg) {
+  if (!msg || !IsWindow(hwnd) || !valid_table(table)) return 0;
+  bool ctrl = false, shift = false, alt = false;
+  key_modifiers(msg, ctrl, shift, alt);
+  for (const ACCEL& a : table->entries) {
+    if (!matches(a, *msg, ctrl, shift, alt)) continue;
+    drop_current_key();
+    if (menu_command_enabled(hwnd, a.cmd)) SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+    return 1;
+  }
+  return 0;
+}

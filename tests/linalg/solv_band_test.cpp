@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "linalg/linalg.h"
+
+namespace {
+
+// A band matrix kept both ways: dense by columns (as fact_lu reads it) and in
+// band storage whose cells outside the matrix hold NaN, so that reading one
+// of them shows in the result.
+struct band_matrix {
+    int n, ml, mu, lda;
+    std::vector<double> dense;
+    std::vector<double> band;
+
+    band_matrix(int n_, int ml_, int mu_)
+        : n(n_), ml(ml_), mu(mu_), lda(2 * ml_ + mu_ + 1),
+          dense(static_cast<std::size_t>(n_) * n_, 0.0),
+          band(static_cast<std::size_t>(lda) * n_, std::numeric_limits<double>::quiet_NaN())
+    {
+        for (int j = 0; j < n; ++j)
+            for (int i = std::max(0, j - mu); i <= std::min(n - 1, j + ml); ++i)
+                set(i, j, 0.0);
+    }
+    void set(int i, int j, double v)
+    {
+        dense[i + static_cast<std::size_t>(j) * n] = v;
+        band[band_index(lda, ml, mu, i, j)] = v;
+    }
+};
+
+band_matrix random_band(std::mt19937& gen, int n, int ml, int mu, double zero_share)
+{
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    std::uniform_real_distribution<double> coin(0.0, 1.0);
+    band_matrix m(n, ml, mu);
+    for (int j = 0; j < n; ++j)
+        for (int i = std::max(0, j - mu); i <= std::min(n - 1, j + ml); ++i)
+            m.set(i, j, coin(gen) < zero_share ? 0.0 : dist(gen));
+    return m;
+}
+
+double max_abs(const std::vector<double>& v)
+{
+    double best = 0.0;
+    for (double x : v)
+        best = std::max(best, std::fabs(x));
+    return best;
+}
+
+// Random band systems, with and without zeros on and around the diagonal
+// (which force interchanges and fill), shapes from one diagonal to a band
+// wider than the matrix: the pivots are the dense factorisation's, and the
+// solutions agree with the dense solve.
+TEST(fact_band, AgreesWithTheDenseFactorisation)
+{
+    struct shape {
+        int n, ml, mu;
+    };
+    const shape shapes[] = {{1, 0, 0}, {6, 0, 0}, {40, 0, 3}, {40, 3, 0}, {40, 2, 2}, {200, 7, 7},
+                            {200, 10, 4}, {5, 7, 7},  {3, 1, 2},  {120, 1, 9}};
+    std::mt19937 gen(314);
+    for (const shape& s : shapes) {
+        for (double zero_share : {0.0, 0.6}) {
+            band_matrix m = random_band(gen, s.n, s.ml, s.mu, zero_share);
+            for (int i = 0; i < s.n; ++i)
+                if (zero_share == 0.0 && m.dense[i + static_cast<std::size_t>(i) * s.n] == 0.0)
+                    m.set(i, i, 1.0);
+            const std::string what = "n " + std::to_string(s.n) + " ml " + std::to_string(s.ml) + " mu " +
+                                     std::to_string(s.mu) + " zeros " + std::to_string(zero_share);
+            std::vector<int> piv_dense(s.n), piv_band(s.n);
+            std::vector<double> lu = m.dense;
+            const int info_dense = fact_lu(lu.data(), s.n, s.n, piv_dense.data());
+            const int info_band = fact_band(m.band.data(), m.lda, s.n, s.ml, s.mu, piv_band.data());
+            ASSERT_EQ(info_band, info_dense) << what;
+            EXPECT_EQ(piv_band, piv_dense) << what;
+            if (info_dense != 0)
+                continue;
+            std::uniform_real_distribution<double> dist(-1.0, 1.0);
+            std::vector<double> b(s.n);
+            for (double& x : b)
+                x = dist(gen);
+            std::vector<double> x_dense = b, x_band = b;
+            subst_lu(lu.data(), s.n, s.n, piv_dense.data(), x_dense.data(), 0);
+            subst_band(m.band.data(), m.lda, s.n, s.ml, s.mu, piv_band.data(), x_band.data());
+            std::vector<double> diff(s.n);
+            for (int i = 0; i < s.n; ++i)
+                diff[i] = x_band[i] - x_dense[i];
+            EXPECT_LT(max_abs(diff), 1e-10 * max_abs(x_dense)) << what;
+        }
+    }
+}
+
+// A system with a known solution whose diagonal is zero, so that every step
+// interchanges rows and the fill rows are used.
+TEST(subst_band, KnownSolutionThroughInterchanges)
+{
+    constexpr int n = 30;
+    band_matrix m(n, 2, 1);
+    // Pairs of rows swapped (an orthogonal matrix up to scale) and small
+    // couplings inside the band.
+    for (int i = 0; i < n; i += 2) {
+        m.set(i + 1, i, 2.0);
+        m.set(i, i + 1, 1.0);
+    }
+    for (int i = 0; i + 2 < n; ++i)
+        m.set(i + 2, i, 0.1);
+    for (int i = 2; i < n; i += 2)
+        m.set(i - 1, i, -0.1);
+    std::vector<double> x_true(n);
+    for (int i = 0; i < n; ++i)
+        x_true[i] = std::sin(1.0 + i);
+    std::vector<double> b(n, 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            b[i] += m.dense[i + static_cast<std::size_t>(j) * n] * x_true[j];
+    std::vector<int> piv(n);
+    ASSERT_EQ(fact_band(m.band.data(), m.lda, n, m.ml, m.mu, piv.data()), 0);
+    for (int k = 0; k < n; k += 2)
+        EXPECT_EQ(piv[k], k + 1) << k;
+    subst_band(m.band.data(), m.lda, n, m.ml, m.mu, piv.data(), b.data());
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(b[i], x_true[i], 1e-12) << i;
+}
+
+// Singular band matrices report the step of the dense factorisation: only
+// an exact zero pivot counts.
+TEST(fact_band, SingularMatricesReportTheZeroPivotStep)
+{
+    struct singular_case {
+        const char* name;
+        int n, ml, mu;
+        std::vector<double> dense;  // by columns
+        int info;
+    };
+    const std::vector<singular_case> cases = {
+        {"zero first column", 3, 1, 1, {0, 0, 0, 1, 2, 3, 0, 1, 4}, 1},
+        {"zero middle column", 4, 1, 1, {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 0, 0, 1, 2}, 2},
+        {"last pivot zero after elimination", 2, 1, 1, {1, 2, 2, 4}, 2},
+        {"diagonal zero, no sub-diagonal", 3, 0, 1, {1, 0, 0, 1, 0, 0, 0, 1, 1}, 2},
+        {"order one, zero", 1, 0, 0, {0.0}, 1},
+    };
+    for (const singular_case& c : cases) {
+        band_matrix m(c.n, c.ml, c.mu);
+        for (int j = 0; j < c.n; ++j)
+            for (int i = std::max(0, j - c.mu); i <= std::min(c.n - 1, j + c.ml); ++i)
+                m.set(i, j, c.dense[i + static_cast<std::size_t>(j) * c.n]);
+        std::vector<double> lu = c.dense;
+        std::vector<int> piv(c.n), piv_dense(c.n);
+        EXPECT_EQ(fact_lu(lu.data(), c.n, c.n, piv_dense.data()), c.info) << c.name;
+        EXPECT_EQ(fact_band(m.band.data(), m.lda, c.n, c.ml, c.mu, piv.data()), c.info) << c.name;
+    }
+    // Tiny pivots are used as they are.
+    band_matrix tiny(2, 1, 1);
+    tiny.set(0, 0, 1e-300);
+    tiny.set(1, 1, 2e-300);
+    int piv[2];
+    EXPECT_EQ(fact_band(tiny.band.data(), tiny.lda, 2, 1, 1, piv), 0);
+}
+
+}  // namespace
