@@ -78,7 +78,7 @@ void parse_settings(const json& s, calc_request& r)
         else if (key == "cliss")
             r.settings.cliss = finite_number(v, where);
         else
-            fail("unknown key " + quoted(where));
+            fail("unknown key " + json_quoted(where));
     }
 }
 
@@ -107,7 +107,7 @@ public:
     {
         object& o = objects_.back();
         if (!o.keys.insert(k).second) {
-            problem_ = "duplicate key " + quoted(o.path.empty() ? k : o.path + "." + k) +
+            problem_ = "duplicate key " + json_quoted(o.path.empty() ? k : o.path + "." + k) +
                        ": a key appears once in an object";
             return false;
         }
@@ -162,7 +162,7 @@ private:
         if (!token.empty() && token.front() == '"' && string_end(token) + 1 >= token.size()) {
             // the string being read is where the error is
             if (json::accept(token))
-                return "unexpected " + quoted(token);
+                return "unexpected " + json_quoted(token);
             if (static_cast<unsigned char>(last) < 0x20)
                 return "a line break or control character in a string must be written as an escape (\\n, \\t, "
                        "\\u...)";
@@ -171,11 +171,11 @@ private:
             return "invalid character in a string";
         }
         if (json::accept(token))
-            return "unexpected " + quoted(token);
+            return "unexpected " + json_quoted(token);
         if (number_chars(body) && !json::accept(body))
-            return "invalid number " + quoted(body);
+            return "invalid number " + json_quoted(body);
         if (number_chars(token))
-            return "invalid number " + quoted(token);
+            return "invalid number " + json_quoted(token);
         // a word that is not a literal: the letters that end the text read
         std::size_t n = read.size();
         if (n > 0 && !std::isalpha(static_cast<unsigned char>(read[n - 1])))
@@ -184,8 +184,8 @@ private:
         while (b > 0 && std::isalpha(static_cast<unsigned char>(read[b - 1])))
             --b;
         if (b < n)
-            return "unknown word " + quoted(read.substr(b, n - b)) + " (expected true, false or null)";
-        return "unexpected " + quoted(std::string(1, last));
+            return "unknown word " + json_quoted(read.substr(b, n - b)) + " (expected true, false or null)";
+        return "unexpected " + json_quoted(std::string(1, last));
     }
 
     // The index of the quote closing the string that starts `t`, or its size.
@@ -255,7 +255,7 @@ calc_request parse_request(const std::string& text)
 
     auto per_point = [&](const json& v, const char* key) {
         if (!v.is_array())
-            fail(quoted(key) + " must be an array");
+            fail(json_quoted(key) + " must be an array");
         if (v.size() != n)
             fail(entry_count_message(key, v.size(), n));
     };
@@ -291,7 +291,7 @@ calc_request parse_request(const std::string& text)
         } else if (key == "curvature") {
             r.curvature = integer_in(v, "curvature", 1, max_samples);
         } else {
-            fail("unknown key " + quoted(key));
+            fail("unknown key " + json_quoted(key));
         }
     }
     check_request(r, "settings.");

@@ -66,7 +66,7 @@ std::string integer_range_message(const std::string& where, int lo, int hi);
 // The message for an entry list whose length is not the number of points.
 std::string entry_count_message(const char* key, std::size_t count, std::size_t n);
 // s as a JSON string literal, as messages quote names and keys.
-std::string quoted(const std::string& s);
+std::string json_quoted(const std::string& s);
 
 // Checks the whole record: the point count and coordinates, one type and one
 // radius per point, the tangents, the settings (named in messages as

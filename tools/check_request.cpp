@@ -21,7 +21,7 @@ std::string name_list(code_names names)
     std::string list;
     for (const auto& [name, code] : names) {
         list += list.empty() ? "" : ", ";
-        list += quoted(name);
+        list += json_quoted(name);
     }
     return list;
 }
@@ -118,7 +118,7 @@ std::size_t utf8_length(const std::string& s, std::size_t i, std::size_t& bad)
 
 }  // namespace
 
-std::string quoted(const std::string& s)
+std::string json_quoted(const std::string& s)
 {
     std::string q = "\"";
     for (std::size_t i = 0; i < s.size();) {
@@ -167,7 +167,7 @@ int code_of_name(const std::string& name, const std::string& where, code_names n
     for (const auto& [n, code] : names)
         if (name == n)
             return code;
-    fail(where + ": unknown name " + quoted(name) + " (expected one of " + name_list(names) + ")");
+    fail(where + ": unknown name " + json_quoted(name) + " (expected one of " + name_list(names) + ")");
 }
 
 double checked_finite(double v, const std::string& where)
@@ -191,7 +191,7 @@ int checked_integer(std::int64_t v, const std::string& where, int lo, int hi)
 
 std::string entry_count_message(const char* key, std::size_t count, std::size_t n)
 {
-    return quoted(key) + " has " + std::to_string(count) + " entries, expected " + std::to_string(n) +
+    return json_quoted(key) + " has " + std::to_string(count) + " entries, expected " + std::to_string(n) +
            " (one per point)";
 }
 

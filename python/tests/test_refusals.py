@@ -51,14 +51,26 @@ def test_the_tools_refusals_raise_value_error_with_its_message(calc, doc):
     assert str(e.value) == tool_message
 
 
-# Documents whose computation gives non-finite numbers.
-NON_FINITE = {
+def points_apart(gap, n):
+    return [[i * gap, (i % 2) * gap] for i in range(n)]
+
+
+# Documents whose computation fails or gives non-finite numbers; before the
+# computation returned a status, several of them ended the process.
+FAILED = {
     "nearly flat arc": {"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]},
     "nearly coincident C3": {"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}},
+    "tiny C3": {"points": points_apart(1e-100, 6), "settings": {"continuity": "C3"}},
+    "tiny C3 smooth": {"points": points_apart(1e-100, 6), "settings": {"continuity": "C3_smooth"}},
+    "one short chord": {"points": [[0, 0], [10, 0], [10, 1e-100], [30, 0], [40, 10], [50, 0]],
+                        "settings": {"continuity": "C3", "n_option": 2}},
+    "singular two segments": {"points": points_apart(1e-100, 3), "start_tangent": [1, 0], "end_tangent": [1, 0],
+                              "settings": {"continuity": "C3", "start": "tangent", "end": "tangent"}},
+    "too large": {"points": points_apart(1.0, 300000), "settings": {"continuity": "C3"}},
 }
 
 
-@pytest.mark.parametrize("doc", NON_FINITE.values(), ids=NON_FINITE.keys())
+@pytest.mark.parametrize("doc", FAILED.values(), ids=FAILED.keys())
 def test_failed_computations_raise_computation_error(calc, doc):
     status, _, err = calc(doc)
     assert status == 2
