@@ -34,6 +34,8 @@ bool is_bool(const py::handle& o)
 {
     if (PyBool_Check(o.ptr()))
         return true;
+    if (PyLong_CheckExact(o.ptr()) || PyFloat_CheckExact(o.ptr()) || PyUnicode_Check(o.ptr()))
+        return false;
     return py::hasattr(o, "dtype") && py::isinstance<py::dtype>(o.attr("dtype")) &&
            o.attr("dtype").cast<py::dtype>().kind() == 'b';
 }
@@ -90,10 +92,14 @@ int name_arg(const py::handle& o, const std::string& where, code_names names)
 py::object real_array(const py::handle& o)
 {
     py::array a;
-    try {
-        a = py::module_::import("numpy").attr("asarray")(o);
-    } catch (const py::error_already_set&) {
-        return py::none();
+    if (py::isinstance<py::array>(o)) {
+        a = py::reinterpret_borrow<py::array>(o);
+    } else {
+        try {
+            a = py::module_::import("numpy").attr("asarray")(o);
+        } catch (const py::error_already_set&) {
+            return py::none();
+        }
     }
     const char kind = a.dtype().kind();
     if (kind != 'i' && kind != 'u' && kind != 'f')
