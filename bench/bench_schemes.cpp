@@ -129,8 +129,7 @@ void BM_band_own(benchmark::State& state)
         ab = c.band;
         c.y = c.rhs;
         int info = fact_band(ab.data(), w.lda, w.order, w.ml, w.mu, c.piv.data());
-        for (int b = 0; b < w.dim; ++b)
-            subst_band(ab.data(), w.lda, w.order, w.ml, w.mu, c.piv.data(), c.y.data() + b * w.order);
+        subst_band(ab.data(), w.lda, w.order, w.ml, w.mu, c.piv.data(), c.y.data(), w.dim, w.order);
         benchmark::DoNotOptimize(info);
         benchmark::DoNotOptimize(c.y.data());
     }

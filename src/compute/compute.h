@@ -67,8 +67,8 @@ struct calc_settings {
 // The recomputation of the editor and of the tools: try_calc_trajlist with
 // the settings, then row 1 of the tail := the first derivative of the last
 // segment at its end, the end tangent that the end handle shows and that
-// CONS_TANGENT imposes next time. When the computation stops on a failure
-// (the report has a message) the tail is left alone.
+// CONS_TANGENT imposes next time. When the computation fails the tail is
+// left alone.
 calc_report recalc_trajlist(trajlist* traj, const calc_settings& s);
 
 // Computes one run of polynomial segments starting at first. After a failed

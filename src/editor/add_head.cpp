@@ -1,16 +1,16 @@
 #include "editor/edit_guards.h"
 #include "editor/editor.h"
 
-int add_head(editor_state& ed, double x, double y)
+edit_status add_head(editor_state& ed, double x, double y)
 {
     const double p[2] = {x, y};
     // A point on top of the first one would make a segment of zero length.
     if (ed.traj->head != nullptr && points_coincide(p, ed.traj->head->pt))
-        return 1;
+        return EDIT_REFUSED;
+    begin_edit(ed);
     segtraj* node = insert_segtraj(p, ed.traj->head, ed.traj);
     ed.cur = node;
     node->prec = 0.0;
     ed.settings.start_code = 0;
-    recalc_traj(ed);
-    return 0;
+    return finish_edit(ed);
 }

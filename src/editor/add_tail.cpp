@@ -3,12 +3,13 @@
 
 // Only the end constraint is reset: a start condition set by the user at the
 // other end survives appending points.
-int add_tail(editor_state& ed, double x, double y)
+edit_status add_tail(editor_state& ed, double x, double y)
 {
     const double p[2] = {x, y};
     segtraj* old_tail = ed.traj->tail;
     if (old_tail != nullptr && points_coincide(p, old_tail->pt))
-        return 1;
+        return EDIT_REFUSED;
+    begin_edit(ed);
     // The old tail now starts a segment; it must not start an arc that has
     // only two points.
     if (old_tail != nullptr && old_tail->type == SEG_CIRCLE)
@@ -17,6 +18,5 @@ int add_tail(editor_state& ed, double x, double y)
     ed.cur = node;
     node->prec = 0.0;
     ed.settings.end_code = 0;
-    recalc_traj(ed);
-    return 0;
+    return finish_edit(ed);
 }

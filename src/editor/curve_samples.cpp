@@ -35,3 +35,12 @@ bool next_curve_sample(curve_walk& walk, curve_sample& out)
     out.seg = walk.traj->cursor;
     return true;
 }
+
+void collect_curve_samples(trajlist* traj, std::vector<curve_sample>& out)
+{
+    out.clear();
+    curve_walk walk = start_curve_walk(traj, 0);
+    curve_sample sample;
+    while (next_curve_sample(walk, sample))
+        out.push_back(sample);
+}

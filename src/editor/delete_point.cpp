@@ -1,15 +1,16 @@
 #include "editor/edit_guards.h"
 #include "editor/editor.h"
 
-int delete_point(editor_state& ed, double& x, double& y)
+edit_status delete_point(editor_state& ed, double& x, double& y)
 {
+    begin_edit(ed);
     pick_point(ed, x, y);
     segtraj* cur = ed.cur;
     if (cur == nullptr)
-        return 1;
+        return EDIT_REFUSED;
     // Removing a point must not bring two equal points together.
     if (cur->prev != nullptr && cur->next != nullptr && points_coincide(cur->prev->pt, cur->next->pt))
-        return 1;
+        return EDIT_REFUSED;
 
     segtraj* next_sel = cur->next;
     if (cur == ed.traj->head)
@@ -28,6 +29,5 @@ int delete_point(editor_state& ed, double& x, double& y)
     }
     remove_segtraj(cur, ed.traj);
     ed.cur = next_sel;
-    recalc_traj(ed);
-    return 0;
+    return finish_edit(ed);
 }

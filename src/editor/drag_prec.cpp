@@ -1,17 +1,19 @@
 #include <cmath>
 
+#include "editor/edit_guards.h"
 #include "editor/editor.h"
 
-void drag_prec(editor_state& ed, double x, double y)
+edit_status drag_prec(editor_state& ed, double x, double y)
 {
     segtraj* cur = ed.cur;
     if (cur == nullptr)
-        return;
+        return EDIT_OK;
     const double dx = cur->pt[0] - x;
     const double dy = cur->pt[1] - y;
     const double r = std::sqrt(dx * dx + dy * dy);
     if (r == cur->prec)
-        return;
+        return EDIT_OK;
+    begin_edit(ed);
     cur->prec = r;
-    recalc_traj(ed);
+    return finish_edit(ed);
 }

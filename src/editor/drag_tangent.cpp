@@ -1,3 +1,4 @@
+#include "editor/edit_guards.h"
 #include "editor/editor.h"
 
 // The tangent is set so that its handle (row 0 + 30 x row 1) lands under the pointer.
@@ -9,20 +10,22 @@ static void set_tangent(segtraj* node, double x, double y)
     r1[1] = (y - r0[1]) / 30;
 }
 
-void drag_start_tgt(editor_state& ed, double x, double y)
+edit_status drag_start_tgt(editor_state& ed, double x, double y)
 {
     trajlist* traj = ed.traj;
     if (traj->count < 2 || traj->head->type < 0)
-        return;
+        return EDIT_OK;
+    begin_edit(ed);
     set_tangent(traj->head, x, y);
-    recalc_traj(ed);
+    return finish_edit(ed);
 }
 
-void drag_end_tgt(editor_state& ed, double x, double y)
+edit_status drag_end_tgt(editor_state& ed, double x, double y)
 {
     trajlist* traj = ed.traj;
     if (traj->count < 2 || traj->tail->prev->type < 0)
-        return;
+        return EDIT_OK;
+    begin_edit(ed);
     set_tangent(traj->tail, x, y);
-    recalc_traj(ed);
+    return finish_edit(ed);
 }

@@ -4,41 +4,58 @@
 
 // Cross at the passage point, and in the smoothing modes the hexagon of its
 // precision radius.
-static void draw_marker(surface& s, const segtraj* node, bool smoothing)
+static void draw_marker(surface& s, const segtraj* node, bool smoothing, const view_xf& v)
 {
     int x = 0;
     int y = 0;
-    if (!to_pixel(node->pt[0], x) || !to_pixel(node->pt[1], y))
+    if (!view_pixel(v, node->pt[0], node->pt[1], x, y))
         return;
     draw_cross(s, x, y);
     int r = 0;
-    if (smoothing && to_pixel(node->prec, r))
+    if (smoothing && to_pixel(node->prec * v.scale, r))
         draw_hexagon(s, x, y, r);
 }
 
 void draw_traj(editor_state& ed, surface& s)
 {
+    draw_traj(ed, ed.view, s);
+}
+
+void draw_traj(editor_state& ed, const view_xf& v, surface& s)
+{
     trajlist* traj = ed.traj;
     if (traj == nullptr || traj->count == 0)
         return;
     const bool smoothing = ed.cont_cmd == CMD_C2_SMOOTH || ed.cont_cmd == CMD_C3_SMOOTH;
-    draw_marker(s, traj->head, smoothing);
+    ed.comb_scale = 0.0;
+    if (ed.comb && traj->count >= 2) {
+        collect_curve_samples(traj, ed.samples);
+        ed.comb_scale = calc_comb(ed.samples, ed.teeth);
+    }
+    // Before the curve, so that the curve stays on top; a straight curve has
+    // no comb.
+    if (ed.comb_scale > 0.0) {
+        select_pen(s, PEN_COMB);
+        draw_comb(s, ed.teeth, v);
+        select_pen(s, PEN_CURVE);
+    }
+    draw_marker(s, traj->head, smoothing, v);
     if (traj->count < 2)
         return;
     curve_walk walk = start_curve_walk(traj, 1);
-    draw_handle(s, traj->head);
+    draw_handle(s, traj->head, v);
 
     // pen_down: the current position is the last drawn sample. A sample that
     // is no pixel lifts the pen; the next one starts a new piece.
     int qx = 0;
     int qy = 0;
-    bool pen_down = to_pixel(traj->head->row(0)[0], qx) && to_pixel(traj->head->row(0)[1], qy);
+    bool pen_down = view_pixel(v, traj->head->row(0)[0], traj->head->row(0)[1], qx, qy);
     if (pen_down)
         move_to(s, qx, qy);
     const segtraj* current = traj->head;
     curve_sample sample;
     while (next_curve_sample(walk, sample)) {
-        const bool drawable = to_pixel(sample.p[0], qx) && to_pixel(sample.p[1], qy);
+        const bool drawable = view_pixel(v, sample.p[0], sample.p[1], qx, qy);
         if (drawable) {
             if (pen_down)
                 line_to(s, qx, qy);
@@ -48,11 +65,11 @@ void draw_traj(editor_state& ed, surface& s)
         pen_down = drawable;
         if (sample.seg != current) {
             current = sample.seg;
-            draw_marker(s, sample.seg, smoothing);
+            draw_marker(s, sample.seg, smoothing, v);
             if (drawable)
                 move_to(s, qx, qy);
         }
     }
-    draw_marker(s, traj->tail, smoothing);
-    draw_handle(s, traj->tail);
+    draw_marker(s, traj->tail, smoothing, v);
+    draw_handle(s, traj->tail, v);
 }

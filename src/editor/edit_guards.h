@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "editor/editor.h"
 #include "model/trajlist.h"
 
 // Role of a node in the circle-pair scan from the head.
@@ -44,3 +45,20 @@ bool arcs_computable_with(const trajlist* traj, const segtraj* node, const doubl
 // range (so that marker and arrow offsets cannot overflow); else false.
 constexpr double PIXEL_LIMIT = 1.0e9;
 bool to_pixel(double v, int& out);
+
+// An editing entry starts with begin_edit, which keeps the state in
+// ed.before_edit, and ends with finish_edit, which recomputes and, when the
+// recomputation is refused, puts that state back. finish_edit returns the
+// status of the recomputation.
+void begin_edit(editor_state& ed);
+edit_status finish_edit(editor_state& ed);
+
+// Bounding box of the nodes in trajectory coordinates: passage points and,
+// with two nodes or more, segment starts (row 0) and the two handles at
+// row0 + 30 * row1 of the head and the tail. Non-finite positions are left
+// out; empty when nothing is left.
+struct node_box {
+    bool empty = true;
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+};
+node_box bound_nodes(const trajlist* traj);

@@ -31,6 +31,12 @@ constexpr int CMD_C2_SMOOTH = 14;       // "C2 lissante"
 constexpr int CMD_C3 = 15;              // "Continuité C3"
 constexpr int CMD_C3_SMOOTH = 16;       // "C3 lissante"
 constexpr int CMD_ORTHO = 19;           // "Orthodromie/Pol"
+constexpr int CMD_COMB = 30;            // "Affichage" / "Peigne de courbure"
+constexpr int CMD_ANALYSIS = 31;        // "Affichage" / "Analyse de courbure"
+constexpr int CMD_VIEW_FIT = 40;        // "Affichage" / "Ajuster à la fenêtre"
+constexpr int CMD_ZOOM_IN = 41;         // "Affichage" / "Zoom avant"
+constexpr int CMD_ZOOM_OUT = 42;        // "Affichage" / "Zoom arrière"
+constexpr int CMD_VIEW_ACTUAL = 43;     // "Affichage" / "Taille réelle"
 constexpr int CMD_HELP = 100;           // "Aide"
 constexpr int CMD_COPY = 40001;         // "Copier"
 
@@ -55,6 +61,101 @@ constexpr int PICK_START_TGT = 1;
 constexpr int PICK_POINT = 2;
 constexpr int PICK_END_TGT = 3;
 
+// A sample of the curve walk below (count_curve_samples): its index, the
+// global parameter, the point, and the node that starts its segment.
+struct curve_sample {
+    int i = 0;
+    double u = 0.0;
+    double p[2] = {0.0, 0.0};  // the point at u (plane trajectories)
+    segtraj* seg = nullptr;    // the node that starts the sample's segment
+};
+
+// A tooth of the curvature comb: from the curve point (x0, y0), in
+// trajectory coordinates, to that point's pixel plus (dx, dy) pixels, along
+// the normal to the outside of the bend, of length comb scale * |kappa|
+// whatever the view. A sample without a defined curvature has no tooth.
+struct comb_tooth {
+    bool defined = false;
+    double kappa = 0.0;
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double dx = 0.0;
+    double dy = 0.0;
+};
+
+// Length in pixels of the comb's longest tooth.
+constexpr double COMB_LONGEST = 80.0;
+
+// --- Outcome of an edit and of a recomputation. The first two are the 0 / 1
+// results of the editing operations; the others say why a recomputation
+// was refused, in which case the edit that asked for it was undone.
+enum edit_status {
+    EDIT_OK = 0,
+    EDIT_REFUSED = 1,       // the edit does not apply here; nothing was recomputed
+    EDIT_CALC_FAILED = 2,   // the computation failed (a singular or too large system)
+    EDIT_NOT_FINITE = 3,    // it gave a coefficient that is not finite
+    EDIT_OUT_OF_RANGE = 4,  // a drawn coordinate lies beyond PIXEL_LIMIT
+};
+
+// --- Snapshot of the whole editor state: every field of every node (type,
+// parameters, all coefficient rows with the passage point, radius,
+// arc-length fields), the list's own fields, the current node and the
+// evaluation cursor (by their place in the list), pending, the continuity
+// command, the N-scheme radio, the weights and the settings. Restoring it
+// gives back a state equal bit for bit to the one taken; the nodes are
+// reused in list order, and created or released at the tail when the count
+// differs. Snapshots are plain values: keep as many as needed (refused
+// edits use one, an undo history may keep a list of them).
+struct node_snapshot {
+    int type;
+    double u0;
+    double len;
+    double step;
+    double s0;
+    double slen;
+    double prec;
+};
+
+struct editor_snapshot {
+    int dim = 0;
+    std::vector<node_snapshot> nodes;  // head to tail
+    std::vector<double> coefs;         // COEF_ROWS * dim per node, in list order
+    double ulen = 0.0;
+    double slen = 0.0;
+    double walk_s = 0.0;
+    double walk_u = 0.0;
+    double walk_duds = 0.0;
+    double walk_step = 0.0;
+    int cursor = -1;  // place of the evaluation cursor, -1 for none
+    int cur = -1;     // place of the current node, -1 for none
+    int pending = 0;
+    int cont_cmd = 0;
+    int n_radio = 0;
+    double c1n1 = 0.0;
+    double cmuc = 0.0;
+    double cliss_c2 = 0.0;
+    double cliss_c3 = 0.0;
+    calc_settings settings;
+};
+
+struct editor_state;
+// Copies the state into snap, reusing snap's storage.
+void take_snapshot(const editor_state& ed, editor_snapshot& snap);
+// Puts the state back as it was when snap was taken (same dimension).
+void restore_snapshot(editor_state& ed, const editor_snapshot& snap);
+// Whether two snapshots hold the same state, comparing numbers bit for bit.
+bool same_snapshot(const editor_snapshot& a, const editor_snapshot& b);
+
+// How the trajectory is shown: client pixel = scale * trajectory coordinate
+// + offset, the same scale on both axes. The view is not part of the
+// trajectory: the computation never sees it, and a document or a snapshot of
+// the trajectory does not change with it.
+struct view_xf {
+    double scale = 1.0;
+    double off_x = 0.0;
+    double off_y = 0.0;
+};
+
 // The editor's one state record. open_editor creates the empty trajectory;
 // close_editor (or the destructor) releases it.
 struct editor_state {
@@ -68,6 +169,18 @@ struct editor_state {
     double cliss_c2 = 0.5;     // Cliss of the C2 family (13, 14)
     double cliss_c3 = 0.5;     // Cliss of the C3 family (15, 16)
     calc_settings settings;
+    // The state at the start of the edit in progress, put back when its
+    // recomputation is refused (kept here so that its storage is reused).
+    editor_snapshot before_edit;
+    view_xf view;              // 1:1 at the origin until the user zooms or pans
+    bool panning = false;      // a pan drag is in progress
+    double pan_x = 0.0;        // pointer position of the last pan step (client pixels)
+    double pan_y = 0.0;
+    bool comb = false;         // curvature comb drawn ("Peigne de courbure")
+    double comb_scale = 0.0;   // pixels per unit of curvature of the last comb drawn
+    // Storage the renderer reuses from one drawing to the next.
+    std::vector<curve_sample> samples;
+    std::vector<comb_tooth> teeth;
 
     editor_state() = default;
     editor_state(const editor_state&) = delete;
@@ -102,17 +215,33 @@ double& family_cliss(editor_state& ed);
 double family_cliss(const editor_state& ed);
 
 // Recomputes the trajectory from traj and the settings, then stores the end
-// tangent of the last segment in row 1 of the tail.
-void recalc_traj(editor_state& ed);
+// tangent of the last segment in row 1 of the tail. The result says whether
+// the trajectory can be kept: EDIT_OK, or EDIT_CALC_FAILED, EDIT_NOT_FINITE
+// or EDIT_OUT_OF_RANGE (every coefficient is checked, and every coordinate
+// the renderer draws: samples, handles and passage points). It restores
+// nothing itself: the editing entries below put their state back, and a
+// caller that changes settings directly does so with a snapshot.
+edit_status recalc_traj(editor_state& ed);
+
+// Checks a computed trajectory as recalc_traj does: EDIT_OK,
+// EDIT_NOT_FINITE or EDIT_OUT_OF_RANGE. Moves the evaluation cursor.
+edit_status check_drawable_trajlist(trajlist* traj);
+
+// --- Outcome of apply_command and select_continuity. COMMAND_NONE and
+// COMMAND_REDRAW read as false and true.
+constexpr int COMMAND_NONE = 0;     // nothing changed that shows
+constexpr int COMMAND_REDRAW = 1;   // a redraw is due
+constexpr int COMMAND_REFUSED = 2;  // the recomputation was refused: error sound; state as before the command
 
 // Menu commands and the commands forwarded by the scheme dialog. Stores the
-// id in pending first; returns true when a redraw is due. Ids 13..16 run
-// select_continuity.
-bool apply_command(editor_state& ed, int id);
+// id in pending first. Ids 13..16 run select_continuity; CMD_COMB switches
+// the comb on or off (COMMAND_REDRAW).
+int apply_command(editor_state& ed, int id);
 
 // Continuity selection, id 13..16: prepare_continuity, then for 15 and 16
-// set_n_option (n_radio - 1007), then recalc_traj. Returns true (redraw).
-bool select_continuity(editor_state& ed, int id);
+// set_n_option (n_radio - 1007), then recalc_traj. COMMAND_REDRAW, or
+// COMMAND_REFUSED with the state as before (cont_cmd and settings included).
+int select_continuity(editor_state& ed, int id);
 
 // The setting steps of a continuity selection, for a shell that runs the
 // remaining steps itself (the N-scheme choice in its dialog, then one
@@ -124,37 +253,51 @@ bool select_continuity(editor_state& ed, int id);
 void prepare_continuity(editor_state& ed, int id);
 
 // --- Picking and editing. Positions are doubles; where a position is passed
-// by reference it is overwritten with the position that was found. Int
-// results are 0 for success and 1 for failure (refused edit, nothing changed
-// in the trajectory), unless stated.
+// by reference it is overwritten with the position that was found. Results
+// are EDIT_OK for success and EDIT_REFUSED for an edit that does not apply
+// (nothing changed in the trajectory; a pick may have moved cur). An edit
+// whose recomputation is refused returns that status (EDIT_CALC_FAILED ..
+// EDIT_OUT_OF_RANGE) with the whole state, cur and pending included, as it
+// was before the call.
 
 // Handle position of a node: (trunc(30 * row1.x + row0.x), trunc(30 * row1.y + row0.y)).
 // Returns false, leaving hx, hy unchanged, when a coordinate is not finite or
 // not representable as a pixel.
 bool handle_pos(const segtraj* node, int& hx, int& hy);
+// The pixel of the handle under a view: the handle row0 + 30 * row1 is a
+// trajectory position, mapped and then truncated.
+bool handle_pos(const view_xf& v, const segtraj* node, int& hx, int& hy);
 
 int pick_point(editor_state& ed, double& x, double& y);
+// The handles are candidates at their pixel under the view (handle_pos with
+// ed.view), mapped back to trajectory coordinates; a handle drawn on the
+// pixel of the nearest point is hidden under it and is no candidate.
 int pick_handle(editor_state& ed, double& x, double& y);  // PICK_NONE .. PICK_END_TGT
 int pick_curve(editor_state& ed, double& x, double& y);
 
 // Adding at either end is refused only when the new point would coincide
 // with the end point it is attached to.
-int add_head(editor_state& ed, double x, double y);
-int add_tail(editor_state& ed, double x, double y);
-int insert_on_curve(editor_state& ed, double& x, double& y);
-int delete_point(editor_state& ed, double& x, double& y);
+edit_status add_head(editor_state& ed, double x, double y);
+edit_status add_tail(editor_state& ed, double x, double y);
+edit_status insert_on_curve(editor_state& ed, double& x, double& y);
+edit_status delete_point(editor_state& ed, double& x, double& y);
 
 // Drags: a move that would make the current point coincide with a
-// neighbour, or an arc through it collinear, leaves the point where it is.
-void move_point(editor_state& ed, double x, double y);
-void drag_prec(editor_state& ed, double x, double y);
-void drag_start_tgt(editor_state& ed, double x, double y);
-void drag_end_tgt(editor_state& ed, double x, double y);
+// neighbour, or an arc through it collinear, is refused (EDIT_REFUSED) and
+// leaves the point where it is; so is a move whose recomputation is refused.
+// A move that changes nothing is EDIT_OK.
+edit_status move_point(editor_state& ed, double x, double y);
+edit_status drag_prec(editor_state& ed, double x, double y);
+edit_status drag_start_tgt(editor_state& ed, double x, double y);
+edit_status drag_end_tgt(editor_state& ed, double x, double y);
 
-int toggle_line(editor_state& ed, double x, double y);
-int toggle_circle(editor_state& ed, double x, double y);
+edit_status toggle_line(editor_state& ed, double x, double y);
+edit_status toggle_circle(editor_state& ed, double x, double y);
 
-// --- Gesture entries.
+// --- Gesture entries. They take pointer positions in client pixels and map
+// them through the view before any pick or edit; warp targets are client
+// pixels. A warp whose target lies outside the platform's 16-bit pointer
+// coordinates is turned into a redraw only.
 constexpr int GESTURE_NONE = 0;    // nothing to do (the shell may pass the message on)
 constexpr int GESTURE_FAIL = 1;    // refused: play the error sound
 constexpr int GESTURE_WARP = 2;    // success: move the pointer to (x, y) and redraw
@@ -170,16 +313,73 @@ struct gesture_outcome {
 // modifier bits of the press itself. Rows are tested in that order.
 gesture_outcome press_left(editor_state& ed, double x, double y, bool ctrl_shift, bool ctrl, bool shift);
 gesture_outcome press_right(editor_state& ed, double x, double y, bool ctrl_shift, bool ctrl, bool shift);
-// Returns true in the four drag states (a redraw is due).
-bool pointer_move(editor_state& ed, double x, double y);
+// In the four drag states: GESTURE_REDRAW, or GESTURE_FAIL when the move was
+// refused (the drag goes on from where the last accepted move left it);
+// while panning GESTURE_REDRAW; otherwise GESTURE_NONE.
+gesture_outcome pointer_move(editor_state& ed, double x, double y);
+// Also ends a pan.
 void button_release(editor_state& ed);
+
+// Pan drag (middle button, or Space + left button): from begin_pan to
+// end_pan every pointer_move shifts the view by the pointer's step and edits
+// nothing; pending is left as it is.
+void begin_pan(editor_state& ed, double x, double y);
+void end_pan(editor_state& ed);
+
+// --- View operations. Zoom is bounded so that the view keeps every node
+// (passage points, segment starts, handles) within VIEW_COORD_LIMIT pixels of
+// the origin, well inside what the renderer draws, and its scale within
+// VIEW_MIN_SCALE .. VIEW_MAX_SCALE, and its offset below VIEW_MAX_OFFSET
+// (where pixels are still resolved exactly); a change past those bounds is refused
+// and leaves the view as it was (false).
+constexpr double VIEW_ZOOM_STEP = 1.25;  // factor of one wheel notch or menu step
+constexpr double VIEW_MIN_SCALE = 1e-6;
+constexpr double VIEW_MAX_SCALE = 1e6;
+constexpr double VIEW_COORD_LIMIT = 1e8;
+constexpr double VIEW_MAX_OFFSET = 1e12;
+constexpr double VIEW_FIT_MARGIN = 0.05;  // of the client size, on every side
+
+void to_screen(const view_xf& v, double x, double y, double& sx, double& sy);
+void to_traj(const view_xf& v, double sx, double sy, double& x, double& y);
+// trunc of to_screen, false when a coordinate is no pixel (to_pixel).
+bool view_pixel(const view_xf& v, double x, double y, int& px, int& py);
+// Whether a view keeps the scene within the bounds above.
+bool view_allowed(const editor_state& ed, const view_xf& v);
+
+// Multiplies the scale by factor around the client point (sx, sy): the
+// trajectory point under it stays under it.
+bool zoom_view(editor_state& ed, double sx, double sy, double factor);
+// Zoom by wheel notches (fractions allowed): VIEW_ZOOM_STEP per notch away
+// from the user (positive), its inverse towards.
+bool wheel_view(editor_state& ed, double sx, double sy, double notches);
+// Shifts the view by (dx, dy) client pixels.
+bool pan_view(editor_state& ed, double dx, double dy);
+// Shows the whole drawing (trajectory, markers, handles) centred in a client
+// area of width x height pixels with VIEW_FIT_MARGIN on every side. A
+// drawing without extent (one point) keeps the scale and is centred. False
+// for an empty trajectory or an empty client area.
+bool fit_view(editor_state& ed, int width, int height);
+// Back to 1:1 at the origin.
+void reset_view(editor_state& ed);
+// For a newly opened document: 1:1 at the origin when the drawing fits the
+// client area that way, else fit_view. Returns true (redraw).
+bool fit_view_if_outside(editor_state& ed, int width, int height);
+// The "Affichage" commands 40..43 on a client area of width x height pixels;
+// zoom in and out act around its centre. pending is left as it is (a view
+// change is no edit). Returns whether the view changed.
+bool view_command(editor_state& ed, int id, int width, int height);
 
 // --- Line-drawing surface: the calls in the order they were made.
 constexpr int SURF_MOVE = 0;
 constexpr int SURF_LINE = 1;
+constexpr int SURF_PEN = 2;  // x is the pen of the lines that follow
+
+// Pens of the surface. Lines start with PEN_CURVE.
+constexpr int PEN_CURVE = 0;  // the default pen, black
+constexpr int PEN_COMB = 1;   // light grey
 
 struct surface_op {
-    int op;  // SURF_MOVE or SURF_LINE
+    int op;  // SURF_MOVE, SURF_LINE or SURF_PEN
     int x;
     int y;
     friend bool operator==(const surface_op&, const surface_op&) = default;
@@ -191,14 +391,29 @@ struct surface {
 
 void move_to(surface& s, int x, int y);
 void line_to(surface& s, int x, int y);
+void select_pen(surface& s, int pen);
 
 // --- Renderer. Non-finite or unrepresentable coordinates are never drawn:
 // such a sample breaks the polyline, and a marker or handle that cannot be
 // placed is left out. A zero tangent draws the handle line without arrow head.
-void draw_traj(editor_state& ed, surface& s);
+// Every position drawn goes through the view (view_pixel); the precision
+// radius and the handles scale with it, the crosses and arrow heads keep
+// their size in pixels, as does the comb. With the comb on, the comb is
+// drawn first in PEN_COMB, then PEN_CURVE is selected again for the scene;
+// with it off no pen is selected.
+void draw_traj(editor_state& ed, surface& s);                    // with ed.view
+void draw_traj(editor_state& ed, const view_xf& v, surface& s);
+
+// The comb's teeth at the samples; returns the scale, COMB_LONGEST over the
+// largest |kappa|, or 0 (and teeth of no length) when the curve is straight.
+double calc_comb(const std::vector<curve_sample>& samples, std::vector<comb_tooth>& teeth);
+// Each tooth from its point's pixel under the view, then the polyline
+// through the tooth ends, broken where a tooth is missing or cannot be drawn.
+void draw_comb(surface& s, const std::vector<comb_tooth>& teeth, const view_xf& v);
 void draw_cross(surface& s, int x, int y);
 void draw_hexagon(surface& s, int x, int y, int r);
-void draw_handle(surface& s, const segtraj* node);
+void draw_handle(surface& s, const segtraj* node);               // at 1:1
+void draw_handle(surface& s, const segtraj* node, const view_xf& v);
 
 // --- Samples along the trajectory, as the renderer draws it and pick_curve
 // searches it: u = i * ulen / count for i = 0..count, where count is 200 up
@@ -209,13 +424,6 @@ void draw_handle(surface& s, const segtraj* node);
 constexpr int CURVE_SAMPLES = 200;
 constexpr int CURVE_SAMPLE_SEGMENTS = 20;    // up to this many: CURVE_SAMPLES in all
 constexpr int SAMPLES_PER_SEGMENT = 10;      // beyond it: this many per segment
-
-struct curve_sample {
-    int i = 0;
-    double u = 0.0;
-    double p[2] = {0.0, 0.0};  // the point at u (plane trajectories)
-    segtraj* seg = nullptr;    // the node that starts the sample's segment
-};
 
 struct curve_walk {
     trajlist* traj = nullptr;
@@ -229,3 +437,5 @@ int count_curve_samples(const trajlist* traj);
 curve_walk start_curve_walk(trajlist* traj, int first);
 // The next sample, or false when the walk has passed sample count.
 bool next_curve_sample(curve_walk& walk, curve_sample& out);
+// Every sample of a whole walk, 0 to count, into out (cleared first).
+void collect_curve_samples(trajlist* traj, std::vector<curve_sample>& out);

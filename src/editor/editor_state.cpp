@@ -18,6 +18,10 @@ void open_editor(editor_state& ed)
     ed.cliss_c2 = 0.5;
     ed.cliss_c3 = 0.5;
     ed.settings = calc_settings{};
+    ed.comb = false;
+    ed.comb_scale = 0.0;
+    ed.view = view_xf{};
+    ed.panning = false;
 }
 
 void close_editor(editor_state& ed)

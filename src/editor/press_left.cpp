@@ -1,14 +1,40 @@
 #include "editor/edit_guards.h"
 #include "editor/gestures.h"
 
-gesture_outcome warp_outcome(double x, double y)
+namespace {
+
+constexpr double WARP_MIN = -32768.0;
+constexpr double WARP_MAX = 65535.0;
+
+// The warp onto a handle goes to the pixel where it is drawn.
+gesture_outcome handle_warp(const editor_state& ed, const segtraj* node)
+{
+    int px = 0;
+    int py = 0;
+    if (!handle_pos(ed.view, node, px, py))
+        return gesture_outcome{GESTURE_REDRAW, 0, 0};
+    return warp_to_pixel(px, py);
+}
+
+}  // namespace
+
+gesture_outcome warp_to_pixel(double px, double py)
 {
     gesture_outcome out;
-    if (to_pixel(x, out.x) && to_pixel(y, out.y))
+    const bool in_range = px >= WARP_MIN && px < WARP_MAX + 1.0 && py >= WARP_MIN && py < WARP_MAX + 1.0;
+    if (in_range && to_pixel(px, out.x) && to_pixel(py, out.y))
         out.kind = GESTURE_WARP;
     else
         out = gesture_outcome{GESTURE_REDRAW, 0, 0};
     return out;
+}
+
+gesture_outcome warp_outcome(const view_xf& v, double x, double y)
+{
+    double px = 0.0;
+    double py = 0.0;
+    to_screen(v, x, y, px, py);
+    return warp_to_pixel(px, py);
 }
 
 gesture_outcome fail_outcome()
@@ -16,18 +42,24 @@ gesture_outcome fail_outcome()
     return gesture_outcome{GESTURE_FAIL, 0, 0};
 }
 
-gesture_outcome press_left(editor_state& ed, double x, double y, bool ctrl_shift, bool ctrl, bool shift)
+gesture_outcome press_left(editor_state& ed, double px, double py, bool ctrl_shift, bool ctrl, bool shift)
 {
+    double x = 0.0;
+    double y = 0.0;
+    to_traj(ed.view, px, py, x, y);
     // An armed segment toggle takes the press whatever the modifiers, and
     // stays armed after a refusal.
     if (ed.pending == PEND_LINE || ed.pending == PEND_CIRCLE) {
-        const int r = ed.pending == PEND_LINE ? toggle_line(ed, x, y) : toggle_circle(ed, x, y);
-        return r == 0 ? gesture_outcome{GESTURE_REDRAW, 0, 0} : fail_outcome();
+        const edit_status r = ed.pending == PEND_LINE ? toggle_line(ed, x, y) : toggle_circle(ed, x, y);
+        return r == EDIT_OK ? gesture_outcome{GESTURE_REDRAW, 0, 0} : fail_outcome();
     }
     if (ctrl_shift) {
-        if (delete_point(ed, x, y) == 0)
-            return warp_outcome(x, y);
-        ed.pending = PEND_IDLE;
+        const edit_status r = delete_point(ed, x, y);
+        if (r == EDIT_OK)
+            return warp_outcome(ed.view, x, y);
+        // A refused recomputation has put pending back with the rest.
+        if (r == EDIT_REFUSED)
+            ed.pending = PEND_IDLE;
         return fail_outcome();
     }
     if (ctrl) {
@@ -46,14 +78,14 @@ gesture_outcome press_left(editor_state& ed, double x, double y, bool ctrl_shift
     case PICK_START_TGT:
         ed.pending = PEND_START_TGT;
         set_start_code(ed, CMD_START_TANGENT);
-        return warp_outcome(x, y);
+        return handle_warp(ed, ed.traj->head);
     case PICK_POINT:
         ed.pending = PEND_POINT;
-        return warp_outcome(x, y);
+        return warp_outcome(ed.view, x, y);
     case PICK_END_TGT:
         ed.pending = PEND_END_TGT;
         set_end_code(ed, CMD_END_TANGENT);
-        return warp_outcome(x, y);
+        return handle_warp(ed, ed.traj->tail);
     default:
         ed.pending = PEND_IDLE;
         return fail_outcome();

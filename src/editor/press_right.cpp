@@ -1,16 +1,23 @@
 #include "editor/gestures.h"
 
-gesture_outcome press_right(editor_state& ed, double x, double y, bool ctrl_shift, bool ctrl, bool shift)
+gesture_outcome press_right(editor_state& ed, double px, double py, bool ctrl_shift, bool ctrl, bool shift)
 {
-    int r = 1;
-    if (ctrl_shift)
-        r = add_head(ed, x, y);
-    else if (ctrl)
-        r = add_tail(ed, x, y);
-    else if (shift)
+    double x = 0.0;
+    double y = 0.0;
+    to_traj(ed.view, px, py, x, y);
+    edit_status r = EDIT_REFUSED;
+    if (ctrl_shift || ctrl) {
+        // A point added at an end stays under the pointer, which does not move.
+        r = ctrl_shift ? add_head(ed, x, y) : add_tail(ed, x, y);
+        if (r == EDIT_OK)
+            return warp_to_pixel(px, py);
+    } else if (shift) {
         r = insert_on_curve(ed, x, y);
-    if (r == 0)
-        return warp_outcome(x, y);
-    ed.pending = PEND_IDLE;
+        if (r == EDIT_OK)
+            return warp_outcome(ed.view, x, y);
+    }
+    // A refused recomputation has put pending back with the rest.
+    if (r == EDIT_REFUSED)
+        ed.pending = PEND_IDLE;
     return fail_outcome();
 }

@@ -1,3 +1,4 @@
+#include "editor/edit_guards.h"
 #include "editor/editor.h"
 
 void prepare_continuity(editor_state& ed, int id)
@@ -13,13 +14,13 @@ void prepare_continuity(editor_state& ed, int id)
         ed.n_radio = N_RADIO_6MINLC;
 }
 
-bool select_continuity(editor_state& ed, int id)
+int select_continuity(editor_state& ed, int id)
 {
     if (id < CMD_C2 || id > CMD_C3_SMOOTH)
-        return false;
+        return COMMAND_NONE;
+    begin_edit(ed);
     prepare_continuity(ed, id);
     if (id == CMD_C3 || id == CMD_C3_SMOOTH)
         set_n_option(ed, ed.n_radio - N_RADIO_FIRST);
-    recalc_traj(ed);
-    return true;
+    return finish_edit(ed) == EDIT_OK ? COMMAND_REDRAW : COMMAND_REFUSED;
 }

@@ -1,16 +1,17 @@
 #include "editor/edit_guards.h"
 #include "editor/editor.h"
 
-int toggle_circle(editor_state& ed, double x, double y)
+edit_status toggle_circle(editor_state& ed, double x, double y)
 {
     if (ed.traj->count < 3)
-        return 1;
+        return EDIT_REFUSED;
+    begin_edit(ed);
     double px = x;
     double py = y;
     pick_point(ed, px, py);
     segtraj* cur = ed.cur;
     if (cur == nullptr || cur == ed.traj->head || cur == ed.traj->tail)
-        return 1;
+        return EDIT_REFUSED;
     segtraj* pred = cur->prev;
     const int pred_role = arc_role(ed.traj, pred);
     if (pred_role == ARC_FIRST) {
@@ -21,12 +22,11 @@ int toggle_circle(editor_state& ed, double x, double y)
         // The two segments around the point become one arc through pred, cur
         // and the successor, provided such an arc can be computed.
         if (!arc_computable(pred->pt, cur->pt, cur->next->pt))
-            return 1;
+            return EDIT_REFUSED;
         pred->type = SEG_CIRCLE;
         cur->type = SEG_CIRCLE;
     } else {
-        return 1;
+        return EDIT_REFUSED;
     }
-    recalc_traj(ed);
-    return 0;
+    return finish_edit(ed);
 }

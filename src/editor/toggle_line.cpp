@@ -1,18 +1,18 @@
 #include "editor/edit_guards.h"
 #include "editor/editor.h"
 
-int toggle_line(editor_state& ed, double x, double y)
+edit_status toggle_line(editor_state& ed, double x, double y)
 {
     if (ed.traj->count < 2)
-        return 1;
+        return EDIT_REFUSED;
+    begin_edit(ed);
     double px = x;
     double py = y;
     pick_curve(ed, px, py);
     segtraj* cur = ed.cur;
     // An arc segment (either half of a pair) cannot be turned into a line.
     if (cur == nullptr || cur == ed.traj->tail || cur->type == SEG_CIRCLE || arc_role(ed.traj, cur) != ARC_NONE)
-        return 1;
+        return EDIT_REFUSED;
     cur->type = cur->type == SEG_LINE ? SEG_POLY : SEG_LINE;
-    recalc_traj(ed);
-    return 0;
+    return finish_edit(ed);
 }

@@ -75,5 +75,5 @@ inline long long band_index(int lda, int ml, int mu, int i, int j)
 int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv);
 
 // Solves A x = b in place with the factors of fact_band (which must have
-// returned 0).
-void subst_band(const double* ab, int lda, int n, int ml, int mu, const int* piv, double* b);
+// returned 0) for nrhs right sides, vector r at b + r*ldb.
+void subst_band(const double* ab, int lda, int n, int ml, int mu, const int* piv, double* b, int nrhs, int ldb);

@@ -19,6 +19,17 @@ const double* column(const double* ab, int lda, int j)
     return ab + static_cast<std::ptrdiff_t>(j) * lda;
 }
 
+// y += t x over count elements, from the last one down as axpy_vec does
+// (same operations, same order); local so that the short columns of a band
+// are not one call each.
+inline void axpy_band(double* y, double t, const double* x, int count)
+{
+    if (t == 0.0)
+        return;
+    for (int i = count - 1; i >= 0; --i)
+        y[i] = t * x[i] + y[i];
+}
+
 }  // namespace
 
 int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv)
@@ -63,7 +74,7 @@ int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv)
                 cj[l] = cj[mm];
                 cj[mm] = t;
             }
-            axpy_vec(cj + mm + 1, t, ck + diag + 1, lm);
+            axpy_band(cj + mm + 1, t, ck + diag + 1, lm);
         }
     }
     piv[n - 1] = n - 1;
@@ -72,25 +83,36 @@ int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv)
     return info;
 }
 
-void subst_band(const double* ab, int lda, int n, int ml, int mu, const int* piv, double* b)
+void subst_band(const double* ab, int lda, int n, int ml, int mu, const int* piv, double* b, int nrhs, int ldb)
 {
+    // The right sides go through the factors together, column by column of
+    // the band, so that a band larger than the caches is read once per pass
+    // whatever their number; each one sees the operations of a lone solve.
     const int diag = ml + mu;
+    auto rhs = [b, ldb](int r) { return b + static_cast<std::ptrdiff_t>(r) * ldb; };
     if (ml != 0) {
         for (int k = 0; k < n - 1; ++k) {
             const int lm = std::min(ml, n - 1 - k);
             const int l = piv[k];
-            const double t = b[l];
-            if (l != k) {
-                b[l] = b[k];
-                b[k] = t;
+            const double* mult = column(ab, lda, k) + diag + 1;
+            for (int r = 0; r < nrhs; ++r) {
+                double* x = rhs(r);
+                const double t = x[l];
+                if (l != k) {
+                    x[l] = x[k];
+                    x[k] = t;
+                }
+                axpy_band(x + k + 1, t, mult, lm);
             }
-            axpy_vec(b + k + 1, t, column(ab, lda, k) + diag + 1, lm);
         }
     }
     for (int k = n - 1; k >= 0; --k) {
         const double* ck = column(ab, lda, k);
-        b[k] = b[k] / ck[diag];
         const int lm = std::min(k, diag);  // entries of U above the diagonal
-        axpy_vec(b + k - lm, -b[k], ck + diag - lm, lm);
+        for (int r = 0; r < nrhs; ++r) {
+            double* x = rhs(r);
+            x[k] = x[k] / ck[diag];
+            axpy_band(x + k - lm, -x[k], ck + diag - lm, lm);
+        }
     }
 }

@@ -42,6 +42,19 @@ band_work& thread_band_work()
     return w;
 }
 
+std::size_t band_bytes(const band_work& w)
+{
+    return sizeof(int) * (w.row_pos.capacity() + w.col_pos.capacity() + w.piv.capacity()) +
+           sizeof(double) * (w.row_scale.capacity() + w.col_scale.capacity() + w.rhs.capacity() + w.y.capacity() +
+                             w.band.capacity() + w.weights.capacity());
+}
+
+band_trim::~band_trim()
+{
+    if (band_bytes(w) > BAND_KEEP_BYTES)
+        w = band_work();
+}
+
 bool band_prepare(band_work& w, std::size_t order, int dim)
 {
     const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;
@@ -72,11 +85,15 @@ int band_solve(band_work& w)
         return SCHEME_SINGULAR;
     const std::size_t m = static_cast<std::size_t>(n);
     for (int b = 0; b < w.dim; ++b) {
-        double* dense = w.rhs.data() + static_cast<std::size_t>(b) * m;
+        const double* dense = w.rhs.data() + static_cast<std::size_t>(b) * m;
         double* y = w.y.data() + static_cast<std::size_t>(b) * m;
         for (int i = 0; i < n; ++i)
             y[w.row_pos[i]] = w.row_scale[i] * dense[i];
-        subst_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), y);
+    }
+    subst_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n);
+    for (int b = 0; b < w.dim; ++b) {
+        double* dense = w.rhs.data() + static_cast<std::size_t>(b) * m;
+        const double* y = w.y.data() + static_cast<std::size_t>(b) * m;
         for (int j = 0; j < n; ++j)
             dense[j] = w.col_scale[j] * y[w.col_pos[j]];
     }

@@ -18,7 +18,24 @@
 // a recomputation allocates nothing once the largest run has been seen, and
 // two threads can solve at the same time.
 
+// What the band widths of a system depend on: the assembly (kind), its
+// criterion and degrees, and the number of segments. A system of the same
+// shape as the last one keeps the widths measured for it.
+struct band_shape {
+    int kind = -1;  // -1: none measured yet
+    int crit = 0;
+    int first = 0;
+    int inner = 0;
+    int last = 0;
+    int nbseg = 0;
+    friend bool operator==(const band_shape&, const band_shape&) = default;
+};
+
+constexpr int BAND_INTERP = 0;  // kind: the standard interpolation system
+constexpr int BAND_OPT = 1;     // kind: the optimising schemes' systems
+
 struct band_work {
+    band_shape shape;  // shape whose widths ml and mu hold
     int order = 0;
     int dim = 0;
     int ml = 0;
@@ -42,6 +59,23 @@ struct band_work {
 // The calling thread's work storage.
 band_work& thread_band_work();
 
+// Storage kept from one solve to the next, in bytes (about 27000 segments
+// of the mixed schemes): a larger solve releases its storage when it is
+// done, so that one long computation does not keep it for good.
+constexpr std::size_t BAND_KEEP_BYTES = std::size_t{64} << 20;
+
+std::size_t band_bytes(const band_work& w);
+
+// Releases the storage of w when it holds more than BAND_KEEP_BYTES; run on
+// leaving a solve.
+struct band_trim {
+    band_work& w;
+    explicit band_trim(band_work& work) : w(work) {}
+    band_trim(const band_trim&) = delete;
+    band_trim& operator=(const band_trim&) = delete;
+    ~band_trim();
+};
+
 // Sizes the order-indexed storage for a system of the given order and dim
 // right sides, every place unset, scales 1, right sides 0. False when it
 // cannot be had or would pass C3_WORK_LIMIT.
@@ -57,8 +91,9 @@ inline void band_place(band_work& w, int row, int col, int pos, double row_scale
     w.col_scale[col] = col_scale;
 }
 
-// Entry writer handed to an assembly: the first pass (band null) measures
-// the band widths, the second writes the scaled entries.
+// Entry writer handed to an assembly: without band storage (band_measure)
+// it measures the band widths, with it (band_writer) it writes the scaled
+// entries.
 struct band_sink {
     band_work* w;
     double* band;
@@ -75,14 +110,20 @@ struct band_sink {
     }
 };
 
-inline band_sink band_probe(band_work& w)
+// Measures the band widths by replaying the assembly emit(sink) once,
+// unless the last system measured had the same shape.
+template <class Emit>
+void band_measure(band_work& w, const band_shape& shape, Emit&& emit)
 {
+    if (w.shape == shape)
+        return;
     w.ml = 0;
     w.mu = 0;
-    return {&w, nullptr};
+    emit(band_sink{&w, nullptr});
+    w.shape = shape;
 }
 
-// Zero-filled band storage for the widths the probe found; false when it
+// Zero-filled band storage for the widths band_measure found; false when it
 // cannot be had or would pass C3_WORK_LIMIT.
 bool band_alloc(band_work& w);
 

@@ -81,6 +81,7 @@ void c3_interp_entries(const c3_degrees& deg, const double* lens, int nbseg, Put
 int c3_interp_band(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim)
 {
     band_work& w = thread_band_work();
+    const band_trim trim{w};
     if (!band_prepare(w, 4 * static_cast<std::size_t>(nbseg), dim))
         return SCHEME_NO_MEMORY;
     for (int k = 0; k < nbseg; ++k) {
@@ -97,7 +98,8 @@ int c3_interp_band(const c3_degrees& deg, double* const* blocks, const double* l
             }
         }
     }
-    c3_interp_entries(deg, lens, nbseg, band_probe(w));
+    const band_shape shape{BAND_INTERP, 0, deg.first, deg.inner, deg.last, nbseg};
+    band_measure(w, shape, [&](band_sink sink) { c3_interp_entries(deg, lens, nbseg, sink); });
     if (!band_alloc(w))
         return SCHEME_NO_MEMORY;
     c3_interp_entries(deg, lens, nbseg, band_writer(w));

@@ -405,6 +405,7 @@ int nseg_opt_band(const nseg_opt_params& p, double* const* blocks, const double*
                   const double* precs)
 {
     band_work& w = thread_band_work();
+    const band_trim trim{w};
     const int status = nseg_opt_band_assemble(p, blocks, lens, nbseg, dim, precs, w);
     if (status != SCHEME_OK)
         return status;
@@ -425,7 +426,8 @@ int nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, cons
     for (std::size_t j = 0; j < nv; ++j)
         w.weights[j] = p.T * (precs[j] * precs[j]);
     nseg_opt_band_layout(p, lens, nbseg, w);
-    nseg_opt_entries(p, lens, nbseg, w.weights.data(), band_probe(w));
+    const band_shape shape{BAND_OPT, p.crit, p.deg.first, p.deg.inner, p.deg.last, nbseg};
+    band_measure(w, shape, [&](band_sink sink) { nseg_opt_entries(p, lens, nbseg, w.weights.data(), sink); });
     if (!band_alloc(w))
         return SCHEME_NO_MEMORY;
     nseg_opt_entries(p, lens, nbseg, w.weights.data(), band_writer(w));

@@ -1,5 +1,6 @@
-// The main window: menu commands, mouse routing, painting, the clipboard
-// copy, the help window and the error sound.
+// The main window: menu commands, mouse routing, painting (with the
+// curvature comb when it is on), the clipboard copy, the help window and the
+// error sound.
 #include "shell/shell.h"
 
 namespace {
@@ -12,34 +13,38 @@ constexpr const char* captions[] = {
     "Seuls 3 derniers modes opérants en lissage C3",
 };
 
-void invalidate(HWND hwnd)
+constexpr COLORREF COMB_COLOR = RGB(192, 192, 192);
+
+// Every redraw of the main window follows a change of the trajectory or of
+// what is shown: the analysis window follows it.
+void invalidate(HWND)
 {
-    InvalidateRect(hwnd, nullptr, TRUE);
+    invalidate_views();
 }
 
-// Draws the trajectory on a device context: the renderer records its lines,
-// which are replayed with the default pen.
+// Draws the trajectory on a device context: the renderer records its lines
+// and pens, which are replayed; the comb's pen is created for the drawing.
 void draw_on(HDC hdc)
 {
     surface s;
     draw_traj(shell().ed, s);
+    HPEN comb = nullptr;
     for (const surface_op& op : s.ops) {
-        if (op.op == SURF_MOVE)
+        if (op.op == SURF_MOVE) {
             MoveToEx(hdc, op.x, op.y, nullptr);
-        else
+        } else if (op.op == SURF_LINE) {
             LineTo(hdc, op.x, op.y);
+        } else if (op.x == PEN_COMB) {
+            if (comb == nullptr)
+                comb = CreatePen(PS_SOLID, 1, COMB_COLOR);
+            SelectObject(hdc, comb);
+        } else {
+            SelectObject(hdc, GetStockObject(BLACK_PEN));
+        }
     }
-}
-
-void copy_to_clipboard(HWND hwnd)
-{
-    HDC mdc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-    draw_on(mdc);
-    HENHMETAFILE mf = CloseEnhMetaFile(mdc);
-    OpenClipboard(hwnd);
-    EmptyClipboard();
-    SetClipboardData(CF_ENHMETAFILE, mf);
-    CloseClipboard();
+    // The renderer ends on the curve's pen, so the comb's is free again.
+    if (comb != nullptr)
+        DeleteObject(comb);
 }
 
 void show_help()
@@ -107,13 +112,30 @@ void continuity_steps(HWND hwnd, int id)
     invalidate(hwnd);
 }
 
+// The "Affichage" commands act on the view for the current client size; they
+// edit nothing, so an armed toggle stays armed.
+void view_steps(HWND hwnd, int id)
+{
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    if (view_command(shell().ed, id, r.right - r.left, r.bottom - r.top))
+        invalidate(hwnd);
+}
+
 void command(HWND hwnd, int id)
 {
     if (id >= CMD_C2 && id <= CMD_C3_SMOOTH) {
         continuity_steps(hwnd, id);
         return;
     }
-    const bool redraw = apply_command(shell().ed, id);
+    if (id >= CMD_VIEW_FIT && id <= CMD_VIEW_ACTUAL) {
+        view_steps(hwnd, id);
+        return;
+    }
+    const int outcome = apply_command(shell().ed, id);
+    if (outcome == COMMAND_REFUSED)
+        shell().change_refused = true;
+    const bool redraw = outcome == COMMAND_REDRAW;
     switch (id) {
     case CMD_QUIT:
         SendMessageA(hwnd, WM_CLOSE, 0, 0);
@@ -122,7 +144,14 @@ void command(HWND hwnd, int id)
         show_help();
         break;
     case CMD_COPY:
-        copy_to_clipboard(hwnd);
+        copy_drawing(hwnd, draw_on);
+        break;
+    case CMD_COMB:
+        check_item(CMD_COMB, shell().ed.comb);
+        invalidate(hwnd);
+        break;
+    case CMD_ANALYSIS:
+        show_analysis();
         break;
     default:
         if (redraw)
@@ -131,7 +160,8 @@ void command(HWND hwnd, int id)
     }
 }
 
-// The outcome of a press: error sound, pointer warp and redraw, or redraw.
+// The outcome of a press or a pointer move: error sound, pointer warp and
+// redraw, or redraw.
 LRESULT press_outcome(HWND hwnd, const gesture_outcome& g, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     switch (g.kind) {
@@ -153,7 +183,61 @@ LRESULT press_outcome(HWND hwnd, const gesture_outcome& g, UINT msg, WPARAM wpar
     }
 }
 
+// Check marks, dialog caption, radio buttons and weight bars from the state.
+void sync_controls()
+{
+    shell_state& sh = shell();
+    const editor_state& ed = sh.ed;
+    for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
+        check_item(id, id == ed.cont_cmd);
+    SetWindowTextA(sh.dialog, captions[ed.cont_cmd - CMD_C2]);
+    CheckRadioButton(sh.dialog, IDC_BI_N, IDC_BI_65, IDC_BI_N + ed.settings.bi_option);
+    CheckRadioButton(sh.dialog, IDC_TRI_N, IDC_TRI_645, IDC_TRI_N + ed.settings.tri_option);
+    CheckRadioButton(sh.dialog, IDC_N_FIRST, IDC_N_LAST, ed.n_radio);
+    show_weight_bars(sh.dialog);
+}
+
 }  // namespace
+
+void copy_drawing(HWND owner, void (*draw)(HDC hdc))
+{
+    HDC mdc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    draw(mdc);
+    HENHMETAFILE mf = CloseEnhMetaFile(mdc);
+    OpenClipboard(owner);
+    EmptyClipboard();
+    SetClipboardData(CF_ENHMETAFILE, mf);
+    CloseClipboard();
+}
+
+void begin_change()
+{
+    shell_state& sh = shell();
+    if (sh.change_depth++ > 0 || sh.ed.traj == nullptr)
+        return;
+    sh.change_refused = false;
+    take_snapshot(sh.ed, sh.before_change);
+    sh.before_pos[0] = sh.pos_c1n1;
+    sh.before_pos[1] = sh.pos_cmuc;
+    sh.before_pos[2] = sh.pos_cliss;
+}
+
+void end_change()
+{
+    shell_state& sh = shell();
+    if (--sh.change_depth > 0 || !sh.change_refused)
+        return;
+    sh.change_refused = false;
+    if (sh.ed.traj == nullptr)
+        return;
+    restore_snapshot(sh.ed, sh.before_change);
+    sh.pos_c1n1 = sh.before_pos[0];
+    sh.pos_cmuc = sh.before_pos[1];
+    sh.pos_cliss = sh.before_pos[2];
+    sync_controls();
+    PlaySoundA(ERROR_SOUND, nullptr, SND_FILENAME | SND_ASYNC);
+    invalidate(sh.main);
+}
 
 LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
@@ -182,7 +266,9 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         return 0;
     }
     case WM_COMMAND:
+        begin_change();
         command(hwnd, LOWORD(wparam));
+        end_change();
         if (IsWindow(hwnd))
             check_constraints();
         return 0;
@@ -191,6 +277,11 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         // The position as two unsigned 16-bit values.
         const double x = LOWORD(std::uintptr_t(lparam));
         const double y = HIWORD(std::uintptr_t(lparam));
+        // Space + left drag pans, as the middle button does.
+        if (msg == WM_LBUTTONDOWN && GetKeyState(VK_SPACE) < 0) {
+            begin_pan(ed, x, y);
+            return 0;
+        }
         const bool ctrl_shift = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) < 0;
         const bool ctrl = (wparam & MK_CONTROL) != 0;
         const bool shift = (wparam & MK_SHIFT) != 0;
@@ -203,12 +294,24 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     case WM_RBUTTONUP:
         button_release(ed);
         return 0;
-    case WM_MOUSEMOVE:
-        if (pointer_move(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)))) {
+    case WM_MBUTTONDOWN:
+        begin_pan(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)));
+        return 0;
+    case WM_MBUTTONUP:
+        end_pan(ed);
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // Screen coordinates, signed.
+        POINT p{SHORT(LOWORD(std::uintptr_t(lparam))), SHORT(HIWORD(std::uintptr_t(lparam)))};
+        ScreenToClient(hwnd, &p);
+        if (wheel_view(ed, p.x, p.y, double(GET_WHEEL_DELTA_WPARAM(wparam)) / WHEEL_DELTA))
             invalidate(hwnd);
-            return 0;
-        }
-        return DefWindowProcA(hwnd, msg, wparam, lparam);
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        const gesture_outcome g = pointer_move(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)));
+        return press_outcome(hwnd, g, msg, wparam, lparam);
+    }
     default:
         return DefWindowProcA(hwnd, msg, wparam, lparam);
     }

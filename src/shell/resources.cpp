@@ -14,6 +14,10 @@ const MENU_RESOURCE menu_spline = {
      {{"Tangente", CMD_START_TANGENT}, {"Courbure nulle", CMD_START_ZEROCURV}, {"Neant", CMD_START_NONE}}},
     {"Contraintes fin",
      {{"Tangente", CMD_END_TANGENT}, {"Courbure nulle", CMD_END_ZEROCURV}, {"Neant", CMD_END_NONE}}},
+    {"Affichage",
+     {{"Peigne de courbure", CMD_COMB}, {"Analyse de courbure", CMD_ANALYSIS}, MENU_SEPARATOR,
+      {"Ajuster à la fenêtre\tCtrl+0", CMD_VIEW_FIT}, {"Zoom avant\tCtrl++", CMD_ZOOM_IN},
+      {"Zoom arrière\tCtrl+-", CMD_ZOOM_OUT}, {"Taille réelle\tCtrl+1", CMD_VIEW_ACTUAL}}},
     {"Aide", CMD_HELP},
 };
 
@@ -68,11 +72,28 @@ const DIALOG_RESOURCE schemes_dialog = {
 const ACCEL_RESOURCE accel_spline = {
     {FVIRTKEY | FCONTROL, 'C', CMD_COPY},
     {FVIRTKEY, VK_F1, CMD_HELP},
+    // The view: the digit row and the keypad; "+" with or without Shift,
+    // as the key that carries it needs Shift on most layouts.
+    {FVIRTKEY | FCONTROL, '0', CMD_VIEW_FIT},
+    {FVIRTKEY | FCONTROL, VK_NUMPAD0, CMD_VIEW_FIT},
+    {FVIRTKEY | FCONTROL, VK_OEM_PLUS, CMD_ZOOM_IN},
+    {FVIRTKEY | FCONTROL | FSHIFT, VK_OEM_PLUS, CMD_ZOOM_IN},
+    {FVIRTKEY | FCONTROL, VK_ADD, CMD_ZOOM_IN},
+    {FVIRTKEY | FCONTROL, VK_OEM_MINUS, CMD_ZOOM_OUT},
+    {FVIRTKEY | FCONTROL, VK_SUBTRACT, CMD_ZOOM_OUT},
+    {FVIRTKEY | FCONTROL, '1', CMD_VIEW_ACTUAL},
+    {FVIRTKEY | FCONTROL, VK_NUMPAD1, CMD_VIEW_ACTUAL},
+};
+
+// The analysis window's own shortcut: "Copier" of its drawing.
+const ACCEL_RESOURCE accel_analysis = {
+    {FVIRTKEY | FCONTROL, 'C', CMD_COPY},
 };
 
 void register_resources()
 {
     RegisterMenuResource(MENU_NAME, menu_spline);
     RegisterAcceleratorResource(ACCEL_NAME, accel_spline);
+    RegisterAcceleratorResource(ANALYSIS_ACCEL_NAME, accel_analysis);
     RegisterDialogResource(IDD_SCHEMES, schemes_dialog);
 }

@@ -49,7 +49,7 @@ void show_cliss_bar()
 void redraw_main()
 {
     shell_recalc();
-    InvalidateRect(shell().main, nullptr, TRUE);
+    invalidate_views();
 }
 
 INT_PTR init_dialog(HWND dlg)
@@ -230,10 +230,18 @@ INT_PTR scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
     case WM_INITDIALOG:
         shell().dialog = dlg;
         return init_dialog(dlg);
-    case WM_COMMAND:
-        return command(LOWORD(wparam));
-    case WM_VSCROLL:
-        return vscroll(wparam, lparam);
+    case WM_COMMAND: {
+        begin_change();
+        const INT_PTR r = command(LOWORD(wparam));
+        end_change();
+        return r;
+    }
+    case WM_VSCROLL: {
+        begin_change();
+        const INT_PTR r = vscroll(wparam, lparam);
+        end_change();
+        return r;
+    }
     default:
         return 0;
     }

@@ -9,9 +9,9 @@ shell_state& shell()
 
 void shell_recalc()
 {
-    editor_state& ed = shell().ed;
-    if (ed.traj != nullptr)
-        recalc_traj(ed);
+    shell_state& sh = shell();
+    if (sh.ed.traj != nullptr && recalc_traj(sh.ed) != EDIT_OK)
+        sh.change_refused = true;
 }
 
 HWND create_main_window(HINSTANCE instance)
@@ -37,6 +37,7 @@ HWND create_main_window(HINSTANCE instance)
     sh.main = CreateWindowExA(0, MAIN_CLASS, MAIN_CLASS, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     sh.accel = LoadAcceleratorsA(instance, ACCEL_NAME);
+    sh.analysis_accel = LoadAcceleratorsA(instance, ANALYSIS_ACCEL_NAME);
     return sh.main;
 }
 
@@ -46,6 +47,9 @@ int run_message_loop()
     // A negative result is an error of the loop itself: stop rather than spin.
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         shell_state& sh = shell();
+        // The analysis window has its own "Copier"; the help window keeps its keys.
+        if (msg.hwnd == sh.analysis && TranslateAcceleratorA(sh.analysis, sh.analysis_accel, &msg))
+            continue;
         if (msg.hwnd != sh.help && TranslateAcceleratorA(sh.main, sh.accel, &msg))
             continue;
         if (!IsDialogMessageA(sh.dialog, &msg)) {

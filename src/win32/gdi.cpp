@@ -1,4 +1,4 @@
-// Device contexts, the default pen's line drawing, stock objects and fonts.
+// Device contexts, pens and their line drawing, texts, stock objects and fonts.
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -127,6 +127,7 @@ win32_gdi* stock(int which) {
   win32_gdi& o = objects[which];
   if (ready[which]) return &o;
   o.stock = true;
+  o.stock_index = which;
   switch (which) {
     case WHITE_BRUSH: o.kind = win32_gdi::brush; o.color = Qt::white; break;
     case LTGRAY_BRUSH: o.kind = win32_gdi::brush; o.color = QColor(192, 192, 192); break;
@@ -162,6 +163,19 @@ win32_gdi* stock(int which) {
 }
 
 }  // namespace
+
+QFont dc_font(const win32_dc* dc) {
+  if (dc && dc->font) return dc->font->qfont;
+  win32_gdi* gui = stock(DEFAULT_GUI_FONT);
+  return gui ? gui->qfont : QFont();
+}
+
+QColor pen_color(const win32_dc* dc) { return dc && dc->pen ? dc->pen->color : QColor(Qt::black); }
+
+std::set<win32_dc*>& live_dcs() {
+  static std::set<win32_dc*> s;
+  return s;
+}
 
 std::set<win32_gdi*>& window_objects() {
   static std::set<win32_gdi*> s;
@@ -247,11 +261,14 @@ void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QCol
 
 using namespace w32;
 
+win32_dc::win32_dc() { live_dcs().insert(this); }
+win32_dc::~win32_dc() { live_dcs().erase(this); }
+
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
   if (!hdc) return FALSE;
   if (previous) *previous = hdc->current;
+  if (hdc->recording) record_point(*hdc->recording, false, hdc->current, POINT{x, y});
   hdc->current = POINT{x, y};
-  if (hdc->recording) record_emf(*hdc->recording, EMR_MOVETOEX, {std::uint32_t(x), std::uint32_t(y)});
   return TRUE;
 }
 
@@ -262,23 +279,60 @@ BOOL LineTo(HDC hdc, int x, int y) {
   if (hdc->painter) {
     std::vector<POINT> px;
     line_pixels(from, to, px);
-    draw_pixels(hdc->painter, px, Qt::black);
+    draw_pixels(hdc->painter, px, pen_color(hdc));
   }
-  if (win32_emf_recording* r = hdc->recording.get()) {
-    record_emf(*r, EMR_LINETO, {std::uint32_t(x), std::uint32_t(y)});
-    for (const POINT& p : {from, to}) {
-      if (!r->has_bounds) {
-        r->bounds = RECT{p.x, p.y, p.x, p.y};
-        r->has_bounds = true;
-      } else {
-        r->bounds.left = std::min(r->bounds.left, p.x);
-        r->bounds.top = std::min(r->bounds.top, p.y);
-        r->bounds.right = std::max(r->bounds.right, p.x);
-        r->bounds.bottom = std::max(r->bounds.bottom, p.y);
-      }
-    }
-  }
+  if (hdc->recording) record_point(*hdc->recording, true, from, to);
   hdc->current = to;
+  return TRUE;
+}
+
+HPEN CreatePen(int style, int width, COLORREF color) {
+  auto* g = new win32_gdi;
+  g->kind = win32_gdi::pen;
+  g->pen_style = style;
+  g->pen_width = width;
+  g->color = QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+  created_objects().insert(g);
+  return g;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
+  win32_gdi* g = as_gdi(object);
+  if (!hdc || !live_dcs().count(hdc) || !g) return nullptr;
+  win32_gdi** slot = nullptr;
+  HGDIOBJ previous = nullptr;
+  if (g->kind == win32_gdi::pen) {
+    slot = &hdc->pen;
+    previous = hdc->pen ? hdc->pen : stock(BLACK_PEN);
+  } else if (g->kind == win32_gdi::font) {
+    slot = &hdc->font;
+    previous = hdc->font ? hdc->font : stock(DEFAULT_GUI_FONT);
+  } else {
+    return nullptr;  // brushes are not used for drawing here
+  }
+  *slot = g;
+  if (hdc->recording) record_select(*hdc->recording, g);
+  return previous;
+}
+
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length) {
+  if (!hdc || !text || length < 0) return FALSE;
+  const QString t = QString::fromUtf8(text, length);
+  const QFont font = dc_font(hdc);
+  const QFontMetrics fm(font);
+  if (hdc->painter) {
+    hdc->painter->save();
+    hdc->painter->setFont(font);
+    hdc->painter->setPen(Qt::black);
+    hdc->painter->drawText(QPoint(x, y + fm.ascent()), t);
+    hdc->painter->restore();
+  }
+  if (hdc->recording) {
+    std::vector<int> advances;
+    for (QChar c : t) advances.push_back(fm.horizontalAdvance(c));
+    const RECT cell{x, y, x + fm.horizontalAdvance(t), y + fm.height()};
+    record_text(*hdc->recording, POINT{x, y}, t, cell, advances);
+  }
   return TRUE;
 }
 
@@ -307,6 +361,10 @@ BOOL DeleteObject(HGDIOBJ object) {
   auto* g = static_cast<win32_gdi*>(object);
   auto& s = created_objects();
   if (!g || !s.count(g)) return FALSE;
+  // an object still selected into a device context is not deleted
+  for (win32_dc* dc : live_dcs())
+    if (dc->pen == g || dc->font == g) return FALSE;
+  record_delete(g);
   s.erase(g);
   delete g;
   return TRUE;

@@ -15,6 +15,7 @@ namespace {
 Qt::KeyboardModifiers modifiers;
 Qt::MouseButtons buttons;
 bool seen_input = false;
+bool space_down = false;
 POINT last_warp{0, 0};
 
 // Watches every input event of the application before its widget sees it,
@@ -35,6 +36,8 @@ class input_watch : public QObject {
         if (k->key() == Qt::Key_Control) modifiers.setFlag(Qt::ControlModifier, down);
         if (k->key() == Qt::Key_Shift) modifiers.setFlag(Qt::ShiftModifier, down);
         if (k->key() == Qt::Key_Alt) modifiers.setFlag(Qt::AltModifier, down);
+        // a held key repeats as release/press pairs marked auto-repeat
+        if (k->key() == Qt::Key_Space && !k->isAutoRepeat()) space_down = down;
         seen_input = true;
         if (capture_key_event(o, e)) return true;
         break;
@@ -80,6 +83,7 @@ SHORT GetKeyState(int vk) {
     case VK_SHIFT: down = m & Qt::ShiftModifier; break;
     case VK_CONTROL: down = m & Qt::ControlModifier; break;
     case VK_MENU: down = m & Qt::AltModifier; break;
+    case VK_SPACE: down = space_down; break;
     case VK_LBUTTON: down = buttons & Qt::LeftButton; break;
     case VK_RBUTTON: down = buttons & Qt::RightButton; break;
     case VK_MBUTTON: down = buttons & Qt::MiddleButton; break;

@@ -26,7 +26,10 @@ struct win32_gdi {
   enum kind_t { brush, pen, font };
   kind_t kind = brush;
   bool stock = false;
+  int stock_index = -1;  // GetStockObject's argument for a stock object
   QColor color;
+  int pen_style = 0;  // a pen's style and width as asked for
+  int pen_width = 0;
   LOGFONTA logfont{};
   QFont qfont;
 };
@@ -41,6 +44,9 @@ struct win32_icon {
 struct win32_emf_recording {
   std::vector<BYTE> records;
   DWORD record_count = 0;
+  // The metafile's object table: slot i holds the object created with index
+  // i + 1, or null when free.
+  std::vector<win32_gdi*> objects;
   bool has_bounds = false;
   RECT bounds{0, 0, -1, -1};
   bool frame_given = false;
@@ -52,9 +58,15 @@ struct win32_emf_recording {
 // A device context: either the painter of a window being painted, or a
 // metafile recording (or neither: drawing is then dropped).
 struct win32_dc {
+  win32_dc();
+  ~win32_dc();
+  win32_dc(const win32_dc&) = delete;
+  win32_dc& operator=(const win32_dc&) = delete;
   QPainter* painter = nullptr;
   std::unique_ptr<win32_emf_recording> recording;
   POINT current{0, 0};
+  win32_gdi* pen = nullptr;   // null: the stock black pen
+  win32_gdi* font = nullptr;  // null: the interface font
 };
 
 struct win32_metafile {
@@ -219,12 +231,19 @@ void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QCol
 win32_gdi* as_gdi(HGDIOBJ object);
 void reset_gdi();
 
+// The font of a device context's texts, and the colour its pen draws in.
+QFont dc_font(const win32_dc* dc);
+QColor pen_color(const win32_dc* dc);
+
 // Metafiles (metafile.cpp): record types of the EMF format.
 inline constexpr DWORD EMR_HEADER = 1;
 inline constexpr DWORD EMR_EOF = 14;
 inline constexpr DWORD EMR_MOVETOEX = 27;
 inline constexpr DWORD EMR_SELECTOBJECT = 37;
+inline constexpr DWORD EMR_CREATEPEN = 38;
+inline constexpr DWORD EMR_DELETEOBJECT = 40;
 inline constexpr DWORD EMR_LINETO = 54;
+inline constexpr DWORD EMR_EXTTEXTOUTW = 84;
 // The object of a select-object record is a stock object when this bit is
 // set, the stock index (GetStockObject's argument) in the low bits.
 inline constexpr std::uint32_t ENHMETA_STOCK_OBJECT = 0x80000000u;
@@ -232,15 +251,31 @@ inline constexpr std::uint32_t ENHMETA_STOCK_OBJECT = 0x80000000u;
 struct line_segment {
   POINT from;
   POINT to;
+  QColor color;
 };
-// The lines a metafile draws and its bounds (left, top, right, bottom inclusive,
-// empty when right < left).
-bool metafile_lines(const std::vector<BYTE>& bytes, std::vector<line_segment>& lines, RECT& bounds);
+struct text_item {
+  POINT at;  // top left corner of the text cell
+  QString text;
+};
+// The lines and texts a metafile draws, and its bounds (left, top, right,
+// bottom inclusive, empty when right < left).
+bool metafile_drawing(const std::vector<BYTE>& bytes, std::vector<line_segment>& lines,
+                      std::vector<text_item>& texts, RECT& bounds);
 // Appends one record (type, size, then the parameter words) to a recording.
 // The first record of a recording is preceded by the selection of the stock
 // black pen, which is the device context's default pen: a reader whose own
 // default is no pen then draws the lines as the window shows them.
 void record_emf(win32_emf_recording& recording, DWORD type, std::initializer_list<std::uint32_t> words);
+void record_emf(win32_emf_recording& recording, DWORD type, const std::vector<std::uint32_t>& words);
+// Recording: a move or a line end (extending the bounds of a line), the
+// selection of a pen or a stock object (creating a pen in the table on its
+// first selection), the deletion of an object from every recording that
+// holds it, a text with its cell's rectangle and character advances.
+void record_point(win32_emf_recording& r, bool line, POINT from, POINT to);
+void record_select(win32_emf_recording& r, win32_gdi* object);
+void record_delete(win32_gdi* object);
+void record_text(win32_emf_recording& r, POINT at, const QString& text, const RECT& cell,
+                 const std::vector<int>& advances);
 bool is_metafile(HENHMETAFILE metafile);
 void release_metafile(HENHMETAFILE metafile);
 std::unique_ptr<win32_metafile> take_metafile(HENHMETAFILE metafile);

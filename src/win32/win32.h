@@ -48,6 +48,7 @@ using LPSTR = char*;
 using LPCSTR = const char*;
 using LPVOID = void*;
 using HANDLE = void*;
+using COLORREF = DWORD;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
@@ -273,6 +274,11 @@ inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
+// The wheel: the rotation in the high word of wParam (a signed multiple of
+// WHEEL_DELTA per notch, positive away from the user), the key bits in its
+// low word, the pointer in screen coordinates in lParam (two signed 16-bit
+// values). Sent to the window under the pointer.
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
 inline constexpr UINT WM_USER = 0x0400;
 
 // Button messages and notifications
@@ -294,6 +300,10 @@ inline constexpr WPARAM MK_RBUTTON = 0x0002;
 inline constexpr WPARAM MK_SHIFT = 0x0004;
 inline constexpr WPARAM MK_CONTROL = 0x0008;
 inline constexpr WPARAM MK_MBUTTON = 0x0010;
+
+inline constexpr int WHEEL_DELTA = 120;
+constexpr SHORT GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<SHORT>(HIWORD(w)); }
+constexpr WORD GET_KEYSTATE_WPARAM(WPARAM w) { return LOWORD(w); }
 
 // Virtual keys (GetKeyState, wParam of the key messages, accelerators).
 // Letters and digits are their upper-case ASCII codes, 'A'..'Z', '0'..'9'.
@@ -319,6 +329,7 @@ inline constexpr int VK_DOWN = 0x28;
 inline constexpr int VK_INSERT = 0x2D;
 inline constexpr int VK_DELETE = 0x2E;
 inline constexpr int VK_NUMPAD0 = 0x60;  // .. VK_NUMPAD9 = 0x69
+inline constexpr int VK_NUMPAD1 = 0x61;
 inline constexpr int VK_MULTIPLY = 0x6A;
 inline constexpr int VK_ADD = 0x6B;
 inline constexpr int VK_SUBTRACT = 0x6D;
@@ -458,6 +469,22 @@ inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 // CommDlgExtendedError results
 inline constexpr DWORD CDERR_INITIALIZATION = 0x0002;
 inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
+
+// Colours: 0x00bbggrr
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+  return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
+}
+constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
+constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
+constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+
+// Pen styles
+inline constexpr int PS_SOLID = 0;
+
+// WM_SIZE requests (wParam)
+inline constexpr WPARAM SIZE_RESTORED = 0;
+inline constexpr WPARAM SIZE_MINIMIZED = 1;
+inline constexpr WPARAM SIZE_MAXIMIZED = 2;
 
 // Stock objects
 inline constexpr int WHITE_BRUSH = 0;
@@ -700,13 +727,22 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
 BOOL LineTo(HDC hdc, int x, int y);
 
 HGDIOBJ GetStockObject(int which);
+// Pens: solid, one pixel wide whatever the width asked for. A device
+// context starts with the stock BLACK_PEN; SelectObject returns the object
+// it replaces (pens and fonts), null for a handle it does not know.
+HPEN CreatePen(int style, int width, COLORREF color);
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
+// Text in the selected font (the layer's interface font by default),
+// black, its cell's top left corner at (x, y).
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length);
 int GetObjectA(HGDIOBJ object, int size, LPVOID out);
 HFONT CreateFontIndirectA(const LOGFONTA* lf);
 BOOL DeleteObject(HGDIOBJ object);
 
 // Enhanced metafiles: a recording device context whose drawing becomes a
 // metafile in the published EMF format. With a file name the metafile is
-// also written to that file when it is closed.
+// also written to that file when it is closed. Lines, pens (create, select,
+// delete) and texts are recorded; fonts are not.
 HDC CreateEnhMetaFileA(HDC reference, LPCSTR file_name, const RECT* frame, LPCSTR description);
 HENHMETAFILE CloseEnhMetaFile(HDC hdc);
 UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* buffer);

@@ -6,10 +6,12 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +76,8 @@ void wake_loop() {
 bool quit_posted = false;
 int quit_code = 0;
 
-WPARAM mouse_keys(const QMouseEvent* e) {
+// The key bits of a mouse or wheel event.
+WPARAM mouse_keys(const QSinglePointEvent* e) {
   WPARAM k = 0;
   const Qt::MouseButtons b = e->buttons();
   if (b & Qt::LeftButton) k |= MK_LBUTTON;
@@ -85,9 +88,10 @@ WPARAM mouse_keys(const QMouseEvent* e) {
   return k;
 }
 
-// The client area of a class window: paints through WM_PAINT and turns
-// mouse input into mouse messages. The pointer is not captured: moves and
-// releases outside the client area are not reported.
+// The client area of a class window: paints through WM_PAINT, reports its
+// size changes with WM_SIZE and turns mouse input into mouse messages. The
+// pointer is not captured: moves and releases outside the client area are
+// not reported.
 class client_widget : public QWidget {
  public:
   client_widget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
@@ -96,6 +100,10 @@ class client_widget : public QWidget {
   }
 
  protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    SendMessageA(hwnd_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(width()), WORD(height())));
+  }
   void paintEvent(QPaintEvent* e) override {
     window_record* rec = rec_of(hwnd_);
     if (!rec) return;
@@ -117,6 +125,15 @@ class client_widget : public QWidget {
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if (inside(e)) SendMessageA(hwnd_, WM_MOUSEMOVE, mouse_keys(e), position(e));
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    const int delta = e->angleDelta().y();
+    if (delta == 0) return e->ignore();  // a horizontal wheel
+    const int x = int(std::floor(e->globalPosition().x()));
+    const int y = int(std::floor(e->globalPosition().y()));
+    const int rotation = std::clamp(delta, -32768, 32767);
+    SendMessageA(hwnd_, WM_MOUSEWHEEL, MAKEWPARAM(WORD(mouse_keys(e)), WORD(SHORT(rotation))), MAKELPARAM(WORD(x), WORD(y)));
+    e->accept();
   }
 
  private:

@@ -303,7 +303,7 @@ TEST_F(Gestures, MovesFollowTheDragStateAndReleaseEndsIt)
         ed.settings.end_code = 1;
         ed.cur = ed.traj->head->next;
         ed.pending = c.pending;
-        EXPECT_EQ(pointer_move(ed, c.x, c.y), c.redraw) << c.pending;
+        EXPECT_EQ(pointer_move(ed, c.x, c.y).kind, c.redraw ? GESTURE_REDRAW : GESTURE_NONE) << c.pending;
         const segtraj* mid = ed.traj->head->next;
         int hx, hy;
         switch (c.pending) {
@@ -330,7 +330,7 @@ TEST_F(Gestures, MovesFollowTheDragStateAndReleaseEndsIt)
         }
         button_release(ed);
         EXPECT_EQ(ed.pending, PEND_IDLE);
-        EXPECT_FALSE(pointer_move(ed, 10, 10));
+        EXPECT_EQ(pointer_move(ed, 10, 10).kind, GESTURE_NONE);
     }
 }
 
@@ -339,10 +339,11 @@ TEST_F(Gestures, PointDroppedOnANeighbourStaysAndTheDragGoesOn)
     for (const auto& p : three)
         add_tail(ed, p.first, p.second);
     ASSERT_EQ(press_left(ed, 200, 160, false, false, false).kind, GESTURE_WARP);
-    EXPECT_TRUE(pointer_move(ed, 300, 100));
+    // The refused move plays the error sound.
+    EXPECT_EQ(pointer_move(ed, 300, 100).kind, GESTURE_FAIL);
     EXPECT_EQ(points(), three);
     EXPECT_EQ(ed.pending, PEND_POINT);
-    EXPECT_TRUE(pointer_move(ed, 290, 110));
+    EXPECT_EQ(pointer_move(ed, 290, 110).kind, GESTURE_REDRAW);
     EXPECT_EQ(points(), (P{{100, 100}, {290, 110}, {300, 100}}));
 }
 

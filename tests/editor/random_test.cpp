@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -215,6 +217,273 @@ TEST(EditorRandom, GesturesAndCommandsKeepTheTrajectorySound)
         check_sound(ed, what);
         if (::testing::Test::HasFatalFailure())
             return;
+    }
+}
+
+// --- Randomized edits in four coordinate modes, calling the editing entries
+// directly so that every refusal is seen with its status. After every step
+// the state is sound; a step refused by its recomputation left it exactly as
+// it was, and a step refused for its own reasons changed nothing but the
+// picks (current node, evaluation cursor) and the pending state.
+
+enum coord_mode {
+    MODE_WINDOW,  // whole pixels inside an 800 x 600 window
+    MODE_GRID,    // a few whole pixels apart: repeated and collinear points
+    MODE_NEAR,    // near-coincident (gaps 1e-12 to 1e-5) and near-collinear points
+    MODE_FAR,     // coordinates up to +-1e6, handles dragged far
+};
+
+const char* const mode_names[] = {"window", "grid", "near", "far"};
+
+// Steps per mode: a few seconds in all; ORVANEL_RANDOM_STEPS sets another
+// count (the long run).
+int random_steps()
+{
+    const char* v = std::getenv("ORVANEL_RANDOM_STEPS");
+    return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : 15000;
+}
+
+struct random_editor {
+    editor_state ed;
+    Rng rng;
+    coord_mode mode;
+    std::uint64_t calls = 0;
+    int refusals[5] = {0, 0, 0, 0, 0};  // edits refused, by edit_status
+    int refused_moves = 0;              // drag moves refused (for any reason)
+    int refused_changes = 0;            // commands and settings refused by their recomputation
+
+    random_editor(coord_mode m, std::uint64_t seed) : rng{seed}, mode(m) { open_editor(ed); }
+
+    double uniform() { return rng.next() / 4294967296.0; }
+    double signed_unit() { return 2 * uniform() - 1; }
+
+    const segtraj* some_node()
+    {
+        const segtraj* n = ed.traj->head;
+        for (int i = rng.below(ed.traj->count); i > 0; --i)
+            n = n->next;
+        return n;
+    }
+
+    // A position for the mode: mostly fresh, now and then on or next to a
+    // point, on a handle, or on the line through two consecutive points.
+    void position(double& x, double& y)
+    {
+        trajlist* t = ed.traj;
+        const int k = rng.below(10);
+        if (k < 3 && t->count > 0) {
+            const segtraj* n = some_node();
+            double gap = 0.0;
+            switch (mode) {
+            case MODE_NEAR: gap = std::pow(10.0, -12 + 7 * uniform()); break;
+            case MODE_FAR: gap = std::pow(10.0, 6 * uniform()); break;
+            case MODE_GRID: gap = rng.below(3); break;
+            default: gap = rng.below(40); break;
+            }
+            x = n->pt[0] + (mode == MODE_GRID || mode == MODE_WINDOW ? std::round(gap * signed_unit()) : gap * signed_unit());
+            y = n->pt[1] + (mode == MODE_GRID || mode == MODE_WINDOW ? std::round(gap * signed_unit()) : gap * signed_unit());
+            return;
+        }
+        if (k == 3 && t->count > 1) {
+            int hx = 0, hy = 0;
+            if (handle_pos(rng.below(2) == 0 ? t->head : t->tail, hx, hy)) {
+                x = hx;
+                y = hy;
+                return;
+            }
+        }
+        if (k == 4 && t->count > 1 && mode == MODE_NEAR) {
+            // Beyond the far end of a segment, almost on its line.
+            const segtraj* n = some_node();
+            const segtraj* m = n->next != nullptr ? n->next : n->prev;
+            const double a = 1 + uniform();
+            const double off = std::pow(10.0, -12 + 7 * uniform());
+            x = n->pt[0] + a * (m->pt[0] - n->pt[0]) + off;
+            y = n->pt[1] + a * (m->pt[1] - n->pt[1]) - off;
+            return;
+        }
+        switch (mode) {
+        case MODE_WINDOW:
+            x = rng.below(800);
+            y = rng.below(600);
+            break;
+        case MODE_GRID:
+            x = 300 + rng.below(4);
+            y = 200 + rng.below(4);
+            break;
+        case MODE_NEAR:
+            // A cluster whose spacing is a few times the gap, or a whole
+            // pixel near it, so that chords of very different scales meet.
+            if (rng.below(3) == 0) {
+                x = 400 + rng.below(60);
+                y = 300 + rng.below(60);
+            } else {
+                const double gap = std::pow(10.0, -12 + 7 * uniform());
+                x = 400 + gap * rng.below(12);
+                y = 300 + gap * rng.below(12);
+            }
+            break;
+        case MODE_FAR:
+            x = 1e6 * signed_unit();
+            y = 1e6 * signed_unit();
+            break;
+        }
+    }
+
+    // The state without what a refused edit may change on its own: the
+    // picks and the pending state.
+    static void forget_picks(editor_snapshot& s)
+    {
+        s.cur = -1;
+        s.cursor = -1;
+        s.pending = 0;
+        s.walk_step = 0;
+    }
+
+    edit_status counted(edit_status status)
+    {
+        ++refusals[status];
+        return status;
+    }
+
+    // Checks the outcome of one step that returned status.
+    void check_step(edit_status status, const editor_snapshot& before, const std::string& what)
+    {
+        ++calls;
+        if (status == EDIT_OK)
+            return;
+        editor_snapshot after;
+        take_snapshot(ed, after);
+        if (status != EDIT_REFUSED) {
+            ASSERT_TRUE(same_snapshot(before, after)) << what << ": refused recomputation " << status;
+            return;
+        }
+        editor_snapshot b = before;
+        forget_picks(b);
+        forget_picks(after);
+        ASSERT_TRUE(same_snapshot(b, after)) << what << ": refused edit changed the trajectory";
+    }
+
+    void step(int index)
+    {
+        std::string what = std::string(mode_names[mode]) + " step " + std::to_string(index) + ": ";
+        editor_snapshot before;
+        take_snapshot(ed, before);
+        double x = 0, y = 0;
+        position(x, y);
+        const int limit = 2 + (index / 150) % 10;
+        const int action = rng.below(20);
+        if (action < 4) {
+            if (ed.traj->count > limit) {
+                what += "delete";
+                check_step(counted(delete_point(ed, x, y)), before, what);
+            } else {
+                const int which = rng.below(3);
+                what += "add " + std::to_string(which);
+                check_step(counted(which == 0   ? add_head(ed, x, y)
+                                   : which == 1 ? add_tail(ed, x, y)
+                                                : insert_on_curve(ed, x, y)),
+                           before, what);
+            }
+        } else if (action < 10) {
+            // A drag: the press picks (no recomputation), then moves.
+            const bool shift = rng.below(3) == 0;
+            what += shift ? "shift drag" : "drag";
+            press_left(ed, x, y, false, false, shift);
+            for (int m = 1 + rng.below(5); m > 0; --m) {
+                take_snapshot(ed, before);
+                position(x, y);
+                const gesture_outcome g = pointer_move(ed, x, y);
+                const bool dragging = ed.pending == PEND_POINT || ed.pending == PEND_START_TGT ||
+                                      ed.pending == PEND_END_TGT || ed.pending == PEND_PREC;
+                if (dragging || g.kind != GESTURE_NONE) {
+                    // A refused move, whatever the reason, leaves the state as it was.
+                    refused_moves += g.kind == GESTURE_FAIL;
+                    check_step(g.kind == GESTURE_FAIL ? EDIT_CALC_FAILED : EDIT_OK, before, what + " move");
+                }
+                if (::testing::Test::HasFatalFailure())
+                    return;
+                check_sound(ed, what + " move");
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            }
+            button_release(ed);
+        } else if (action < 12) {
+            const bool line = rng.below(2) == 0;
+            what += line ? "line toggle" : "circle toggle";
+            apply_command(ed, line ? CMD_LINE : CMD_CIRCLE);
+            take_snapshot(ed, before);
+            check_step(counted(line ? toggle_line(ed, x, y) : toggle_circle(ed, x, y)), before, what);
+            button_release(ed);
+        } else if (action < 15) {
+            const int ids[] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+            const int id = ids[rng.below(10)];
+            what += "command " + std::to_string(id);
+            const int r = apply_command(ed, id);
+            refused_changes += r == COMMAND_REFUSED;
+            check_step(r == COMMAND_REFUSED ? EDIT_CALC_FAILED : EDIT_OK, before, what);
+        } else {
+            // What the scheme dialog does: a setting, one recomputation, and
+            // the state put back when it is refused.
+            const int which = rng.below(6);
+            what += "setting " + std::to_string(which);
+            const int p = rng.below(32001);
+            switch (which) {
+            case 0: set_bi_option(ed, rng.below(3)); break;
+            case 1: set_tri_option(ed, rng.below(4)); break;
+            case 2:
+                ed.n_radio = N_RADIO_FIRST + rng.below(11);
+                if (ed.cont_cmd == CMD_C3_SMOOTH && ed.n_radio < N_RADIO_6MINLC)
+                    ed.n_radio = N_RADIO_6MINLC;
+                set_n_option(ed, ed.n_radio - N_RADIO_FIRST);
+                break;
+            case 3:
+                ed.c1n1 = 0.0001 * std::pow(10.0, p / 4000.0);
+                set_c1n1(ed, ed.c1n1);
+                break;
+            case 4:
+                ed.cmuc = p / 32000.0;
+                set_cmuc(ed, ed.cmuc);
+                break;
+            default:
+                family_cliss(ed) = rng.below(4) == 0 ? 1.0 : p / 32000.0;
+                set_cliss(ed, family_cliss(ed));
+                break;
+            }
+            const edit_status r = recalc_traj(ed);
+            if (r != EDIT_OK)
+                restore_snapshot(ed, before);
+            refused_changes += r != EDIT_OK;
+            check_step(r, before, what);
+        }
+        if (::testing::Test::HasFatalFailure())
+            return;
+        check_sound(ed, what);
+    }
+};
+
+TEST(EditorRandom, FourCoordinateModesNeverKeepABrokenState)
+{
+    const int steps = random_steps();
+    const struct {
+        coord_mode mode;
+        std::uint64_t seed;
+    } runs[] = {{MODE_WINDOW, 11}, {MODE_GRID, 12}, {MODE_NEAR, 13}, {MODE_FAR, 14}};
+    for (const auto& run : runs) {
+        random_editor r(run.mode, run.seed);
+        for (int i = 0; i < steps; ++i) {
+            r.step(i);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        std::printf("%s: %d steps, %llu edits; point and segment edits: %d done, %d refused, %d refused by the "
+                    "recomputation (%d failed, %d not finite, %d beyond the bound); %d drag moves and %d "
+                    "setting changes refused\n",
+                    mode_names[run.mode], steps, static_cast<unsigned long long>(r.calls), r.refusals[EDIT_OK],
+                    r.refusals[EDIT_REFUSED],
+                    r.refusals[EDIT_CALC_FAILED] + r.refusals[EDIT_NOT_FINITE] + r.refusals[EDIT_OUT_OF_RANGE],
+                    r.refusals[EDIT_CALC_FAILED], r.refusals[EDIT_NOT_FINITE], r.refusals[EDIT_OUT_OF_RANGE],
+                    r.refused_moves, r.refused_changes);
     }
 }
 

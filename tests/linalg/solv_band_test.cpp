@@ -88,7 +88,7 @@ TEST(fact_band, AgreesWithTheDenseFactorisation)
                 x = dist(gen);
             std::vector<double> x_dense = b, x_band = b;
             subst_lu(lu.data(), s.n, s.n, piv_dense.data(), x_dense.data(), 0);
-            subst_band(m.band.data(), m.lda, s.n, s.ml, s.mu, piv_band.data(), x_band.data());
+            subst_band(m.band.data(), m.lda, s.n, s.ml, s.mu, piv_band.data(), x_band.data(), 1, s.n);
             std::vector<double> diff(s.n);
             for (int i = 0; i < s.n; ++i)
                 diff[i] = x_band[i] - x_dense[i];
@@ -99,7 +99,7 @@ TEST(fact_band, AgreesWithTheDenseFactorisation)
 
 // A system with a known solution whose diagonal is zero, so that every step
 // interchanges rows and the fill rows are used.
-TEST(subst_band, KnownSolutionThroughInterchanges)
+TEST(subst_band, KnownSolutionThroughInterchangesAndSeveralRightSides)
 {
     constexpr int n = 30;
     band_matrix m(n, 2, 1);
@@ -124,9 +124,30 @@ TEST(subst_band, KnownSolutionThroughInterchanges)
     ASSERT_EQ(fact_band(m.band.data(), m.lda, n, m.ml, m.mu, piv.data()), 0);
     for (int k = 0; k < n; k += 2)
         EXPECT_EQ(piv[k], k + 1) << k;
-    subst_band(m.band.data(), m.lda, n, m.ml, m.mu, piv.data(), b.data());
+    const std::vector<double> b0 = b;
+    subst_band(m.band.data(), m.lda, n, m.ml, m.mu, piv.data(), b.data(), 1, n);
     for (int i = 0; i < n; ++i)
         EXPECT_NEAR(b[i], x_true[i], 1e-12) << i;
+
+    // Several right sides at once, spaced by more than n: each one gets what
+    // it gets alone, bit for bit, and the gaps stay as they were.
+    constexpr int nrhs = 3;
+    constexpr int ldb = n + 2;
+    std::vector<double> many(nrhs * ldb, -7.0);
+    std::vector<std::vector<double>> alone(nrhs);
+    for (int r = 0; r < nrhs; ++r) {
+        alone[r] = b0;
+        for (int i = 0; i < n; ++i)
+            alone[r][i] = b0[i] * (r + 1) + r * std::cos(i);
+        std::copy(alone[r].begin(), alone[r].end(), many.begin() + r * ldb);
+        subst_band(m.band.data(), m.lda, n, m.ml, m.mu, piv.data(), alone[r].data(), 1, n);
+    }
+    subst_band(m.band.data(), m.lda, n, m.ml, m.mu, piv.data(), many.data(), nrhs, ldb);
+    for (int r = 0; r < nrhs; ++r) {
+        EXPECT_TRUE(std::equal(alone[r].begin(), alone[r].end(), many.begin() + r * ldb)) << "rhs " << r;
+        EXPECT_EQ(many[r * ldb + n], -7.0);
+        EXPECT_EQ(many[r * ldb + n + 1], -7.0);
+    }
 }
 
 // Singular band matrices report the step of the dense factorisation: only

@@ -142,7 +142,8 @@ TEST(BandSolve, JointsAreSmoothAtEveryWeightEdge)
 }
 
 // The storage is reused from one solve to the next: a run no longer than
-// the last one takes no new storage. Two threads solving different runs at
+// the last one takes no new storage, a very long one gives its storage back.
+// Two threads solving different runs at
 // the same time get what each gets alone.
 TEST(BandSolve, StorageIsReusedAndPerThread)
 {
@@ -158,6 +159,16 @@ TEST(BandSolve, StorageIsReusedAndPerThread)
     ASSERT_EQ(nseg_6minLC(r2.ptrs(), r2.lens.data(), r2.n, 2, 0.5), 0);
     EXPECT_EQ(w.band.data(), band);
     EXPECT_EQ(w.rhs.data(), rhs);
+
+    // A run whose storage passes what is kept releases it when done, and is
+    // solved all the same.
+    run_data huge = random_run(gen, 30000, 2, 60.0);
+    ASSERT_EQ(nseg_6minLC(huge.ptrs(), huge.lens.data(), huge.n, 2, 0.5), 0);
+    EXPECT_LT(joint_jump(huge, degrees_of(scheme_named("nseg_6minLC"), huge.n)), 1e-7);
+    EXPECT_EQ(band_bytes(w), 0u);
+    ASSERT_EQ(nseg_6minLC(r2.ptrs(), r2.lens.data(), r2.n, 2, 0.5), 0);
+    EXPECT_GT(band_bytes(w), 0u);
+    EXPECT_LT(band_bytes(w), BAND_KEEP_BYTES);
 
     run_data alone_a(longer), alone_b(shorter);
     ASSERT_EQ(nseg_6minLC_liss(alone_a.ptrs(), alone_a.lens.data(), alone_a.n, 2, alone_a.precs.data(), 0.7, 0.5), 0);

@@ -16,24 +16,6 @@ using drawing = shell_fixture;
 
 namespace {
 
-std::vector<std::uint8_t> clipboard_emf()
-{
-    const QMimeData* md = QGuiApplication::clipboard()->mimeData();
-    if (!md || !md->hasFormat(QStringLiteral("image/emf")))
-        return {};
-    const QByteArray b = md->data(QStringLiteral("image/emf"));
-    return std::vector<std::uint8_t>(b.begin(), b.end());
-}
-
-QImage clipboard_png()
-{
-    const QMimeData* md = QGuiApplication::clipboard()->mimeData();
-    QImage img;
-    if (md)
-        img.loadFromData(md->data(QStringLiteral("image/png")), "PNG");
-    return img;
-}
-
 // The renderer's calls for the current editor state.
 std::vector<surface_op> renderer_ops()
 {

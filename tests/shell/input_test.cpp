@@ -158,6 +158,8 @@ TEST_F(real_input, menu_items_carry_their_commands)
         {"Type continuité", "Continuité C3", CMD_C3},
         {"Type continuité", "C3 lissante", CMD_C3_SMOOTH},
         {"Fenêtre", "Copier\tCtrl+C", CMD_COPY},
+        {"Affichage", "Peigne de courbure", CMD_COMB},
+        {"Affichage", "Analyse de courbure", CMD_ANALYSIS},
         {nullptr, "Aide", CMD_HELP},
     };
     auto* frame = qobject_cast<QMainWindow*>(qt_window(main));
@@ -166,7 +168,7 @@ TEST_F(real_input, menu_items_carry_their_commands)
     for (QAction* top : frame->menuBar()->actions())
         titles << top->text();
     EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début",
-                                   "Contraintes fin", "Aide"}));
+                                   "Contraintes fin", "Affichage", "Aide"}));
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
         QAction* found = nullptr;
@@ -230,9 +232,64 @@ TEST_F(real_input, shortcut_keys_run_their_menu_commands)
     md = QGuiApplication::clipboard()->mimeData();
     EXPECT_TRUE(md == nullptr || !md->hasFormat("image/emf")) << "Ctrl+C in the help window copies no drawing";
 
+    // Ctrl+C in the analysis window copies the analysis, with its texts;
+    // F1 there is still "Aide"
+    send_command(main, CMD_ANALYSIS);
+    pump();
+    QGuiApplication::clipboard()->clear();
+    run_loop_with_keys(qt_widget(shell().analysis), {{Qt::Key_C, Qt::ControlModifier}});
+    md = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(md, nullptr);
+    EXPECT_TRUE(md->data("image/svg+xml").contains("saut")) << "the analysis, not the trajectory";
+    DestroyWindow(shell().help);
+    run_loop_with_keys(qt_widget(shell().analysis), {{Qt::Key_F1, Qt::NoModifier}});
+    EXPECT_TRUE(IsWindow(shell().help));
+
     // keys without a shortcut still reach the dialog: arrows move its radios
     ASSERT_TRUE(radio_checked(IDC_N_6MINLC));
     radio->setFocus();
     run_loop_with_keys(radio, {{Qt::Key_Down, Qt::NoModifier}});
     EXPECT_TRUE(radio_checked(IDC_N_6MINLC + 1));
+}
+
+// The view's shortcuts, from the digit row, the "+" and "-" keys with or
+// without Shift, and the keypad; an armed toggle stays armed.
+TEST_F(real_input, view_shortcuts_zoom_fit_and_reset)
+{
+    add_points({{50, 50}, {150, 80}, {3000, 2000}});
+    send_command(main, CMD_CIRCLE);
+    struct row {
+        int key;
+        Qt::KeyboardModifiers mods;
+        double scale;  // afterwards; 0: fitted
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const row rows[] = {
+        {Qt::Key_Plus, ctrl | Qt::ShiftModifier, 1.25},
+        {Qt::Key_Equal, ctrl, 1.5625},
+        {Qt::Key_Plus, ctrl | Qt::KeypadModifier, 1.953125},
+        {Qt::Key_Minus, ctrl, 1.5625},
+        {Qt::Key_Minus, ctrl | Qt::KeypadModifier, 1.25},
+        {Qt::Key_1, ctrl, 1.0},
+        {Qt::Key_0, ctrl, 0.0},
+        {Qt::Key_1, ctrl | Qt::KeypadModifier, 1.0},
+        {Qt::Key_0, ctrl | Qt::KeypadModifier, 0.0},
+    };
+    RECT r{};
+    GetClientRect(main, &r);
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.key);
+        run_loop_with_keys(client(), {{w.key, w.mods}});
+        EXPECT_EQ(shell().ed.pending, PEND_CIRCLE);
+        if (w.scale != 0.0) {
+            EXPECT_DOUBLE_EQ(shell().ed.view.scale, w.scale);
+            continue;
+        }
+        EXPECT_LT(shell().ed.view.scale, 0.5);
+        for (const point& p : points()) {
+            double sx = 0, sy = 0;
+            to_screen(shell().ed.view, p.x, p.y, sx, sy);
+            EXPECT_TRUE(sx >= 0 && sx < r.right && sy >= 0 && sy < r.bottom) << p.x << "," << p.y;
+        }
+    }
 }

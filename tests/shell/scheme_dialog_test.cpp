@@ -253,3 +253,57 @@ TEST_F(scheme_dialog, radio_labels_by_id)
     for (auto [id, text] : labels)
         EXPECT_EQ(dlg_text(id), text) << id;
 }
+
+// A weight or a mode whose recomputation is refused: error sound, and the
+// state, the bar, its value text, the check marks and the caption as before.
+// Four points some 1e-5 apart, one radius about half a pixel: under
+// "C2 lissante" a smoothing weight of 1 gives a singular band.
+TEST_F(scheme_dialog, refused_changes_put_the_controls_back)
+{
+    int refused = 0;
+    for (const double r : {0.42, 0.45, 0.49}) {
+        SCOPED_TRACE(r);
+        start();
+        editor_state& ed = shell().ed;
+        for (const auto& [x, y] : {std::pair{588.0, 344.0}, {588.00001294553556, 344.00000095468852},
+                                   {588.00000020212133, 343.99999848411869}, {588.00001094408901, 343.99999119656417}})
+            ASSERT_EQ(add_tail(ed, x, y), EDIT_OK);
+        send_command(main, CMD_C2_SMOOTH);
+        ed.traj->head->next->next->prec = r;
+        ASSERT_EQ(recalc_traj(ed), EDIT_OK);
+        editor_snapshot before;
+        take_snapshot(ed, before);
+        const std::size_t sounds_before = sounds();
+        const int pos = shell().pos_cliss;
+        const std::string text = dlg_text(IDC_CLISS_VALUE);
+        vscroll(IDC_CLISS_BAR, SB_BOTTOM);
+        if (sounds() == sounds_before) {
+            EXPECT_EQ(ed.cliss_c2, 1.0);
+            continue;
+        }
+        ++refused;
+        editor_snapshot after;
+        take_snapshot(ed, after);
+        EXPECT_TRUE(same_snapshot(before, after));
+        EXPECT_EQ(shell().pos_cliss, pos);
+        EXPECT_EQ(GetScrollPos(GetDlgItem(dialog, IDC_CLISS_BAR), SB_CTL), pos);
+        EXPECT_EQ(dlg_text(IDC_CLISS_VALUE), text);
+
+        // The same weight loaded by the menu's "C2 lissante" from "Continuité C2".
+        send_command(main, CMD_C2);
+        ASSERT_EQ(ed.cont_cmd, CMD_C2);
+        ed.cliss_c2 = 1.0;
+        take_snapshot(ed, before);
+        send_command(main, CMD_C2_SMOOTH);
+        EXPECT_EQ(sounds(), sounds_before + 2);
+        take_snapshot(ed, after);
+        EXPECT_TRUE(same_snapshot(before, after));
+        EXPECT_TRUE(menu_checked(CMD_C2));
+        EXPECT_FALSE(menu_checked(CMD_C2_SMOOTH));
+        char caption[100] = {};
+        GetWindowTextA(dialog, caption, sizeof caption);
+        EXPECT_STREQ(caption, "Fenêtre inopérante en continuité C2");
+        EXPECT_FALSE(visible(IDC_CLISS_BAR));
+    }
+    EXPECT_GT(refused, 0);
+}

@@ -4,12 +4,17 @@
 #pragma once
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +89,25 @@ inline std::vector<int> checked_radios(int first, int last)
     return out;
 }
 
+// The enhanced metafile and the PNG picture on the clipboard.
+inline std::vector<std::uint8_t> clipboard_emf()
+{
+    const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+    if (!md || !md->hasFormat(QStringLiteral("image/emf")))
+        return {};
+    const QByteArray b = md->data(QStringLiteral("image/emf"));
+    return std::vector<std::uint8_t>(b.begin(), b.end());
+}
+
+inline QImage clipboard_png()
+{
+    const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+    QImage img;
+    if (md)
+        img.loadFromData(md->data(QStringLiteral("image/png")), "PNG");
+    return img;
+}
+
 inline POINT screen_of(int x, int y)
 {
     POINT p{x, y};
@@ -145,6 +169,7 @@ protected:
         // The layer forgot the windows and fonts without messages.
         shell().help = nullptr;
         shell().help_font = nullptr;
+        shell().analysis = nullptr;
     }
     // Appends points with Ctrl + right presses, then forgets their computations.
     void add_points(const std::vector<std::pair<int, int>>& pts)

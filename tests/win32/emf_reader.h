@@ -44,6 +44,9 @@ inline constexpr std::uint32_t EMR_EOF = 14;
 inline constexpr std::uint32_t EMR_MOVETOEX = 27;
 inline constexpr std::uint32_t EMR_SELECTOBJECT = 37;
 inline constexpr std::uint32_t EMR_LINETO = 54;
+inline constexpr std::uint32_t EMR_CREATEPEN = 38;
+inline constexpr std::uint32_t EMR_DELETEOBJECT = 40;
+inline constexpr std::uint32_t EMR_EXTTEXTOUTW = 84;
 // The object of a select-object record: stock objects have the high bit set.
 inline constexpr std::uint32_t STOCK_OBJECT = 0x80000000u;
 inline constexpr std::uint32_t STOCK_BLACK_PEN = STOCK_OBJECT | 7;
@@ -55,6 +58,21 @@ inline std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
 }
 inline std::int32_t i32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return std::int32_t(u32(b, at));
+}
+
+// The UTF-16 string of a text record, read at its offset and length.
+inline std::u16string text_of(const record& r) {
+  std::u16string t;
+  if (r.type != EMR_EXTTEXTOUTW || r.words.size() < 17) return t;
+  const std::uint32_t chars = std::uint32_t(r.words[9]);
+  const std::uint32_t offset = std::uint32_t(r.words[10]);  // from the record's start
+  for (std::uint32_t i = 0; i < chars; ++i) {
+    const std::size_t byte = offset - 8 + 2 * i;
+    if (byte / 4 >= r.words.size()) return {};
+    const std::uint32_t w = std::uint32_t(r.words[byte / 4]);
+    t.push_back(char16_t(byte % 4 ? w >> 16 : w & 0xFFFF));
+  }
+  return t;
 }
 
 inline file read(const std::vector<std::uint8_t>& b) {

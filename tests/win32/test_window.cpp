@@ -1,8 +1,10 @@
 // Window classes, creation, messages, mouse input and the message loop.
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "fixture.h"
 
@@ -95,7 +97,7 @@ TEST_F(window, mouse_buttons_become_messages_with_key_bits_position_and_key_stat
   };
   std::vector<seen_state> seen;
   g_hook = [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
-    if (m >= WM_LBUTTONDOWN && m <= WM_RBUTTONUP)
+    if (m >= WM_LBUTTONDOWN && m <= WM_MBUTTONUP)
       seen.push_back({m, w, l, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0});
     return std::nullopt;
   };
@@ -114,12 +116,14 @@ TEST_F(window, mouse_buttons_become_messages_with_key_bits_position_and_key_stat
       {Qt::RightButton, Qt::NoModifier, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, 0},
       {Qt::RightButton, Qt::ControlModifier | Qt::ShiftModifier, WM_RBUTTONDOWN, WM_RBUTTONUP,
        MK_RBUTTON, MK_CONTROL | MK_SHIFT},
+      {Qt::MiddleButton, Qt::NoModifier, WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON, 0},
+      {Qt::MiddleButton, Qt::ShiftModifier, WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON, MK_SHIFT},
   };
   int x = 3;
   for (const row& r : rows) {
     seen.clear();
-    const QPoint p(x, 2 * x + 1);
-    x += 17;
+    const QPoint p(x, 2 * x + 1);  // inside the client area for every row
+    x += 13;
     send_mouse(client, QEvent::MouseButtonPress, p, r.button, r.button, r.mods);
     send_mouse(client, QEvent::MouseButtonRelease, p, r.button, Qt::NoButton, r.mods);
     ASSERT_EQ(seen.size(), 2u);
@@ -168,6 +172,75 @@ TEST_F(window, key_state_follows_the_keyboard) {
     key(r.type, r.key, r.mods);
     EXPECT_EQ(GetKeyState(VK_CONTROL) < 0, r.ctrl) << std::hex << r.key;
     EXPECT_EQ(GetKeyState(VK_SHIFT) < 0, r.shift) << std::hex << r.key;
+  }
+}
+
+// Space is followed through presses and the final release; a held key's
+// auto-repeat release does not count.
+TEST_F(window, key_state_of_the_space_bar) {
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  QWidget* client = qt_widget(h);
+  struct row {
+    QEvent::Type type;
+    int key;
+    bool autorepeat;
+    bool space;
+  };
+  const row rows[] = {
+      {QEvent::KeyPress, Qt::Key_Space, false, true},  {QEvent::KeyRelease, Qt::Key_Space, true, true},
+      {QEvent::KeyPress, Qt::Key_Space, true, true},   {QEvent::KeyPress, Qt::Key_A, false, true},
+      {QEvent::KeyRelease, Qt::Key_Space, false, false}, {QEvent::KeyPress, Qt::Key_B, false, false},
+  };
+  for (const row& r : rows) {
+    QKeyEvent e(r.type, r.key, Qt::NoModifier, QString(), r.autorepeat);
+    QApplication::sendEvent(client, &e);
+    EXPECT_EQ(GetKeyState(VK_SPACE) < 0, r.space) << std::hex << r.key << " repeat " << r.autorepeat;
+    EXPECT_FALSE(GetKeyState(VK_CONTROL) < 0);
+  }
+}
+
+// The wheel becomes WM_MOUSEWHEEL: the rotation in the high word of wParam,
+// the key bits in its low word, the pointer's screen position in lParam.
+TEST_F(window, wheel_becomes_a_message_with_rotation_keys_and_screen_position) {
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  ShowWindow(h, SW_SHOW);
+  QWidget* client = qt_widget(h);
+  struct row {
+    QPoint p;
+    QPoint angle;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers mods;
+    bool reported;
+    WPARAM keys;
+  };
+  const row rows[] = {
+      {{10, 20}, {0, 120}, Qt::NoButton, Qt::NoModifier, true, 0},
+      {{30, 5}, {0, -240}, Qt::LeftButton, Qt::ControlModifier, true, MK_LBUTTON | MK_CONTROL},
+      {{7, 9}, {0, 15}, Qt::NoButton, Qt::ShiftModifier, true, MK_SHIFT},
+      {{7, 9}, {120, 0}, Qt::NoButton, Qt::NoModifier, false, 0},  // a horizontal wheel
+  };
+  for (const row& r : rows) {
+    g_log.clear();
+    QWheelEvent e(QPointF(r.p), client->mapToGlobal(QPointF(r.p)), QPoint(), r.angle, r.buttons, r.mods,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(client, &e);
+    const std::vector<logged> got = messages(WM_MOUSEWHEEL);
+    if (!r.reported) {
+      EXPECT_TRUE(got.empty());
+      continue;
+    }
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(got[0].wparam), r.angle.y());
+    EXPECT_EQ(GET_KEYSTATE_WPARAM(got[0].wparam), r.keys);
+    const QPoint g = client->mapToGlobal(r.p);
+    EXPECT_EQ(SHORT(LOWORD(WPARAM(got[0].lparam))), g.x());
+    EXPECT_EQ(SHORT(HIWORD(WPARAM(got[0].lparam))), g.y());
+    POINT c{SHORT(LOWORD(WPARAM(got[0].lparam))), SHORT(HIWORD(WPARAM(got[0].lparam)))};
+    ScreenToClient(h, &c);
+    EXPECT_EQ(c.x, r.p.x());
+    EXPECT_EQ(c.y, r.p.y());
   }
 }
 
@@ -367,6 +440,31 @@ TEST_F(window, window_text_round_trips_through_the_procedure) {
   EXPECT_EQ(n, int(std::string("Tous modes opérants").size()));
   EXPECT_EQ(GetWindowTextA(h, buf, 5), 4);
   EXPECT_EQ(std::string(buf), "Tous");
+}
+
+// WM_SIZE carries the new client size, after creation and on every resize,
+// and the client rectangle agrees with it.
+TEST_F(window, resizing_sends_the_client_size) {
+  HWND h = make_window();
+  ASSERT_NE(h, nullptr);
+  ShowWindow(h, SW_SHOW);
+  pump();
+  ASSERT_FALSE(messages(WM_SIZE).empty()) << "a size when first shown";
+  QWidget* f = qt_window(h);
+  for (QSize size : {QSize(420, 300), QSize(300, 200)}) {
+    g_log.clear();
+    f->resize(size);
+    pump();
+    const std::vector<logged> sizes = messages(WM_SIZE);
+    ASSERT_FALSE(sizes.empty());
+    RECT c{};
+    GetClientRect(h, &c);
+    EXPECT_EQ(sizes.back().wparam, SIZE_RESTORED);
+    EXPECT_EQ(LOWORD(std::uintptr_t(sizes.back().lparam)), c.right);
+    EXPECT_EQ(HIWORD(std::uintptr_t(sizes.back().lparam)), c.bottom);
+    EXPECT_LT(c.right, size.width() + 1);
+    EXPECT_GT(c.right, size.width() / 2);
+  }
 }
 
 // A top-level window without a title shows a blank caption, as the platform

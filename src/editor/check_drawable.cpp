@@ -1,0 +1,51 @@
+#include <cmath>
+
+#include "editor/edit_guards.h"
+#include "editor/editor.h"
+#include "eval/eval.h"
+
+namespace {
+
+bool finite_all(const double* v, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+
+bool drawable(const double* p)
+{
+    return std::fabs(p[0]) < PIXEL_LIMIT && std::fabs(p[1]) < PIXEL_LIMIT;
+}
+
+}  // namespace
+
+edit_status check_drawable_trajlist(trajlist* traj)
+{
+    if (!std::isfinite(traj->ulen))
+        return EDIT_NOT_FINITE;
+    for (const segtraj* n = traj->head; n != nullptr; n = n->next) {
+        if (!finite_all(n->coef.data(), n->coef.size()) || !std::isfinite(n->u0) || !std::isfinite(n->len) ||
+            !std::isfinite(n->prec))
+            return EDIT_NOT_FINITE;
+        if (!drawable(n->pt) || !drawable(n->row(0)))
+            return EDIT_OUT_OF_RANGE;
+    }
+    if (traj->count < 2)
+        return EDIT_OK;
+    int hx = 0;
+    int hy = 0;
+    if (!handle_pos(traj->head, hx, hy) || !handle_pos(traj->tail, hx, hy))
+        return EDIT_OUT_OF_RANGE;
+    // The samples the renderer draws.
+    initu_trajlist(traj);
+    const double step = traj->ulen / CURVE_SAMPLES;
+    for (int i = 1; i <= CURVE_SAMPLES; ++i) {
+        double p[2];
+        ptu_trajlist(p, i * step, traj);
+        if (!drawable(p))
+            return EDIT_OUT_OF_RANGE;
+    }
+    return EDIT_OK;
+}

@@ -1,0 +1,128 @@
+#include <cstring>
+
+#include "editor/editor.h"
+
+namespace {
+
+// Place of a node in the list, -1 for null (or a node not in the list).
+int place_of(const trajlist* traj, const segtraj* node)
+{
+    int i = 0;
+    for (const segtraj* n = traj->head; n != nullptr; n = n->next, ++i)
+        if (n == node)
+            return i;
+    return -1;
+}
+
+segtraj* node_at(const trajlist* traj, int place)
+{
+    segtraj* n = place < 0 ? nullptr : traj->head;
+    for (int i = 0; i < place && n != nullptr; ++i)
+        n = n->next;
+    return n;
+}
+
+bool same_bits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool same_nodes(const node_snapshot& a, const node_snapshot& b)
+{
+    return a.type == b.type && same_bits(a.u0, b.u0) && same_bits(a.len, b.len) && same_bits(a.step, b.step) &&
+           same_bits(a.s0, b.s0) && same_bits(a.slen, b.slen) && same_bits(a.prec, b.prec);
+}
+
+bool same_settings(const calc_settings& a, const calc_settings& b)
+{
+    return a.start_code == b.start_code && a.end_code == b.end_code && a.cont_type == b.cont_type &&
+           a.bi_option == b.bi_option && a.tri_option == b.tri_option && a.n_option == b.n_option &&
+           same_bits(a.c1n1, b.c1n1) && same_bits(a.cmuc, b.cmuc) && same_bits(a.cliss, b.cliss);
+}
+
+}  // namespace
+
+void take_snapshot(const editor_state& ed, editor_snapshot& snap)
+{
+    const trajlist* traj = ed.traj;
+    snap.dim = traj->dim;
+    snap.nodes.clear();
+    snap.coefs.clear();
+    for (const segtraj* n = traj->head; n != nullptr; n = n->next) {
+        snap.nodes.push_back({n->type, n->u0, n->len, n->step, n->s0, n->slen, n->prec});
+        snap.coefs.insert(snap.coefs.end(), n->coef.begin(), n->coef.end());
+    }
+    snap.ulen = traj->ulen;
+    snap.slen = traj->slen;
+    snap.walk_s = traj->walk_s;
+    snap.walk_u = traj->walk_u;
+    snap.walk_duds = traj->walk_duds;
+    snap.walk_step = traj->walk_step;
+    snap.cursor = place_of(traj, traj->cursor);
+    snap.cur = place_of(traj, ed.cur);
+    snap.pending = ed.pending;
+    snap.cont_cmd = ed.cont_cmd;
+    snap.n_radio = ed.n_radio;
+    snap.c1n1 = ed.c1n1;
+    snap.cmuc = ed.cmuc;
+    snap.cliss_c2 = ed.cliss_c2;
+    snap.cliss_c3 = ed.cliss_c3;
+    snap.settings = ed.settings;
+}
+
+void restore_snapshot(editor_state& ed, const editor_snapshot& snap)
+{
+    trajlist* traj = ed.traj;
+    const int count = static_cast<int>(snap.nodes.size());
+    const std::size_t block = static_cast<std::size_t>(COEF_ROWS) * snap.dim;
+    // Same number of nodes as the snapshot: created or released at the tail.
+    while (traj->count > count)
+        remove_segtraj(traj->tail, traj);
+    while (traj->count < count)
+        append_segtraj(snap.coefs.data() + block * traj->count + PT_ROW * snap.dim, traj);
+    std::size_t k = 0;
+    for (segtraj* n = traj->head; n != nullptr; n = n->next, ++k) {
+        const node_snapshot& s = snap.nodes[k];
+        n->type = s.type;
+        n->u0 = s.u0;
+        n->len = s.len;
+        n->step = s.step;
+        n->s0 = s.s0;
+        n->slen = s.slen;
+        n->prec = s.prec;
+        std::memcpy(n->coef.data(), snap.coefs.data() + block * k, block * sizeof(double));
+    }
+    traj->ulen = snap.ulen;
+    traj->slen = snap.slen;
+    traj->walk_s = snap.walk_s;
+    traj->walk_u = snap.walk_u;
+    traj->walk_duds = snap.walk_duds;
+    traj->walk_step = snap.walk_step;
+    traj->cursor = node_at(traj, snap.cursor);
+    ed.cur = node_at(traj, snap.cur);
+    ed.pending = snap.pending;
+    ed.cont_cmd = snap.cont_cmd;
+    ed.n_radio = snap.n_radio;
+    ed.c1n1 = snap.c1n1;
+    ed.cmuc = snap.cmuc;
+    ed.cliss_c2 = snap.cliss_c2;
+    ed.cliss_c3 = snap.cliss_c3;
+    ed.settings = snap.settings;
+}
+
+bool same_snapshot(const editor_snapshot& a, const editor_snapshot& b)
+{
+    if (a.dim != b.dim || a.nodes.size() != b.nodes.size() || a.coefs.size() != b.coefs.size())
+        return false;
+    for (std::size_t i = 0; i < a.nodes.size(); ++i)
+        if (!same_nodes(a.nodes[i], b.nodes[i]))
+            return false;
+    if (!a.coefs.empty() && std::memcmp(a.coefs.data(), b.coefs.data(), a.coefs.size() * sizeof(double)) != 0)
+        return false;
+    return same_bits(a.ulen, b.ulen) && same_bits(a.slen, b.slen) && same_bits(a.walk_s, b.walk_s) &&
+           same_bits(a.walk_u, b.walk_u) && same_bits(a.walk_duds, b.walk_duds) &&
+           same_bits(a.walk_step, b.walk_step) && a.cursor == b.cursor && a.cur == b.cur &&
+           a.pending == b.pending && a.cont_cmd == b.cont_cmd && a.n_radio == b.n_radio &&
+           same_bits(a.c1n1, b.c1n1) && same_bits(a.cmuc, b.cmuc) && same_bits(a.cliss_c2, b.cliss_c2) &&
+           same_bits(a.cliss_c3, b.cliss_c3) && same_settings(a.settings, b.settings);
+}

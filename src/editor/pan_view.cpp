@@ -1,0 +1,24 @@
+#include "editor/editor.h"
+
+bool pan_view(editor_state& ed, double dx, double dy)
+{
+    view_xf v = ed.view;
+    v.off_x += dx;
+    v.off_y += dy;
+    if (!view_allowed(ed, v))
+        return false;
+    ed.view = v;
+    return true;
+}
+
+void begin_pan(editor_state& ed, double x, double y)
+{
+    ed.panning = true;
+    ed.pan_x = x;
+    ed.pan_y = y;
+}
+
+void end_pan(editor_state& ed)
+{
+    ed.panning = false;
+}

@@ -1,0 +1,231 @@
+// Edits the computation cannot carry are refused: the state stays exactly as
+// it was before the edit, and the snapshot facility that puts it back.
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "editor/edit_guards.h"
+#include "editor_fixture.h"
+
+namespace {
+
+struct Refusals : EditorFixture {
+    editor_snapshot snap() const
+    {
+        editor_snapshot s;
+        take_snapshot(ed, s);
+        return s;
+    }
+    // Every coefficient finite and every drawn coordinate inside the bound.
+    void expect_drawable() { EXPECT_EQ(check_drawable_trajlist(ed.traj), EDIT_OK); }
+};
+
+// --- Snapshots ---------------------------------------------------------------
+
+TEST_F(Refusals, SnapshotPutsBackEveryFieldWhateverTheCountBecame)
+{
+    build({{100, 100}, {200, 150}, {300, 100}, {400, 160}});
+    apply_command(ed, CMD_C2_SMOOTH);
+    node(2)->prec = 7.5;
+    recalc_traj(ed);
+    ed.cur = node(2);
+    ed.pending = PEND_PREC;
+    const editor_snapshot before = snap();
+
+    // Changes of every kind: a point removed, another added, a type, rows,
+    // settings and the gesture state.
+    double x = 200, y = 150;
+    ASSERT_EQ(delete_point(ed, x, y), EDIT_OK);
+    ASSERT_EQ(add_tail(ed, 500, 120), EDIT_OK);
+    ASSERT_EQ(add_tail(ed, 600, 180), EDIT_OK);
+    node(1)->type = SEG_LINE;
+    node(0)->row(3)[1] = -0.0;
+    ed.cliss_c3 = 0.25;
+    ed.settings.end_code = 1;
+    ed.pending = PEND_IDLE;
+    ASSERT_FALSE(same_snapshot(before, snap()));
+
+    restore_snapshot(ed, before);
+    EXPECT_TRUE(same_snapshot(before, snap()));
+    EXPECT_EQ(ed.traj->count, 4);
+    EXPECT_EQ(ed.cur, node(2));
+    EXPECT_EQ(node(2)->prec, 7.5);
+    EXPECT_EQ(points(), (std::vector<std::pair<double, double>>{{100, 100}, {200, 150}, {300, 100}, {400, 160}}));
+
+    // Fewer nodes than now, and back to none.
+    open_editor(ed);
+    const editor_snapshot empty = snap();
+    build({{10, 10}, {20, 30}});
+    restore_snapshot(ed, empty);
+    EXPECT_EQ(ed.traj->count, 0);
+    EXPECT_EQ(ed.traj->head, nullptr);
+    EXPECT_EQ(ed.cur, nullptr);
+}
+
+// Bit for bit: a zero's sign and a NaN's payload count.
+TEST_F(Refusals, SnapshotsCompareNumbersBitForBit)
+{
+    build({{100, 100}, {200, 150}});
+    const editor_snapshot a = snap();
+    for (const double v : {-0.0, std::nan("1"), std::nextafter(0.0, 1.0)}) {
+        editor_snapshot b = a;
+        b.coefs[5] = v;
+        EXPECT_FALSE(same_snapshot(a, b)) << v;
+        editor_snapshot c = b;
+        EXPECT_TRUE(same_snapshot(b, c)) << v;
+    }
+    editor_snapshot d = a;
+    d.settings.cliss = -0.0;
+    EXPECT_FALSE(same_snapshot(a, d));
+}
+
+// --- What the computation cannot carry -----------------------------------------
+
+// Points at +-1e6 and the start tangent handle dragged far: the first segment
+// swings beyond the drawable range. Each such move is refused, the state is
+// left as the last good move made it, and the drag goes on.
+TEST_F(Refusals, FarTangentDragIsRefusedAndTheDragGoesOn)
+{
+    for (const int cont : {CMD_C2, CMD_C3}) {
+        SCOPED_TRACE(cont);
+        open_editor(ed);
+        build({{-1e6, -1e6}, {1e6, -5e5}, {9e5, 1e6}});
+        apply_command(ed, cont);
+        int hx = 0, hy = 0;
+        ASSERT_TRUE(handle_pos(ed.traj->head, hx, hy));
+        // The handle lies beyond the pointer's coordinates: no warp, a redraw.
+        ASSERT_EQ(press_left(ed, hx, hy, false, false, false).kind, GESTURE_REDRAW);
+        ASSERT_EQ(ed.pending, PEND_START_TGT);
+        const editor_snapshot before = snap();
+        for (const double far : {1e8, 3e8, 9e8}) {
+            EXPECT_EQ(pointer_move(ed, -1e6 + far, -1e6 + far / 2).kind, GESTURE_FAIL) << far;
+            EXPECT_TRUE(same_snapshot(before, snap())) << far;
+        }
+        EXPECT_EQ(pointer_move(ed, -1e6 + 300, -1e6 + 600).kind, GESTURE_REDRAW);
+        EXPECT_EQ(ed.pending, PEND_START_TGT);
+        EXPECT_FALSE(same_snapshot(before, snap()));
+        expect_drawable();
+    }
+}
+
+// An arc through nearly collinear far points that folds back (its third point
+// lies between the first two): a circle of some 1e9 pixels. The armed toggle
+// is refused and stays armed.
+TEST_F(Refusals, FoldingArcOnNearlyCollinearPointsIsRefused)
+{
+    for (const double bend : {10.0, 100.0, 1000.0}) {
+        SCOPED_TRACE(bend);
+        open_editor(ed);
+        build({{-1e6, 0}, {1e6, bend}, {0, 0}, {5e5, 5e5}});
+        apply_command(ed, CMD_CIRCLE);
+        const editor_snapshot before = snap();
+        EXPECT_EQ(press_left(ed, 1e6, 0, false, false, false).kind, GESTURE_FAIL);
+        EXPECT_TRUE(same_snapshot(before, snap()));
+        EXPECT_EQ(ed.pending, PEND_CIRCLE);
+        EXPECT_EQ(toggle_circle(ed, 1e6, 0), EDIT_OUT_OF_RANGE);
+        EXPECT_TRUE(same_snapshot(before, snap()));
+    }
+}
+
+// Four points some 1e-5 apart under "C2 lissante", one radius about half a
+// pixel, then the smoothing weight at 1: the band of the smoothing spline is
+// singular and gives non-finite coefficients. The weight change is refused
+// with everything as it was, and so is a continuity selection that would
+// load that weight.
+TEST_F(Refusals, SmoothingOfNearCoincidentPointsWithFullWeightIsRefused)
+{
+    int refused = 0;
+    for (const double r : {0.42, 0.45, 0.49}) {
+        SCOPED_TRACE(r);
+        open_editor(ed);
+        build({{588, 344},
+               {588.00001294553556, 344.00000095468852},
+               {588.00000020212133, 343.99999848411869},
+               {588.00001094408901, 343.99999119656417}});
+        apply_command(ed, CMD_C2_SMOOTH);
+        ed.cur = node(2);
+        ed.pending = PEND_PREC;
+        ASSERT_EQ(pointer_move(ed, node(2)->pt[0] + r, node(2)->pt[1]).kind, GESTURE_REDRAW);
+        button_release(ed);
+        const editor_snapshot before = snap();
+
+        // The scheme dialog's way: set, recompute, put back when refused.
+        family_cliss(ed) = 1.0;
+        set_cliss(ed, 1.0);
+        const edit_status status = recalc_traj(ed);
+        if (status == EDIT_OK) {
+            expect_drawable();
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(status, EDIT_NOT_FINITE);
+        restore_snapshot(ed, before);
+
+        // The same weight loaded by a continuity selection.
+        ASSERT_EQ(apply_command(ed, CMD_C2), COMMAND_REDRAW);
+        ed.cliss_c2 = 1.0;
+        const editor_snapshot in_c2 = snap();
+        EXPECT_EQ(apply_command(ed, CMD_C2_SMOOTH), COMMAND_REFUSED);
+        EXPECT_TRUE(same_snapshot(in_c2, snap()));
+        EXPECT_EQ(ed.cont_cmd, CMD_C2);
+    }
+    EXPECT_GT(refused, 0);
+}
+
+// Nine points about 1e-6 apart (just above the smallest gap the editor
+// takes), "Continuité C3" and "degré 5 minL", then drags by sub-pixel and by
+// whole-pixel steps: every move is either taken with a drawable trajectory or
+// refused with the state as it was.
+TEST_F(Refusals, DragsAmongNearCoincidentPointsUnderC3KeepTheStateSound)
+{
+    for (const int radio : {N_RADIO_FIRST + 6, N_RADIO_FIRST + 3, N_RADIO_FIRST + 9}) {
+        SCOPED_TRACE(radio);
+        open_editor(ed);
+        const double gap = 1.1e-6;
+        for (int k = 0; k < 9; ++k)
+            ASSERT_EQ(add_tail(ed, 200 + k * gap, 200 + (k % 2) * gap / 2), EDIT_OK);
+        ed.n_radio = radio;
+        ASSERT_EQ(apply_command(ed, CMD_C3), COMMAND_REDRAW);
+        for (int who = 0; who < 9; ++who) {
+            double x = node(who)->pt[0], y = node(who)->pt[1];
+            ASSERT_EQ(press_left(ed, x, y, false, false, false).kind, GESTURE_WARP);
+            for (int m = 1; m <= 12; ++m) {
+                const double step = m % 3 == 0 ? 1.0 : gap / 3;
+                const editor_snapshot before = snap();
+                const gesture_outcome g = pointer_move(ed, x + m * step, y + (m % 4) * step);
+                if (g.kind == GESTURE_FAIL)
+                    EXPECT_TRUE(same_snapshot(before, snap())) << who << " move " << m;
+                else
+                    EXPECT_EQ(g.kind, GESTURE_REDRAW);
+                expect_drawable();
+            }
+            button_release(ed);
+        }
+    }
+}
+
+// A press whose edit is refused by its recomputation leaves pending as it
+// was; one refused for its own reason ends the gesture state as before.
+TEST_F(Refusals, PressRefusedByTheRecomputationKeepsPending)
+{
+    build({{-1e6, -1e6}, {1e6, -5e5}});
+    apply_command(ed, CMD_START_TANGENT);
+    // A start tangent whose handle is still drawable, but that swings the
+    // curve far beyond the bound once it is computed.
+    ed.traj->head->row(1)[0] = 3e7;
+    ed.traj->head->row(1)[1] = 0.0;
+    ed.pending = CMD_ORTHO;
+    const editor_snapshot before = snap();
+    EXPECT_EQ(press_right(ed, 9e5, 1e6, false, true, false).kind, GESTURE_FAIL);
+    EXPECT_TRUE(same_snapshot(before, snap()));
+    EXPECT_EQ(ed.pending, CMD_ORTHO);
+    EXPECT_EQ(add_tail(ed, 9e5, 1e6), EDIT_OUT_OF_RANGE);
+    // Refused for its own reason: on top of the tail.
+    ed.pending = CMD_ORTHO;
+    EXPECT_EQ(press_right(ed, ed.traj->tail->pt[0], ed.traj->tail->pt[1], false, true, false).kind, GESTURE_FAIL);
+    EXPECT_EQ(ed.pending, PEND_IDLE);
+}
+
+}  // namespace
