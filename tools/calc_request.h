@@ -90,6 +90,9 @@ constexpr double arc_table_step = 10.0;
 constexpr const char* non_finite_message =
     "the computation gave a non-finite value (points nearly coincident, or arc points nearly collinear)";
 
+// Why a request whose storage cannot be allocated is refused.
+constexpr const char* no_memory_message = "too large to compute: not enough memory for the result";
+
 // A computed trajectory with its arc-length table. With a single point
 // nothing is computed: ulen and slen are 0 and every sample is that point.
 struct request_result {
@@ -100,7 +103,8 @@ struct request_result {
 
 // Builds the trajectory of a checked request, computes it as the editor
 // recomputes it and builds its arc-length table. Throws calc_failure when the
-// computation fails or a node holds a non-finite number.
+// computation fails, its storage cannot be allocated or a node holds a
+// non-finite number.
 request_result run_request(const calc_request& r);
 
 // n + 1 points at equal steps ulen / n of the global parameter (n >= 1).

@@ -231,7 +231,7 @@ int main(int argc, char** argv)
     } catch (const request_error& e) {
         bad_input(e.what());
     } catch (const std::bad_alloc&) {
-        bad_input("too large to compute: not enough memory for the result");
+        bad_input(no_memory_message);
     }
     if (!all_finite(out))
         bad_input(non_finite_message);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "calc_request.h"
 #include "compute/compute.h"
@@ -60,15 +61,18 @@ std::string failure_reason(const calc_report& rep, const calc_request& r)
     return what;
 }
 
-}  // namespace
-
-request_result run_request(const calc_request& r)
+// Memory that cannot be had throws bad_alloc, never ends the process.
+request_result run_checked_request(const calc_request& r)
 {
     request_result res;
-    res.traj.reset(new_trajlist(2));
+    res.traj.reset(try_new_trajlist(2));
     trajlist* traj = res.traj.get();
+    if (traj == nullptr)
+        throw std::bad_alloc();
     for (std::size_t i = 0; i < r.points.size(); ++i) {
-        segtraj* n = append_segtraj(r.points[i].data(), traj);
+        segtraj* n = try_append_segtraj(r.points[i].data(), traj);
+        if (n == nullptr)
+            throw std::bad_alloc();
         n->type = r.types[i];
         n->prec = r.prec[i];
     }
@@ -86,6 +90,17 @@ request_result run_request(const calc_request& r)
     if (!finite_nodes(traj) || !std::isfinite(res.slen))
         throw calc_failure(non_finite_message);
     return res;
+}
+
+}  // namespace
+
+request_result run_request(const calc_request& r)
+{
+    try {
+        return run_checked_request(r);
+    } catch (const std::bad_alloc&) {
+        throw calc_failure(no_memory_message);
+    }
 }
 
 void samples_result(request_result& res, int n, std::vector<std::array<double, 2>>& out)

@@ -2,6 +2,9 @@
 interpreter."""
 
 import math
+import subprocess
+import sys
+import textwrap
 
 import numpy as np
 import pytest
@@ -80,6 +83,30 @@ def test_failed_computations_raise_computation_error(calc, doc):
     assert str(e.value) == err.strip().removeprefix("orvanel-calc: ")
     # The interpreter goes on computing.
     assert orvanel.compute(TWO).ulen == 10.0
+
+
+def test_memory_that_cannot_be_had_is_a_computation_error():
+    # In a child interpreter whose address space ends 300 MB beyond what it
+    # uses: three million nodes do not fit.
+    script = textwrap.dedent("""
+        import resource
+        import numpy as np
+        import orvanel
+        points = np.cumsum(np.ones((3_000_000, 2)), axis=0)
+        points[:, 1] += np.sin(np.arange(len(points)))
+        soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+        with open("/proc/self/statm") as f:
+            used = int(f.read().split()[0]) * resource.getpagesize()
+        resource.setrlimit(resource.RLIMIT_AS, (used + 300 * 2**20, hard))
+        try:
+            orvanel.compute(points)
+        except orvanel.ComputationError as e:
+            print(e)
+        resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+        print(orvanel.compute([[0, 0], [10, 0]]).ulen)
+    """)
+    p = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert (p.returncode, p.stdout) == (0, "too large to compute: not enough memory for the result\n10.0\n"), p.stderr
 
 
 # What only Python can pass: the message names the argument.
