@@ -3,7 +3,8 @@
 // Trajectories of 10 to 10000 points, per continuity type; the C3 types with
 // the default N-segment scheme (6 minL-C) and with 65..6 minL-C, C3 with
 // 6 minC, C3 smoothing with 5 minL-C (the smoothing mode offers only the
-// three minL-C schemes).
+// three minL-C schemes). With the curvature comb and the analysis window's
+// numbers, for C2 and C3.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <random>
 
 #include "editor/editor.h"
+#include "eval/eval.h"
 
 namespace {
 
@@ -59,6 +61,37 @@ void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)
     }
 }
 
+// The same step with the curvature comb drawn and the numbers the analysis
+// window computes for its redraw: the arc-length table, 1200 arc-length
+// samples (a plot 600 pixels wide), the joints and their largest jumps.
+void BM_drag_step_curvature(benchmark::State& state, int cont_cmd)
+{
+    editor_state ed;
+    open_editor(ed);
+    select_continuity(ed, cont_cmd);
+    ed.comb = true;
+    place_points(ed, static_cast<int>(state.range(0)));
+    double px = ed.traj->head->next->pt[0];
+    double py = ed.traj->head->next->pt[1];
+    pick_point(ed, px, py);
+    surface s;
+    std::vector<curv_sample> samples;
+    std::vector<curv_joint> joints;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        move_point(ed, px + (step % 2), py + (step % 3));
+        s.ops.clear();
+        draw_traj(ed, s);
+        gens_trajlist(ed.traj, 10.0);
+        curvs_trajlist(ed.traj, 1200, samples);
+        joint_curv_trajlist(ed.traj, joints);
+        const curv_jump jump = max_curv_jump(samples, joints);
+        benchmark::DoNotOptimize(s.ops.data());
+        benchmark::DoNotOptimize(jump);
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -74,5 +107,8 @@ BENCHMARK_CAPTURE(BM_drag_step, c3_656minLC, CMD_C3, N_656MINLC)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_6minLC, CMD_C3_SMOOTH, N_DEFAULT)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_5minLC, CMD_C3_SMOOTH, N_5MINLC)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_656minLC, CMD_C3_SMOOTH, N_656MINLC)->Apply(sizes);
+
+BENCHMARK_CAPTURE(BM_drag_step_curvature, c2, CMD_C2)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_drag_step_curvature, c3_6minLC, CMD_C3)->Apply(sizes);
 
 BENCHMARK_MAIN();

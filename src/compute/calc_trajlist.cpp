@@ -151,6 +151,17 @@ calc_report try_calc_trajlist(trajlist* traj, int start_code, int end_code, int 
             code[i + 1] = fixed_code;
             A->len = L;
         } else if (A->type == SEG_CIRCLE) {
+            // The arc needs a third point, and its second half is evaluated
+            // by the type of B: a type evaluation does not treat would end
+            // the process there.
+            if (B->next == nullptr || B->type == SEG_POLY || B->type < SEG_CIRCLE) {
+                report.status = CALC_BAD_ARC;
+                report.message =
+                    B->next == nullptr ? CALC_ERROR_MESSAGE : "Type de trajectoire inconnu dans d1Mdu_segtraj";
+                report.first = i;
+                report.nbseg = 2;
+                return report;
+            }
             circle_pair(traj, A, L);
             code[i] = fixed_code;
             code[i + 2] = fixed_code;

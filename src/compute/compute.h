@@ -23,6 +23,8 @@ enum calc_status {
     CALC_NO_MEMORY = 2,  // work storage could not be allocated
     CALC_SINGULAR = 3,   // a scheme's system is singular
     CALC_BAD_OPTION = 4, // an N-segment option outside 0..10
+    CALC_BAD_ARC = 5,    // an arc node without its third point, or whose
+                         // second node has a type that cannot be evaluated
 };
 
 // A computation's outcome with what is known about the failure.

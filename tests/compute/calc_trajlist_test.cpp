@@ -227,4 +227,32 @@ TEST(CalcTrajlist, FailedRunIsReportedWithItsPlace)
     EXPECT_EQ(g.types(), (std::vector<int>{5, 6, SEG_LINE, 5, 6, SEG_POLY}));
 }
 
+// An arc node without a third point, or whose second node has a type that
+// evaluation does not treat, is a failed computation, not a crash or an exit
+// from inside the evaluation; the process-ending entry ends with the line the
+// evaluation would have written.
+TEST(CalcTrajlist, ArcThatCannotBeEvaluatedIsReported)
+{
+    const struct {
+        std::vector<int> types;
+        const char* message;
+    } cases[] = {
+        {{SEG_POLY, SEG_POLY, SEG_CIRCLE, SEG_CIRCLE}, "Erreur calcul trajectoire"},
+        {{SEG_CIRCLE, SEG_POLY, SEG_POLY, SEG_POLY}, "Type de trajectoire inconnu dans d1Mdu_segtraj"},
+        {{SEG_CIRCLE, -7, SEG_POLY, SEG_POLY}, "Type de trajectoire inconnu dans d1Mdu_segtraj"},
+    };
+    for (const auto& c : cases) {
+        traj_fixture f({{0, 0}, {30, 10}, {60, 40}, {90, 30}}, c.types);
+        const calc_report r = try_calc_trajlist(f.traj, 0, 0, CONT_C2, 1, 2, 8, 1.0, 0.5, 0.5);
+        EXPECT_EQ(r.status, CALC_BAD_ARC);
+        EXPECT_STREQ(r.message, c.message);
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);
+                calc_trajlist(f.traj, 0, 0, CONT_C2, 1, 2, 8, 1.0, 0.5, 0.5);
+            },
+            testing::ExitedWithCode(1), std::string("^") + c.message + "\n$");
+    }
+}
+
 }  // namespace

@@ -280,8 +280,12 @@ struct random_editor {
             case MODE_GRID: gap = rng.below(3); break;
             default: gap = rng.below(40); break;
             }
-            x = n->pt[0] + (mode == MODE_GRID || mode == MODE_WINDOW ? std::round(gap * signed_unit()) : gap * signed_unit());
-            y = n->pt[1] + (mode == MODE_GRID || mode == MODE_WINDOW ? std::round(gap * signed_unit()) : gap * signed_unit());
+            // Whole pixels stay whole in the pixel modes.
+            const bool whole = mode == MODE_GRID || mode == MODE_WINDOW;
+            const double dx = gap * signed_unit();
+            const double dy = gap * signed_unit();
+            x = n->pt[0] + (whole ? std::round(dx) : dx);
+            y = n->pt[1] + (whole ? std::round(dy) : dy);
             return;
         }
         if (k == 3 && t->count > 1) {

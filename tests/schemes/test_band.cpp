@@ -66,6 +66,27 @@ double curve_distance(const run_data& x, const run_data& y, const std::vector<in
     return worst;
 }
 
+// Difference of two solutions relative to the solution's size, both in the
+// unknowns the band solve works with (a(k, r) L_k^r, pixels): the largest
+// difference over the largest unknown of rows 1 and up.
+double solution_rel_diff(const run_data& x, const run_data& y, const std::vector<int>& deg)
+{
+    double diff = 0.0;
+    double size = 0.0;
+    for (int k = 0; k <= x.n; ++k)
+        for (int c = 0; c < x.dim; ++c) {
+            diff = std::max(diff, std::fabs(x.a(k, 0, c) - y.a(k, 0, c)));
+            if (k == x.n)
+                continue;
+            for (int r = 1; r <= deg[k]; ++r) {
+                const double Lr = std::pow(x.lens[k], r);
+                diff = std::max(diff, std::fabs(x.a(k, r, c) - y.a(k, r, c)) * Lr);
+                size = std::max(size, std::fabs(y.a(k, r, c)) * Lr);
+            }
+        }
+    return diff / size;
+}
+
 // Largest jump of the derivatives of order 0 to 3 at the interior joints,
 // each times L^q with L the mean length of the two segments: pixels.
 double joint_jump(const run_data& run, const std::vector<int>& deg)
@@ -92,7 +113,8 @@ bool is_nseg(const scheme_entry& e)
 }  // namespace
 
 // Every N-segment scheme at every weight edge gives the dense solve's curves
-// to 1e-7 pixel, on short and on longer runs at two scales.
+// to 1e-7 pixel and its solution to 1e-10 relative, on short and on longer
+// runs at two scales.
 TEST(BandSolve, MatchesTheDenseSolve)
 {
     std::mt19937 gen(4242);
@@ -107,9 +129,11 @@ TEST(BandSolve, MatchesTheDenseSolve)
                     ASSERT_EQ(call_with(e, dense, w.weight, w.Cliss, C3_SOLVE_DENSE), 0) << e.name;
                     ASSERT_EQ(call_with(e, band, w.weight, w.Cliss, C3_SOLVE_BAND), 0) << e.name;
                     const double tol = 1e-7 * (spacing < 10 ? 0.1 : 1.0);
-                    EXPECT_LT(curve_distance(band, dense, degrees_of(e, n)), tol)
-                        << e.name << " n " << n << " spacing " << spacing << " weight " << w.weight << " Cliss "
-                        << w.Cliss;
+                    const std::string what = std::string(e.name) + " n " + std::to_string(n) + " spacing " +
+                                             std::to_string(spacing) + " weight " + std::to_string(w.weight) +
+                                             " Cliss " + std::to_string(w.Cliss);
+                    EXPECT_LT(curve_distance(band, dense, degrees_of(e, n)), tol) << what;
+                    EXPECT_LT(solution_rel_diff(band, dense, degrees_of(e, n)), 1e-10) << what;
                 }
             }
         }

@@ -262,6 +262,25 @@ TEST_F(curvature_view, analysis_copy_has_the_plots_and_their_texts)
     EXPECT_TRUE(texts_of(m).empty());
 }
 
+// Without a curve the window says so: no value in either plot, and the line
+// below asks for two points; a single point is no curve either.
+TEST_F(curvature_view, analysis_without_a_curve_says_so)
+{
+    send_command(main, CMD_ANALYSIS);
+    const std::vector<std::u16string> want = {u"κ : aucune valeur", u"dκ/ds : aucune valeur",
+                                              u"Aucune courbe : placer au moins deux points"};
+    send_command(shell().analysis, CMD_COPY);
+    emf::file f = emf::read(clipboard_emf());
+    ASSERT_TRUE(f.ok) << f.error;
+    EXPECT_EQ(texts_of(f), want);
+    add_points({{100, 200}});
+    send_command(shell().analysis, CMD_COPY);
+    f = emf::read(clipboard_emf());
+    ASSERT_TRUE(f.ok) << f.error;
+    EXPECT_EQ(texts_of(f), want);
+    EXPECT_EQ(shell().analysis_view.slen, 0.0);
+}
+
 // Plot coordinates grow with s and fall as the value grows, stay inside the
 // box, and the value range holds zero and every plotted value.
 TEST_F(curvature_view, plot_coordinates_are_monotone_in_the_plotted_value)
