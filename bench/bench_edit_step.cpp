@@ -1,5 +1,6 @@
 // Cost of one step of a point drag, as the program runs it on every pointer
-// move: the point moves, the trajectory is recomputed, and the scene is drawn.
+// move: the point moves, the trajectory is recomputed, and the scene is drawn;
+// and of one wheel notch or pan move, which only redraws.
 // Trajectories of 10 to 10000 points, per continuity type; the C3 types with
 // the default N-segment scheme (6 minL-C) and with 65..6 minL-C, C3 with
 // 6 minC, C3 smoothing with 5 minL-C (the smoothing mode offers only the
@@ -92,6 +93,27 @@ void BM_drag_step_curvature(benchmark::State& state, int cont_cmd)
     }
 }
 
+// One view step as the program runs it on a wheel notch or a pan move: the
+// view changes within its bounds and the scene is drawn; nothing is recomputed.
+void BM_view_step(benchmark::State& state, bool zoom)
+{
+    editor_state ed;
+    open_editor(ed);
+    place_points(ed, static_cast<int>(state.range(0)));
+    surface s;
+    int step = 0;
+    for (auto _ : state) {
+        const double sign = ++step % 2 == 0 ? 1.0 : -1.0;
+        if (zoom)
+            wheel_view(ed, 400.0, 300.0, sign);
+        else
+            pan_view(ed, 3.0 * sign, -2.0 * sign);
+        s.ops.clear();
+        draw_traj(ed, s);
+        benchmark::DoNotOptimize(s.ops.data());
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -110,5 +132,7 @@ BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_656minLC, CMD_C3_SMOOTH, N_656MINLC)->
 
 BENCHMARK_CAPTURE(BM_drag_step_curvature, c2, CMD_C2)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_drag_step_curvature, c3_6minLC, CMD_C3)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_view_step, wheel, true)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_view_step, pan, false)->Apply(sizes);
 
 BENCHMARK_MAIN();

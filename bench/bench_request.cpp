@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "calc_request.h"
+#include "tools/calc_request.h"
 
 namespace {
 

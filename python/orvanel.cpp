@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "calc_request.h"
+#include "tools/calc_request.h"
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
@@ -361,15 +361,6 @@ arrays and sampling methods give the result.
 
 Bad input raises ValueError; a computation that fails raises
 orvanel.ComputationError. The computation releases the GIL.)";
-
-// The name of a code, for the defaults shown in the signature.
-const char* name_of_code(int code, code_names names)
-{
-    for (const auto& [name, c] : names)
-        if (c == code)
-            return name;
-    return "";
-}
 
 constexpr const char* compute_doc = R"(Computes the trajectory through the passage points.
 

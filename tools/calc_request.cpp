@@ -290,6 +290,10 @@ calc_request parse_request(const std::string& text)
             r.arc_samples = integer_in(v, "arc_samples", 1, max_samples);
         } else if (key == "curvature") {
             r.curvature = integer_in(v, "curvature", 1, max_samples);
+        } else if (key == "editor") {
+            // the program's own keys: accepted and not used here
+            if (!v.is_object())
+                fail("\"editor\" must be an object");
         } else {
             fail("unknown key " + json_quoted(key));
         }

@@ -58,6 +58,8 @@ extern const code_names type_names;        // "poly", "line", "circle"
 // naming where, or returns the value.
 // The code of a name; refuses an unknown one, listing the names.
 int code_of_name(const std::string& name, const std::string& where, code_names names);
+// The name of a code, or null for a code without a name.
+const char* name_of_code(int code, code_names names);
 // The message for a value that is not a name at all.
 std::string not_a_name_message(const std::string& where, code_names names);
 double checked_finite(double v, const std::string& where);

@@ -162,6 +162,14 @@ std::string not_a_name_message(const std::string& where, code_names names)
     return where + " must be one of " + name_list(names);
 }
 
+const char* name_of_code(int code, code_names names)
+{
+    for (const auto& [name, c] : names)
+        if (c == code)
+            return name;
+    return nullptr;
+}
+
 int code_of_name(const std::string& name, const std::string& where, code_names names)
 {
     for (const auto& [n, code] : names)

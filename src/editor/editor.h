@@ -37,6 +37,13 @@ constexpr int CMD_VIEW_FIT = 40;        // "Affichage" / "Ajuster à la fenêtre
 constexpr int CMD_ZOOM_IN = 41;         // "Affichage" / "Zoom avant"
 constexpr int CMD_ZOOM_OUT = 42;        // "Affichage" / "Zoom arrière"
 constexpr int CMD_VIEW_ACTUAL = 43;     // "Affichage" / "Taille réelle"
+constexpr int CMD_OPEN = 50;            // "Fenêtre" / "Ouvrir…" (handled by the shell)
+constexpr int CMD_SAVE = 51;            // "Enregistrer"
+constexpr int CMD_SAVE_AS = 52;         // "Enregistrer sous…"
+constexpr int CMD_EXPORT = 53;          // "Exporter…"
+constexpr int CMD_RECOVER = 54;         // "Reprendre la dernière session"
+constexpr int CMD_UNDO = 55;            // "Annuler"
+constexpr int CMD_REDO = 56;            // "Rétablir"
 constexpr int CMD_HELP = 100;           // "Aide"
 constexpr int CMD_COPY = 40001;         // "Copier"
 
@@ -60,6 +67,22 @@ constexpr int PICK_NONE = 0;
 constexpr int PICK_START_TGT = 1;
 constexpr int PICK_POINT = 2;
 constexpr int PICK_END_TGT = 3;
+
+// What the last computation started from besides the points and the radii:
+// the type of every node (a kept degree changes how a free C3 start is
+// computed) and rows 1 of the head and the tail (the start and end
+// tangents), all of which the computation overwrites, and the settings (a
+// picked tangent handle sets its end's constraint before the drag
+// recomputes). A document of the work holds these, so that computing it
+// again gives the trajectory on the screen to the last bit.
+struct calc_input {
+    std::vector<int> types;
+    double start_tangent[2] = {0.0, 0.0};
+    double end_tangent[2] = {0.0, 0.0};
+    int start_code = 0;
+    int end_code = 0;
+    bool recorded = false;  // a computation has run since open_editor
+};
 
 // A sample of the curve walk below (count_curve_samples): its index, the
 // global parameter, the point, and the node that starts its segment.
@@ -136,6 +159,7 @@ struct editor_snapshot {
     double cliss_c2 = 0.0;
     double cliss_c3 = 0.0;
     calc_settings settings;
+    calc_input input;  // what the last computation started from
 };
 
 struct editor_state;
@@ -169,6 +193,7 @@ struct editor_state {
     double cliss_c2 = 0.5;     // Cliss of the C2 family (13, 14)
     double cliss_c3 = 0.5;     // Cliss of the C3 family (15, 16)
     calc_settings settings;
+    calc_input last_input;     // recorded by recalc_traj
     // The state at the start of the edit in progress, put back when its
     // recomputation is refused (kept here so that its storage is reused).
     editor_snapshot before_edit;
@@ -214,14 +239,20 @@ int end_code_command(const editor_state& ed);
 double& family_cliss(editor_state& ed);
 double family_cliss(const editor_state& ed);
 
-// Recomputes the trajectory from traj and the settings, then stores the end
-// tangent of the last segment in row 1 of the tail. The result says whether
-// the trajectory can be kept: EDIT_OK, or EDIT_CALC_FAILED, EDIT_NOT_FINITE
+// Records last_input, recomputes the trajectory from traj and the settings,
+// then stores the end tangent of the last segment in row 1 of the tail. The
+// result says whether the trajectory can be kept: EDIT_OK, or EDIT_CALC_FAILED, EDIT_NOT_FINITE
 // or EDIT_OUT_OF_RANGE (every coefficient is checked, and every coordinate
 // the renderer draws: samples, handles and passage points). It restores
 // nothing itself: the editing entries below put their state back, and a
 // caller that changes settings directly does so with a snapshot.
 edit_status recalc_traj(editor_state& ed);
+
+// Recomputes from what the last computation started from (last_input:
+// types, end tangents and constraints), so that the trajectory comes out as
+// that computation left it, bit for bit; the constraints picked for the
+// next computation stay in the settings.
+edit_status recalc_recorded(editor_state& ed);
 
 // Checks a computed trajectory as recalc_traj does: EDIT_OK,
 // EDIT_NOT_FINITE or EDIT_OUT_OF_RANGE. Moves the evaluation cursor.
@@ -354,8 +385,10 @@ bool zoom_view(editor_state& ed, double sx, double sy, double factor);
 bool wheel_view(editor_state& ed, double sx, double sy, double notches);
 // Shifts the view by (dx, dy) client pixels.
 bool pan_view(editor_state& ed, double dx, double dy);
-// Shows the whole drawing (trajectory, markers, handles) centred in a client
-// area of width x height pixels with VIEW_FIT_MARGIN on every side. A
+// Shows the whole drawing (trajectory, markers, handles, comb) centred in a
+// client area of width x height pixels with VIEW_FIT_MARGIN on every side;
+// what keeps its size in pixels (crosses, arrow heads, teeth) takes its room
+// first, up to half of it. A
 // drawing without extent (one point) keeps the scale and is centred. False
 // for an empty trajectory or an empty client area.
 bool fit_view(editor_state& ed, int width, int height);

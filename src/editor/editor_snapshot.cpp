@@ -33,6 +33,14 @@ bool same_nodes(const node_snapshot& a, const node_snapshot& b)
            same_bits(a.s0, b.s0) && same_bits(a.slen, b.slen) && same_bits(a.prec, b.prec);
 }
 
+bool same_input(const calc_input& a, const calc_input& b)
+{
+    return a.recorded == b.recorded && a.types == b.types && a.start_code == b.start_code &&
+           a.end_code == b.end_code && same_bits(a.start_tangent[0], b.start_tangent[0]) &&
+           same_bits(a.start_tangent[1], b.start_tangent[1]) && same_bits(a.end_tangent[0], b.end_tangent[0]) &&
+           same_bits(a.end_tangent[1], b.end_tangent[1]);
+}
+
 bool same_settings(const calc_settings& a, const calc_settings& b)
 {
     return a.start_code == b.start_code && a.end_code == b.end_code && a.cont_type == b.cont_type &&
@@ -68,6 +76,7 @@ void take_snapshot(const editor_state& ed, editor_snapshot& snap)
     snap.cliss_c2 = ed.cliss_c2;
     snap.cliss_c3 = ed.cliss_c3;
     snap.settings = ed.settings;
+    snap.input = ed.last_input;
 }
 
 void restore_snapshot(editor_state& ed, const editor_snapshot& snap)
@@ -108,6 +117,7 @@ void restore_snapshot(editor_state& ed, const editor_snapshot& snap)
     ed.cliss_c2 = snap.cliss_c2;
     ed.cliss_c3 = snap.cliss_c3;
     ed.settings = snap.settings;
+    ed.last_input = snap.input;
 }
 
 bool same_snapshot(const editor_snapshot& a, const editor_snapshot& b)
@@ -124,5 +134,5 @@ bool same_snapshot(const editor_snapshot& a, const editor_snapshot& b)
            same_bits(a.walk_step, b.walk_step) && a.cursor == b.cursor && a.cur == b.cur &&
            a.pending == b.pending && a.cont_cmd == b.cont_cmd && a.n_radio == b.n_radio &&
            same_bits(a.c1n1, b.c1n1) && same_bits(a.cmuc, b.cmuc) && same_bits(a.cliss_c2, b.cliss_c2) &&
-           same_bits(a.cliss_c3, b.cliss_c3) && same_settings(a.settings, b.settings);
+           same_bits(a.cliss_c3, b.cliss_c3) && same_settings(a.settings, b.settings) && same_input(a.input, b.input);
 }

@@ -18,6 +18,7 @@ void open_editor(editor_state& ed)
     ed.cliss_c2 = 0.5;
     ed.cliss_c3 = 0.5;
     ed.settings = calc_settings{};
+    ed.last_input = calc_input{};
     ed.comb = false;
     ed.comb_scale = 0.0;
     ed.view = view_xf{};

@@ -122,6 +122,27 @@ void view_steps(HWND hwnd, int id)
         invalidate(hwnd);
 }
 
+// The commands of files and steps, which settle any step in progress
+// themselves.
+bool file_command(int id)
+{
+    switch (id) {
+    case CMD_OPEN: command_open(); return true;
+    case CMD_SAVE: command_save(); return true;
+    case CMD_SAVE_AS: command_save_as(); return true;
+    case CMD_EXPORT: command_export(); return true;
+    case CMD_RECOVER: command_recover(); return true;
+    case CMD_UNDO: undo_step(); return true;
+    case CMD_REDO: redo_step(); return true;
+    default: return false;
+    }
+}
+
+bool drag_state(int pending)
+{
+    return pending == PEND_POINT || pending == PEND_START_TGT || pending == PEND_END_TGT || pending == PEND_PREC;
+}
+
 void command(HWND hwnd, int id)
 {
     if (id >= CMD_C2 && id <= CMD_C3_SMOOTH) {
@@ -210,6 +231,23 @@ void copy_drawing(HWND owner, void (*draw)(HDC hdc))
     CloseClipboard();
 }
 
+void show_work()
+{
+    sync_controls();
+    check_constraints();
+    invalidate_views();
+}
+
+void show_document(const calc_document& doc)
+{
+    shell_state& sh = shell();
+    load_document(sh.ed, doc);
+    sh.pos_c1n1 = pos_from_c1n1(sh.ed.c1n1);
+    sh.pos_cmuc = pos_from_unit(sh.ed.cmuc);
+    sh.pos_cliss = pos_from_unit(family_cliss(sh.ed));
+    show_work();
+}
+
 void begin_change()
 {
     shell_state& sh = shell();
@@ -253,6 +291,10 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         check_constraints();
         sh.dialog = CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_SCHEMES), nullptr, scheme_dlg_proc, 0);
         ShowWindow(sh.dialog, SW_SHOW);
+        // a new work: no document, no steps
+        sh.doc_path.clear();
+        sh.saved_text = work_text(ed);
+        clear_steps();
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -265,15 +307,25 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_COMMAND:
+    case WM_COMMAND: {
+        if (file_command(LOWORD(wparam))) {
+            if (IsWindow(hwnd))
+                check_constraints();
+            return 0;
+        }
+        const command_step step;
         begin_change();
         command(hwnd, LOWORD(wparam));
         end_change();
         if (IsWindow(hwnd))
             check_constraints();
         return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
+        // a press begins a step, which its release ends
+        close_step();
+        open_step();
         // The position as two unsigned 16-bit values.
         const double x = LOWORD(std::uintptr_t(lparam));
         const double y = HIWORD(std::uintptr_t(lparam));
@@ -293,6 +345,7 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         button_release(ed);
+        close_step();
         return 0;
     case WM_MBUTTONDOWN:
         begin_pan(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)));
@@ -309,6 +362,9 @@ LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         return 0;
     }
     case WM_MOUSEMOVE: {
+        // a drag whose button was released outside the window goes on
+        if (drag_state(ed.pending))
+            open_step();
         const gesture_outcome g = pointer_move(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)));
         return press_outcome(hwnd, g, msg, wparam, lparam);
     }

@@ -5,7 +5,18 @@
 namespace {
 
 const MENU_RESOURCE menu_spline = {
-    {"Fenêtre", {{"Copier\tCtrl+C", CMD_COPY}, {"Fin", CMD_QUIT}}},
+    {"Fenêtre",
+     {{"Ouvrir…\tCtrl+O", CMD_OPEN},
+      {"Enregistrer\tCtrl+S", CMD_SAVE},
+      {"Enregistrer sous…\tCtrl+Shift+S", CMD_SAVE_AS},
+      {"Exporter…", CMD_EXPORT},
+      {"Reprendre la dernière session", CMD_RECOVER},
+      MENU_SEPARATOR,
+      {"Annuler\tCtrl+Z", CMD_UNDO, MF_GRAYED},
+      {"Rétablir\tCtrl+Y", CMD_REDO, MF_GRAYED},
+      MENU_SEPARATOR,
+      {"Copier\tCtrl+C", CMD_COPY},
+      {"Fin", CMD_QUIT}}},
     {"Type continuité",
      {{"Continuité C2 ", CMD_C2}, {"C2 lissante", CMD_C2_SMOOTH}, {"Continuité C3", CMD_C3},
       {"C3 lissante", CMD_C3_SMOOTH}}},
@@ -70,6 +81,12 @@ const DIALOG_RESOURCE schemes_dialog = {
 };
 
 const ACCEL_RESOURCE accel_spline = {
+    {FVIRTKEY | FCONTROL, 'O', CMD_OPEN},
+    {FVIRTKEY | FCONTROL, 'S', CMD_SAVE},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'S', CMD_SAVE_AS},
+    {FVIRTKEY | FCONTROL, 'Z', CMD_UNDO},
+    {FVIRTKEY | FCONTROL, 'Y', CMD_REDO},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'Z', CMD_REDO},
     {FVIRTKEY | FCONTROL, 'C', CMD_COPY},
     {FVIRTKEY, VK_F1, CMD_HELP},
     // The view: the digit row and the keypad; "+" with or without Shift,

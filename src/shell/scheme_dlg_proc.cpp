@@ -231,12 +231,19 @@ INT_PTR scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
         shell().dialog = dlg;
         return init_dialog(dlg);
     case WM_COMMAND: {
+        const command_step step;
         begin_change();
         const INT_PTR r = command(LOWORD(wparam));
         end_change();
         return r;
     }
     case WM_VSCROLL: {
+        // one movement of a bar, however many positions, is one step
+        if (LOWORD(wparam) == SB_ENDSCROLL) {
+            close_step();
+            return 0;
+        }
+        open_step();
         begin_change();
         const INT_PTR r = vscroll(wparam, lparam);
         end_change();

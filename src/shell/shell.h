@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "tools/calc_document.h"
 #include "eval/eval.h"
 #include "win32/win32.h"
 
@@ -127,6 +128,13 @@ void invalidate_views();
 // Puts a drawing on the clipboard as an enhanced metafile.
 void copy_drawing(HWND owner, void (*draw)(HDC hdc));
 
+// The whole editor state and the dialog's scroll positions, as an undo step
+// keeps them.
+struct work_step {
+    editor_snapshot state;
+    int pos[3] = {0, 0, 0};  // pos_c1n1, pos_cmuc, pos_cliss
+};
+
 // --- Shell state: one instance for the run.
 struct shell_state {
     HINSTANCE instance = nullptr;
@@ -151,6 +159,23 @@ struct shell_state {
     int pos_cmuc = 0;
     int pos_cliss = 0;
     editor_state ed;
+    // The document: its file (empty while there is none) and the text of
+    // the work as last opened or saved there, to tell unsaved changes.
+    std::string doc_path;
+    std::string saved_text;
+    // Undo and redo: the work before each step, and after each undone one.
+    std::vector<work_step> undo_steps;
+    std::vector<work_step> redo_steps;
+    bool step_open = false;    // a step is in progress, begun from step_before
+    work_step step_before;
+    std::string step_before_text;  // its work_text
+    // The last session as it was when the program started, for
+    // "Reprendre la dernière session"; empty when there was none.
+    std::string previous_session;
+    bool session_warned = false;  // the last session could not be written once
+    // Called with the temporary file of a save once it is written, before it
+    // is checked and put in place (tests use it to interfere).
+    void (*save_hook)(const std::string& temp_path) = nullptr;
     // The change in progress (begin_change .. end_change): the state to put
     // back when one of its recomputations is refused.
     int change_depth = 0;
@@ -168,6 +193,94 @@ double unit_from_pos(int p);       // Cmuc and Cliss
 int pos_from_unit(double v);       // Cmuc and Cliss
 // The value text of a weight: four decimals.
 std::string format_weight(double v);
+
+// --- The work as a document (document.cpp).
+// The editor's trajectory, settings and weights as a document that
+// orvanel-calc computes to the same trajectory.
+calc_document document_of(const editor_state& ed);
+// Replaces the editor's work by the document's (pending idle) and
+// recomputes once.
+void load_document(editor_state& ed, const calc_document& doc);
+// Every number of the computed trajectory is finite.
+bool trajectory_finite(const editor_state& ed);
+
+// --- Files (file_commands.cpp). Every file is written to a temporary file in
+// its folder, checked and renamed over the target, so that a failed or
+// interrupted write leaves the previous file whole.
+
+// The folder of the last-session file: %LOCALAPPDATA%\Orvanel on Windows,
+// else $XDG_STATE_HOME/orvanel, by default ~/.local/state/orvanel.
+std::string state_folder();
+std::string session_path();  // state_folder()/derniere-session.json
+// Writes text to path as above; on failure returns false with the reason
+// in French.
+bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason);
+// Reads a whole file; on failure returns false with the reason in French.
+bool read_file(const std::string& path, std::string& text, std::string& reason);
+
+// The commands of the "Fenêtre" menu that handle files. A failure shows a
+// message box with the reason and leaves the work as it was.
+bool open_document(const std::string& path);  // also `orvanel FILE`
+bool save_document(const std::string& path);
+void command_open();
+bool command_save();     // "Save as" while there is no document
+bool command_save_as();
+void command_export();
+void command_recover();
+// The caption: "Orvanel", or "Orvanel - name.json" led by "*" while the
+// document has unsaved changes.
+void show_caption();
+bool work_modified();
+// Remembers the last session, if any, before this run writes its own.
+void keep_previous_session();
+
+// --- Steps of the work (history.cpp): undo, redo, unsaved changes and the
+// last-session file. An input that may change the work opens a step (the
+// work before it is kept); its end closes it, and a step that changed the
+// trajectory or what shapes it becomes one undo step, written to the
+// last-session file. Selecting a point is no change.
+void open_step();    // no effect while a step is open
+void close_step();   // no effect while none is open
+// A command as one step, whatever it sends to other windows meanwhile: the
+// outermost of nested commands closes any step in progress, opens its own
+// and closes it at its end.
+struct command_step {
+    command_step();
+    ~command_step();
+    command_step(const command_step&) = delete;
+    command_step& operator=(const command_step&) = delete;
+};
+void undo_step();
+void redo_step();
+// Forgets every step (a document opened or resumed starts a new history).
+void clear_steps();
+// Greys "Annuler" / "Rétablir" when there is nothing to take back or redo.
+void show_step_commands();
+// Writes the work to the last-session file (removed while the work is empty).
+void write_session();
+// The text a step or the unsaved-changes test compares: the work as it is
+// on the screen, without the current point.
+std::string work_text(const editor_state& ed);
+
+// Replaces the work by a document: the editor, the menu check marks, the
+// scheme dialog's radios, scroll bars and caption, and a redraw.
+void show_document(const calc_document& doc);
+// Shows the editor's continuity, constraints, schemes and weights in the
+// menu and the scheme dialog, and redraws.
+void show_work();
+
+// --- Export (export.cpp).
+// The drawing, from the renderer's line records, as an SVG picture of the
+// window's client area (pixel centres, black one-pixel lines on white).
+std::string svg_of_drawing(const surface& s, int width, int height);
+// Samples at equal arc-length steps: a header line "s,x,y,u,kappa", then
+// csv_sample_count + 1 lines (s from 0 to the length), numbers with a dot
+// and every digit needed to read back the same double; kappa is "nan" where
+// the curvature is undefined. Only the header for fewer than two points.
+inline constexpr int CSV_MIN_SAMPLES = 200;
+inline constexpr int CSV_SAMPLES_PER_SEGMENT = 10;
+int csv_sample_count(int segments);
+std::string csv_of_samples(const calc_document& doc);
 
 // --- Window and dialog procedures.
 LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -196,4 +309,7 @@ void end_change();
 // the help window, whose keys are its own (Ctrl+C copies its text).
 HWND create_main_window(HINSTANCE instance);
 int run_message_loop();
+// The file named on the command line (the whole line, without surrounding
+// spaces and quotes), or empty.
+std::string file_argument(const char* cmdline);
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show);

@@ -18,6 +18,8 @@ HWND create_main_window(HINSTANCE instance)
 {
     shell_state& sh = shell();
     sh.instance = instance;
+    keep_previous_session();
+    sh.session_warned = false;
     register_resources();
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
@@ -60,10 +62,25 @@ int run_message_loop()
     return int(msg.wParam);
 }
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
+std::string file_argument(const char* cmdline)
+{
+    std::string s = cmdline != nullptr ? cmdline : "";
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.pop_back();
+    std::size_t start = s.find_first_not_of(" \t");
+    s = start == std::string::npos ? std::string() : s.substr(start);
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
+        s = s.substr(1, s.size() - 2);
+    return s;
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdline, int show)
 {
     HWND hwnd = create_main_window(instance);
     ShowWindow(hwnd, show);
     UpdateWindow(hwnd);
+    const std::string file = file_argument(cmdline);
+    if (!file.empty())
+        open_document(file);
     return run_message_loop();
 }

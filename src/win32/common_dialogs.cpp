@@ -21,7 +21,8 @@ QWidget* owner_widget(HWND hwnd) {
   return rec->top->window();
 }
 
-// "Description\0*.a;*.b\0...\0\0" as Qt name filters "Description (*.a *.b)".
+// "Description\0*.a;*.b\0...\0\0" as Qt name filters "Description (*.a *.b)";
+// a description that shows its patterns already is kept as it is.
 QStringList name_filters(LPCSTR filter) {
   QStringList out;
   if (!filter) return out;
@@ -33,7 +34,10 @@ QStringList name_filters(LPCSTR filter) {
     p += patterns.size() + 1;
     for (char& c : patterns)
       if (c == ';') c = ' ';
-    out << qstr(description + " (" + patterns + ")");
+    const std::string shown = "(" + patterns + ")";
+    const bool has_patterns = description.size() >= shown.size() &&
+                              description.compare(description.size() - shown.size(), shown.size(), shown) == 0;
+    out << qstr(has_patterns ? description : description + " " + shown);
   }
   return out;
 }

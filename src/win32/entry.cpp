@@ -1,5 +1,7 @@
 // Program entry: the Qt application around the program's WinMain.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +38,11 @@ int Win32Main(int argc, char** argv, WINMAIN winmain) {
   {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs (file dialogs, message boxes) speak French, as the
+    // layer's texts do, when the translations are installed.
+    QTranslator french;
+    if (french.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      app.installTranslator(&french);
     w32::install_input_hooks();
     std::string cmdline;
     for (int i = 1; i < argc; ++i) {

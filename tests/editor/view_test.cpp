@@ -71,7 +71,7 @@ std::vector<pixel> point_pixels(const editor_state& ed)
 // A scene placed by a user working at the editor's view: 3 to 8 points
 // appended with Ctrl + right presses at separated client pixels, a
 // continuity type, precision radii of a few pixels in the smoothing modes,
-// and now and then a straight line or an arc.
+// now and then a straight line or an arc, and the curvature comb or not.
 void build_scene(editor_state& ed, const view_xf& v, Rng& rng)
 {
     open_editor(ed);
@@ -95,6 +95,7 @@ void build_scene(editor_state& ed, const view_xf& v, Rng& rng)
         const segtraj* m = ed.traj->tail->prev;
         toggle_circle(ed, m->pt[0], m->pt[1]);
     }
+    ed.comb = rng() % 2 == 0;
     recalc_traj(ed);
 }
 
@@ -104,6 +105,7 @@ void copy_transformed(const editor_state& src, const view_xf& v, editor_state& d
 {
     open_editor(dst);
     dst.cont_cmd = src.cont_cmd;
+    dst.comb = src.comb;
     for (const segtraj* n = src.traj->head; n != nullptr; n = n->next) {
         const pixel p = screen_of(v, n->pt);
         const double q[2] = {p.x, p.y};
@@ -168,8 +170,8 @@ TEST_F(View, PressesPickAndDragsFollowThePointerAtAnyView)
 }
 
 // The drawing at a view equals the 1:1 drawing of the transformed scene, up
-// to the truncation of each coordinate: crosses and arrow heads keep their
-// pixel size, hexagons and handles scale.
+// to the truncation of each coordinate: crosses, arrow heads and the comb's
+// teeth keep their pixel size, hexagons and handles scale.
 TEST_F(View, DrawingEqualsTheOneToOneDrawingOfTheTransformedScene)
 {
     editor_state moved;
@@ -267,8 +269,8 @@ TEST_F(View, WheelZoomKeepsThePointUnderThePointer)
     }
 }
 
-// Fit shows every point and handle inside the client area, the drawing
-// filling it up to the margin on at least one axis.
+// Fit shows every point and handle inside the client area, the whole
+// drawing within the margin and filling it on at least one axis.
 TEST_F(View, FitPutsTheWholeDrawingInsideTheClientArea)
 {
     for (int round = 0; round < 60; ++round) {
@@ -277,8 +279,9 @@ TEST_F(View, FitPutsTheWholeDrawingInsideTheClientArea)
         ASSERT_FALSE(HasFatalFailure());
         // Anywhere, at any zoom, before fitting.
         ed.view = random_view(rng);
-        const int w = 200 + static_cast<int>(rng() % 1400);
-        const int h = 150 + static_cast<int>(rng() % 1000);
+        // Room enough for the comb's teeth (80 pixels each side) within half of it.
+        const int w = 400 + static_cast<int>(rng() % 1200);
+        const int h = 360 + static_cast<int>(rng() % 840);
         const std::string what = describe(v) + " client " + std::to_string(w) + "x" + std::to_string(h);
         ASSERT_TRUE(fit_view(ed, w, h)) << what;
         for (const pixel& p : point_pixels(ed)) {
@@ -289,15 +292,20 @@ TEST_F(View, FitPutsTheWholeDrawingInsideTheClientArea)
             ASSERT_TRUE(handle_pos(ed.view, n, hx, hy)) << what;
             EXPECT_TRUE(hx >= 0 && hx < w && hy >= 0 && hy < h) << what << " handle " << hx << "," << hy;
         }
-        // The whole drawing, give or take an arrow head of 11 pixels.
+        // The whole drawing, with its crosses, arrow heads and comb teeth,
+        // inside the margin, filling it on one axis.
         surface s;
         draw_traj(ed, s);
         int x0 = w, y0 = h, x1 = 0, y1 = 0;
         for (const surface_op& op : s.ops) {
+            if (op.op == SURF_PEN)
+                continue;
             x0 = std::min(x0, op.x), y0 = std::min(y0, op.y);
             x1 = std::max(x1, op.x), y1 = std::max(y1, op.y);
         }
-        EXPECT_TRUE(x0 >= -11 && y0 >= -11 && x1 <= w + 11 && y1 <= h + 11) << what;
+        const double mx = 0.05 * w - 2, my = 0.05 * h - 2;
+        EXPECT_TRUE(x0 >= mx && y0 >= my && x1 <= w - mx && y1 <= h - my)
+            << what << " drawing " << x0 << "," << y0 << " " << x1 << "," << y1;
         EXPECT_TRUE(x1 - x0 >= 0.9 * w - 2 || y1 - y0 >= 0.9 * h - 2) << what;
     }
 }

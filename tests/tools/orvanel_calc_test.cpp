@@ -500,6 +500,12 @@ TEST(OrvanelCalc, SinglePointAndDefaults)
     EXPECT_EQ(curv.doc["curvature"], json({{0.0, nullptr, nullptr}, {0.0, nullptr, nullptr}, {0.0, nullptr, nullptr}}));
     EXPECT_EQ(curv.doc["joints"], json::array());
 
+    // the program's own keys are accepted and change nothing
+    const json two = {{"points", {{0.0, 0.0}, {10.0, 5.0}}}, {"samples", 4}};
+    json with_editor = two;
+    with_editor["editor"] = {{"n_radio", 1009}, {"anything", {1, 2}}};
+    EXPECT_EQ(calc_ok(with_editor).doc, calc_ok(two).doc);
+
     const run_result help = run_calc("", {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: orvanel-calc"), std::string::npos);
@@ -521,6 +527,7 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
         {"{}", "no points"},
         {R"({"points": []})", "no points"},
         {"{" + two + R"(, "colour": 3})", "unknown key \"colour\""},
+        {"{" + two + R"(, "editor": [1]})", "\"editor\" must be an object"},
         {"{" + two + R"(, "settings": {"speed": 1}})", "unknown key \"settings.speed\""},
         {"{" + two + R"(, "types": ["poly", "spline"]})", "unknown name \"spline\""},
         {"{" + two + R"(, "settings": {"start": "free"}})", "unknown name \"free\""},

@@ -96,7 +96,7 @@ void answer_file_dialog(file_dialog_view& view, std::function<void(QFileDialog*)
   });
 }
 
-constexpr char filter[] = "Documents Orvanel\0*.json\0Image SVG\0*.svg\0Tous les fichiers\0*.*\0";
+constexpr char filter[] = "Documents Orvanel\0*.json\0Image SVG\0*.svg\0Tous les fichiers (*.*)\0*.*\0";
 
 struct file_request {
   OPENFILENAMEA ofn{};

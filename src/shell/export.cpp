@@ -1,0 +1,80 @@
+// Exported files: the drawing as SVG, samples along arc length as CSV.
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "eval/eval.h"
+#include "shell/shell.h"
+
+namespace {
+
+// The shortest text that reads back to the same double, with a dot.
+std::string number_text(double v)
+{
+    if (!std::isfinite(v))
+        return "nan";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+std::string svg_of_drawing(const surface& s, int width, int height)
+{
+    const std::string w = std::to_string(width);
+    const std::string h = std::to_string(height);
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w + "\" height=\"" + h +
+           "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
+    out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    // one path of the lines through pixel centres, from the current position
+    // as on a device context (the origin at first); a move starts a subpath
+    // only where a line follows it
+    std::string d;
+    bool moved = true;
+    int cx = 0, cy = 0;
+    auto xy = [](int x, int y) { return number_text(x + 0.5) + " " + number_text(y + 0.5); };
+    for (const surface_op& op : s.ops) {
+        if (op.op == SURF_LINE) {
+            if (moved)
+                d += (d.empty() ? "M " : " M ") + xy(cx, cy);
+            d += " L " + xy(op.x, op.y);
+        }
+        moved = op.op == SURF_MOVE;
+        cx = op.x;
+        cy = op.y;
+    }
+    if (!d.empty())
+        out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\" stroke-linecap=\"butt\"/>\n";
+    out += "</svg>\n";
+    return out;
+}
+
+int csv_sample_count(int segments)
+{
+    return std::max(CSV_MIN_SAMPLES, CSV_SAMPLES_PER_SEGMENT * segments);
+}
+
+std::string csv_of_samples(const calc_document& doc)
+{
+    editor_state ed;
+    load_document(ed, doc);
+    trajlist* t = ed.traj;
+    std::string out = "s,x,y,u,kappa\n";
+    if (t->count < 2)
+        return out;
+    gens_trajlist(t, arc_table_step);
+    const int n = csv_sample_count(t->count - 1);
+    std::vector<curv_sample> curv;
+    curvs_trajlist(t, n, curv);
+    inits_trajlist(t);
+    for (const curv_sample& c : curv) {
+        double p[2];
+        pts_trajlist(p, c.s, t);
+        const double u = s2u_trajlist(c.s, t);
+        out += number_text(c.s) + "," + number_text(p[0]) + "," + number_text(p[1]) + "," + number_text(u) + "," +
+               (c.c.defined ? number_text(c.c.kappa) : std::string("nan")) + "\n";
+    }
+    return out;
+}

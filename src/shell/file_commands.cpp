@@ -1,0 +1,366 @@
+// Opening, saving, exporting and resuming: the file commands of the
+// "Fenêtre" menu, the caption and the last-session folder.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "shell/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char document_filter[] = "Documents Orvanel (*.json)\0*.json\0Tous les fichiers (*.*)\0*.*\0";
+constexpr char export_filter[] = "Image SVG (*.svg)\0*.svg\0Échantillons CSV (*.csv)\0*.csv\0";
+
+std::string errno_reason(int e)
+{
+    switch (e) {
+    case ENOENT: return "dossier ou fichier introuvable";
+    case EACCES:
+    case EPERM: return "accès refusé";
+    case EROFS: return "support en lecture seule";
+    case ENOSPC: return "plus de place sur le disque";
+    case EISDIR: return "le nom est celui d'un dossier";
+    case ENOTDIR: return "le chemin passe par un fichier qui n'est pas un dossier";
+    case EEXIST: return "un fichier de ce nom existe déjà";
+    case ENAMETOOLONG: return "nom trop long";
+    default: return std::strerror(e);
+    }
+}
+
+std::string file_name(const std::string& path)
+{
+    return fs::path(path).filename().string();
+}
+
+// "« name »" for messages.
+std::string quoted_name(const std::string& path)
+{
+    return "« " + file_name(path) + " »";
+}
+
+void error_box(const std::string& text, const char* caption)
+{
+    MessageBoxA(shell().main, text.c_str(), caption, MB_OK | MB_ICONERROR);
+}
+
+// The file a dialog chose, or empty when it was cancelled.
+std::string choose_file(bool save, const char* title, const char* filter, const char* ext, DWORD& filter_index,
+                        const std::string& initial)
+{
+    char buf[4096] = {};
+    std::snprintf(buf, sizeof buf, "%s", initial.c_str());
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = shell().main;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = filter_index;
+    ofn.lpstrFile = buf;
+    ofn.nMaxFile = sizeof buf;
+    ofn.lpstrTitle = title;
+    ofn.lpstrDefExt = ext;
+    ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST
+                     : OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    const BOOL ok = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+    if (!ok)
+        return {};
+    filter_index = ofn.nFilterIndex;
+    return buf;
+}
+
+// Before the work is replaced: unsaved changes are saved, dropped, or the
+// replacement is given up (false).
+bool unsaved_changes_settled(const char* caption)
+{
+    shell_state& sh = shell();
+    if (!work_modified() || sh.ed.traj->count == 0)
+        return true;
+    const std::string what = sh.doc_path.empty() ? "de la trajectoire" : "de " + quoted_name(sh.doc_path);
+    const std::string question = "Enregistrer les modifications " + what + " ?";
+    switch (MessageBoxA(sh.main, question.c_str(), caption, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return command_save();
+    case IDNO: return true;
+    default: return false;
+    }
+}
+
+// The document of a text, checked as orvanel-calc checks it and computed
+// once aside; false with the reason in French when it is refused.
+bool document_of_text(const std::string& text, calc_document& doc, std::string& reason)
+{
+    try {
+        doc = read_document(text);
+    } catch (const request_error& e) {
+        reason = french_reason(e.what());
+        return false;
+    }
+    editor_state trial;
+    load_document(trial, doc);
+    if (!trajectory_finite(trial)) {
+        reason = french_reason("the computation gave a non-finite value");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string state_folder()
+{
+#ifdef _WIN32
+    const char* local = std::getenv("LOCALAPPDATA");
+    return (fs::path(local && *local ? local : ".") / "Orvanel").string();
+#else
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && *state == '/')
+        return (fs::path(state) / "orvanel").string();
+    const char* home = std::getenv("HOME");
+    return (fs::path(home && *home ? home : ".") / ".local" / "state" / "orvanel").string();
+#endif
+}
+
+std::string session_path()
+{
+    return (fs::path(state_folder()) / "derniere-session.json").string();
+}
+
+bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason)
+{
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    // a name of its own in the same folder, so that the rename stays on one disk
+    static unsigned serial = 0;
+    const fs::path temp =
+        folder / ("." + target.filename().string() + ".tmp" + std::to_string(unsigned(std::rand()) ^ ++serial));
+    std::error_code ec;
+    if (fs::is_directory(target, ec)) {
+        reason = errno_reason(EISDIR);
+        return false;
+    }
+    FILE* f = std::fopen(temp.string().c_str(), "wb");
+    if (f == nullptr) {
+        reason = errno_reason(errno);
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    int e = errno;
+#ifdef _WIN32
+    ok = ok && _commit(_fileno(f)) == 0;
+#else
+    ok = ok && fsync(fileno(f)) == 0;  // on the disk before it replaces the old file
+#endif
+    if (!ok)
+        e = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && shell().save_hook != nullptr)
+        shell().save_hook(temp.string());
+    if (ok) {
+        // what is about to replace the target must be exactly the text
+        std::string back, unused;
+        if (!read_file(temp.string(), back, unused) || back != text) {
+            fs::remove(temp, ec);
+            reason = "le fichier temporaire a changé pendant l'enregistrement";
+            return false;
+        }
+        fs::rename(temp, target, ec);
+        if (!ec)
+            return true;
+        e = ec.value();
+    }
+    fs::remove(temp, ec);
+    reason = errno_reason(e);
+    return false;
+}
+
+bool read_file(const std::string& path, std::string& text, std::string& reason)
+{
+    std::error_code ec;
+    if (fs::is_directory(fs::path(path), ec)) {
+        reason = errno_reason(EISDIR);
+        return false;
+    }
+    std::ifstream in(fs::path(path), std::ios::binary);
+    if (!in) {
+        reason = errno_reason(errno ? errno : ENOENT);
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        reason = "erreur de lecture";
+        return false;
+    }
+    return true;
+}
+
+bool work_modified()
+{
+    const shell_state& sh = shell();
+    return sh.ed.traj != nullptr && work_text(sh.ed) != sh.saved_text;
+}
+
+void show_caption()
+{
+    const shell_state& sh = shell();
+    if (sh.main == nullptr)
+        return;
+    std::string caption = MAIN_CLASS;
+    if (!sh.doc_path.empty())
+        caption = (work_modified() ? "*" : "") + caption + " - " + file_name(sh.doc_path);
+    SetWindowTextA(sh.main, caption.c_str());
+}
+
+bool open_document(const std::string& path)
+{
+    shell_state& sh = shell();
+    std::string text, reason;
+    calc_document doc;
+    if (!read_file(path, text, reason) || !document_of_text(text, doc, reason)) {
+        error_box("Impossible d'ouvrir " + quoted_name(path) + " :\n" + reason + ".", "Ouvrir");
+        return false;
+    }
+    doc.editor.path.clear();
+    doc.editor.modified = false;
+    show_document(doc);
+    clear_steps();
+    sh.doc_path = fs::absolute(fs::path(path)).string();
+    sh.saved_text = work_text(sh.ed);
+    show_caption();
+    write_session();
+    return true;
+}
+
+bool save_document(const std::string& path)
+{
+    shell_state& sh = shell();
+    if (sh.ed.traj->count == 0) {
+        error_box("La trajectoire est vide : il n'y a rien à enregistrer.", "Enregistrer");
+        return false;
+    }
+    close_step();
+    calc_document doc = document_of(sh.ed);
+    std::string reason;
+    if (!write_file_atomically(path, write_document(doc), reason)) {
+        error_box("Impossible d'enregistrer " + quoted_name(path) + " :\n" + reason + ".\nLe travail n'est pas enregistré.",
+                  "Enregistrer");
+        show_caption();
+        return false;
+    }
+    sh.doc_path = fs::absolute(fs::path(path)).string();
+    sh.saved_text = work_text(sh.ed);
+    show_caption();
+    write_session();
+    return true;
+}
+
+void command_open()
+{
+    close_step();
+    if (!unsaved_changes_settled("Ouvrir"))
+        return;
+    DWORD index = 1;
+    const std::string path = choose_file(false, "Ouvrir", document_filter, "json", index, "");
+    if (!path.empty())
+        open_document(path);
+}
+
+bool command_save()
+{
+    const shell_state& sh = shell();
+    if (sh.doc_path.empty())
+        return command_save_as();
+    return save_document(sh.doc_path);
+}
+
+bool command_save_as()
+{
+    shell_state& sh = shell();
+    if (sh.ed.traj->count == 0)
+        return save_document("");  // says why there is nothing to save
+    DWORD index = 1;
+    const std::string initial = sh.doc_path.empty() ? "trajectoire.json" : sh.doc_path;
+    const std::string path = choose_file(true, "Enregistrer sous", document_filter, "json", index, initial);
+    return !path.empty() && save_document(path);
+}
+
+void command_export()
+{
+    shell_state& sh = shell();
+    close_step();
+    DWORD index = 1;
+    std::string initial = "trajectoire.svg";
+    if (!sh.doc_path.empty())
+        initial = fs::path(sh.doc_path).replace_extension(".svg").string();
+    const std::string path = choose_file(true, "Exporter", export_filter, "svg", index, initial);
+    if (path.empty())
+        return;
+    std::string ext = fs::path(path).extension().string();
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const bool csv = ext == ".csv" || (ext != ".svg" && index == 2);
+    std::string text;
+    if (csv) {
+        if (sh.ed.traj->count < 2) {
+            error_box("Il faut au moins deux points pour exporter des échantillons.", "Exporter");
+            return;
+        }
+        text = csv_of_samples(document_of(sh.ed));
+    } else {
+        surface s;
+        draw_traj(sh.ed, s);
+        RECT r{};
+        GetClientRect(sh.main, &r);
+        text = svg_of_drawing(s, r.right - r.left, r.bottom - r.top);
+    }
+    std::string reason;
+    if (!write_file_atomically(path, text, reason))
+        error_box("Impossible d'exporter " + quoted_name(path) + " :\n" + reason + ".", "Exporter");
+}
+
+void keep_previous_session()
+{
+    shell_state& sh = shell();
+    std::string reason;
+    sh.previous_session.clear();
+    if (!read_file(session_path(), sh.previous_session, reason))
+        sh.previous_session.clear();
+}
+
+void command_recover()
+{
+    shell_state& sh = shell();
+    close_step();
+    const char* caption = "Reprendre la dernière session";
+    if (sh.previous_session.empty()) {
+        MessageBoxA(sh.main, "Aucune session précédente à reprendre.", caption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    calc_document doc;
+    std::string reason;
+    if (!document_of_text(sh.previous_session, doc, reason)) {
+        error_box("Impossible de reprendre la dernière session :\n" + reason + ".", caption);
+        return;
+    }
+    if (!unsaved_changes_settled(caption))
+        return;
+    show_document(doc);
+    clear_steps();
+    sh.doc_path = doc.editor.path;
+    // the work is unsaved unless the session said it matched its document
+    sh.saved_text = doc.editor.modified || sh.doc_path.empty() ? std::string() : work_text(sh.ed);
+    show_caption();
+    write_session();
+}

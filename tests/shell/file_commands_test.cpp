@@ -1,0 +1,437 @@
+// Files of the work as a user meets them: open, save, save as, export,
+// resuming the last session, the caption, and what a bad file or a failed
+// save does (a message, and the work as it was).
+#include "shell_fixture.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "editor_compare.h"
+#include "support/modal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void spit(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The texts of the message boxes shown while `act` runs, each answered
+// with its button `answer`.
+std::vector<std::string> boxes_during(const std::function<void()>& act, const char* answer = "OK")
+{
+    std::vector<std::string> texts;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        texts.push_back(box->text().toStdString());
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QString::fromUtf8(answer)) {
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << "no button " << answer;
+        box->buttons().front()->click();
+    });
+    watch.start();
+    act();
+    return texts;
+}
+
+class files : public shell_fixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(state.isValid());
+        setenv("XDG_STATE_HOME", state.path().toUtf8().constData(), 1);
+        shell().save_hook = nullptr;
+        shell_fixture::SetUp();
+    }
+    void TearDown() override
+    {
+        shell().save_hook = nullptr;
+        shell_fixture::TearDown();
+    }
+    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+    std::string session() const { return state.filePath("orvanel/derniere-session.json").toStdString(); }
+    // Some work in every kind of setting.
+    void make_work()
+    {
+        add_points({{100, 300}, {250, 120}, {400, 320}, {560, 150}, {650, 300}});
+        send_command(main, CMD_C3);
+        SendMessageA(dialog, WM_COMMAND, IDC_N_656MINC, 0);
+        vscroll(IDC_WEIGHT_BAR, SB_THUMBPOSITION, 20000);
+        vscroll(IDC_WEIGHT_BAR, SB_ENDSCROLL);
+        send_command(main, CMD_START_TANGENT);
+    }
+    QTemporaryDir dir;
+    QTemporaryDir state;
+};
+
+TEST_F(files, save_and_open_give_back_the_work_the_menu_and_the_dialog)
+{
+    make_work();
+    const std::string file = path("courbe.json");
+    ASSERT_TRUE(save_document(file));
+    EXPECT_EQ(window_text(main), "Orvanel - courbe.json");
+    EXPECT_FALSE(work_modified());
+    const std::string saved = work_text(shell().ed);
+    editor_state reference;
+    load_document(reference, read_document(slurp(file)));
+    EXPECT_EQ(editor_difference(reference, shell().ed), "");
+
+    // a change marks the document, its undo unmarks it
+    add_points({{700, 100}});
+    EXPECT_EQ(window_text(main), "*Orvanel - courbe.json");
+    send_command(main, CMD_UNDO);
+    EXPECT_EQ(window_text(main), "Orvanel - courbe.json");
+
+    // a new start forgets everything; opening brings it all back
+    start();
+    EXPECT_EQ(window_text(main), "Orvanel");
+    ASSERT_TRUE(open_document(file));
+    EXPECT_EQ(work_text(shell().ed), saved);
+    EXPECT_EQ(editor_difference(reference, shell().ed), "");
+    EXPECT_EQ(window_text(main), "Orvanel - courbe.json");
+    EXPECT_TRUE(menu_checked(CMD_C3));
+    EXPECT_FALSE(menu_checked(CMD_C2));
+    EXPECT_EQ(window_text(dialog), "Tous modes opérants en continuité C3");
+    EXPECT_EQ(checked_radios(IDC_N_FIRST, IDC_N_LAST), std::vector<int>{IDC_N_656MINC});
+    EXPECT_TRUE(visible(IDC_WEIGHT_BAR));
+    EXPECT_EQ(dlg_text(IDC_WEIGHT_LABEL), "C1N1");
+    EXPECT_EQ(shell().pos_c1n1, 20000);
+    EXPECT_EQ(GetScrollPos(GetDlgItem(dialog, IDC_WEIGHT_BAR), SB_CTL), 20000);
+    EXPECT_EQ(dlg_text(IDC_WEIGHT_VALUE), format_weight(c1n1_from_pos(20000)));
+    EXPECT_EQ(GetMenuState(GetMenu(main), CMD_UNDO, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED)
+        << "an opened document starts a new history";
+}
+
+TEST_F(files, a_file_that_is_no_valid_document_leaves_the_work_untouched)
+{
+    make_work();
+    const std::string own = path("a.json");
+    ASSERT_TRUE(save_document(own));
+    add_points({{700, 100}});
+    const std::string before = work_text(shell().ed);
+    const std::string caption = window_text(main);
+    fs::create_directory(path("dossier.json"));
+    struct bad_file {
+        const char* name;
+        std::string text;     // nothing written when empty and the name exists
+        const char* reason;   // in the message
+    };
+    const bad_file cases[] = {
+        {"tronque.json", R"({"points": [[0, 0], [1, 1]], "types": ["poly", )", "n'est pas un JSON valide"},
+        {"texte.json", "des points, pas du JSON", "n'est pas un JSON valide"},
+        {"vide.json", " ", "n'est pas un JSON valide"},
+        {"tableau.json", "[[0, 0], [1, 1]]", "doit être un objet JSON"},
+        {"types.json", R"({"points": [[0, 0], ["1", 1]]})", "points[1][0] doit être un nombre"},
+        {"cle.json", R"({"points": [[0, 0], [1, 1]], "couleur": 1})", "clé inconnue « couleur »"},
+        {"nom.json", R"({"points": [[0, 0], [1, 1]], "settings": {"continuity": "C4"}})", "nom inconnu « C4 »"},
+        {"options.json", R"({"points": [[0, 0], [1, 1]], "settings": {"n_option": 11}})", "doit être un entier de 0 à 10"},
+        {"nombre.json", R"({"points": [[0, 0], [1e999, 1]]})", "dépasse la plage"},
+        {"loin.json", R"({"points": [[0, 0], [2e7, 1]]})", "au-delà de ±1e7"},
+        {"rayon.json", R"({"points": [[0, 0], [1, 1]], "prec": [0, -1]})", "est négatif"},
+        {"aucun.json", R"({"points": []})", "aucun point"},
+        {"egaux.json", R"({"points": [[0, 0], [3, 3], [3, 3]]})", "les points 1 et 2 sont confondus"},
+        {"arc.json", R"({"points": [[0, 0], [3, 3], [6, 0]], "types": ["circle", "poly", "poly"]})",
+         "doit être suivi d'un nœud « circle »"},
+        {"arc3.json", R"({"points": [[0, 0], [3, 3], [6, 0]], "types": ["poly", "circle", "circle"]})",
+         "n'a pas de troisième point"},
+        {"aligne.json", R"({"points": [[0, 0], [3, 3], [6, 6]], "types": ["circle", "circle", "poly"]})",
+         "sont alignés"},
+        {"editeur.json", R"({"points": [[0, 0], [3, 3]], "editor": {"n_radio": 3}})", "editor.n_radio"},
+        {"infini.json", R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
+         "valeur non finie"},
+        {"absent.json", "", "introuvable"},
+        {"dossier.json", "", "dossier"},
+    };
+    for (const bad_file& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(c.name);
+        if (!c.text.empty())
+            spit(file, c.text);
+        bool opened = true;
+        const auto boxes = boxes_during([&] { opened = open_document(file); });
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind(std::string("Impossible d'ouvrir « ") + c.name + " » :\n", 0), 0u) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.reason), std::string::npos) << boxes[0];
+        EXPECT_EQ(work_text(shell().ed), before);
+        EXPECT_EQ(window_text(main), caption);
+        EXPECT_EQ(shell().doc_path, fs::absolute(own).string());
+    }
+}
+
+void replace_temp(const std::string& temp)
+{
+    spit(temp, "{\"points\": [[0, 0]]}");
+}
+
+TEST_F(files, a_failed_save_shows_why_and_keeps_the_previous_file_and_the_work_unsaved)
+{
+    make_work();
+    const std::string file = path("garde.json");
+    ASSERT_TRUE(save_document(file));
+    const std::string previous = slurp(file);
+    add_points({{700, 100}});
+    const std::string work = work_text(shell().ed);
+    spit(path("fichier"), "x");
+    fs::create_directory(path("dossier.json"));
+    struct failure {
+        std::string target;
+        bool replace_during_save;
+        const char* reason;
+    };
+    const failure cases[] = {
+        {path("fichier") + "/dans-un-fichier.json", false, "n'est pas un dossier"},
+        {path("absent") + "/courbe.json", false, "introuvable"},
+        {"/proc/orvanel-courbe.json", false, ""},
+        {path("dossier.json"), false, "celui d'un dossier"},
+        {file, true, "le fichier temporaire a changé pendant l'enregistrement"},
+    };
+    for (const failure& c : cases) {
+        SCOPED_TRACE(c.target);
+        shell().save_hook = c.replace_during_save ? replace_temp : nullptr;
+        bool saved = true;
+        const auto boxes = boxes_during([&] { saved = save_document(c.target); });
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("Impossible d'enregistrer « " + fs::path(c.target).filename().string() + " » :\n", 0),
+                  0u)
+            << boxes[0];
+        EXPECT_NE(boxes[0].find(c.reason), std::string::npos) << boxes[0];
+        EXPECT_EQ(window_text(main), "*Orvanel - garde.json");
+        EXPECT_TRUE(work_modified());
+        EXPECT_EQ(work_text(shell().ed), work);
+        EXPECT_EQ(slurp(file), previous);
+    }
+    // nothing left behind: the folder holds what the test made and the document
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path().toStdString()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"dossier.json", "fichier", "garde.json"}));
+}
+
+TEST_F(files, the_last_session_follows_every_step_and_comes_back)
+{
+    EXPECT_FALSE(fs::exists(session())) << "nothing written before a change";
+    make_work();
+    const std::string work = work_text(shell().ed);
+    ASSERT_TRUE(fs::exists(session()));
+    EXPECT_EQ(work_text(shell().ed), work);
+    {
+        editor_state back;
+        load_document(back, read_document(slurp(session())));
+        EXPECT_EQ(editor_difference(back, shell().ed), "");
+    }
+    // the program ends without saving and starts again
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    start();
+    EXPECT_EQ(shell().ed.traj->count, 0);
+    const auto boxes = boxes_during([] { send_command(shell().main, CMD_RECOVER); });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(work_text(shell().ed), work);
+    EXPECT_EQ(window_text(main), "Orvanel");
+    EXPECT_TRUE(work_modified());
+
+    // the session of a document remembers it, with its unsaved changes
+    const std::string file = path("session.json");
+    ASSERT_TRUE(save_document(file));
+    add_points({{700, 100}});
+    const std::string changed = work_text(shell().ed);
+    start();
+    send_command(main, CMD_RECOVER);
+    EXPECT_EQ(work_text(shell().ed), changed);
+    EXPECT_EQ(window_text(main), "*Orvanel - session.json");
+
+    // an emptied work leaves nothing to resume
+    while (shell().ed.traj->count > 0)
+        press(WM_LBUTTONDOWN, 100, 300, MK_CONTROL | MK_SHIFT), SendMessageA(main, WM_LBUTTONUP, 0, 0);
+    EXPECT_FALSE(fs::exists(session()));
+    start();
+    const auto none = boxes_during([] { send_command(shell().main, CMD_RECOVER); });
+    EXPECT_EQ(none, std::vector<std::string>{"Aucune session précédente à reprendre."});
+}
+
+TEST_F(files, an_unwritable_state_folder_is_said_once_and_the_work_goes_on)
+{
+    spit(path("etat"), "x");
+    setenv("XDG_STATE_HOME", path("etat").c_str(), 1);
+    start();
+    const auto boxes = boxes_during([&] { add_points({{100, 100}, {200, 150}, {300, 100}}); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("La session ne peut pas être gardée", 0), 0u) << boxes[0];
+    EXPECT_EQ(shell().ed.traj->count, 3);
+}
+
+// Runs the built orvanel-calc on a file.
+nlohmann::json calc(const std::string& file)
+{
+    std::string out;
+    FILE* p = popen((std::string(ORVANEL_CALC_PATH) + " " + file).c_str(), "r");
+    char buf[4096];
+    for (std::size_t n; p != nullptr && (n = fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    if (p != nullptr)
+        pclose(p);
+    return nlohmann::json::parse(out);
+}
+
+TEST_F(files, export_writes_the_drawing_as_svg_and_arc_length_samples_as_csv)
+{
+    make_work();
+    // SVG: the renderer's lines through pixel centres, at the window's size
+    const std::string svg_file = path("dessin.svg");
+    spit(svg_file, "ancien");
+    on_next_modal<QFileDialog>([&](QFileDialog* d) {
+        d->selectNameFilter(d->nameFilters()[0]);
+        d->selectFile(QString::fromStdString(svg_file));
+        on_next_modal<QMessageBox>([](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == "Oui")
+                    b->click();
+        });
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    send_command(main, CMD_EXPORT);
+    const std::string svg = slurp(svg_file);
+    RECT r{};
+    GetClientRect(main, &r);
+    EXPECT_NE(svg.find("width=\"" + std::to_string(r.right) + "\" height=\"" + std::to_string(r.bottom) + "\""),
+              std::string::npos);
+    surface s;
+    draw_traj(shell().ed, s);
+    std::size_t lines = 0;
+    for (const surface_op& op : s.ops)
+        lines += op.op == SURF_LINE;
+    EXPECT_EQ(std::size_t(std::count(svg.begin(), svg.end(), 'L')), lines);
+    const surface_op first = s.ops.front();
+    EXPECT_NE(svg.find("M " + std::to_string(first.x) + ".5 " + std::to_string(first.y) + ".5 L"), std::string::npos);
+
+    // CSV: the samples orvanel-calc gives for the same document, to the bit
+    const std::string csv_file = path("echantillons");
+    on_next_modal<QFileDialog>([&](QFileDialog* d) {
+        d->selectNameFilter(d->nameFilters()[1]);
+        d->selectFile(QString::fromStdString(csv_file));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    send_command(main, CMD_EXPORT);
+    const std::string csv = slurp(csv_file + ".csv");
+    const int segments = shell().ed.traj->count - 1;
+    const int n = csv_sample_count(segments);
+    EXPECT_EQ(n, 200) << "at least 200";
+    EXPECT_EQ(csv_sample_count(25), 250) << "10 per segment";
+    const std::string doc_file = path("calc.json");
+    nlohmann::json doc = nlohmann::json::parse(write_document(document_of(shell().ed)));
+    doc["arc_samples"] = n;
+    doc["curvature"] = n;
+    spit(doc_file, doc.dump());
+    const nlohmann::json out = calc(doc_file);
+    std::istringstream rows(csv);
+    std::string line;
+    std::getline(rows, line);
+    EXPECT_EQ(line, "s,x,y,u,kappa");
+    int i = 0;
+    for (; std::getline(rows, line); ++i) {
+        ASSERT_LE(i, n);
+        double v[5];
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf", &v[0], &v[1], &v[2], &v[3], &v[4]), 5) << line;
+        EXPECT_TRUE(same_bits(v[0], out["curvature"][i][0].get<double>())) << i;
+        EXPECT_TRUE(same_bits(v[1], out["arc_samples"][i][0].get<double>())) << i;
+        EXPECT_TRUE(same_bits(v[2], out["arc_samples"][i][1].get<double>())) << i;
+        EXPECT_TRUE(same_bits(v[4], out["curvature"][i][1].get<double>())) << i;
+        EXPECT_GE(v[3], 0.0);
+        EXPECT_LE(v[3], shell().ed.traj->ulen);
+    }
+    EXPECT_EQ(i, n + 1);
+    EXPECT_EQ(line.find(','), std::string::npos) << "no decimal comma";
+}
+
+TEST_F(files, the_menu_commands_go_through_the_dialogs)
+{
+    make_work();
+    // "Enregistrer" without a document asks for a name
+    const std::string file = path("menu");
+    on_next_modal<QFileDialog>([&](QFileDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Enregistrer sous");
+        d->selectFile(QString::fromStdString(file));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    send_command(main, CMD_SAVE);
+    EXPECT_EQ(window_text(main), "Orvanel - menu.json") << "the document type's extension";
+    const std::string saved = work_text(shell().ed);
+
+    // "Ouvrir…" with unsaved changes: "Annuler" keeps everything
+    add_points({{700, 100}});
+    const std::string changed = work_text(shell().ed);
+    const auto kept = boxes_during([&] { send_command(main, CMD_OPEN); }, "Annuler");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], "Enregistrer les modifications de « menu.json » ?");
+    EXPECT_EQ(work_text(shell().ed), changed);
+
+    // "Non" drops them and opens the chosen file
+    on_next_modal<QMessageBox>([&](QMessageBox* box) {
+        on_next_modal<QFileDialog>([&](QFileDialog* d) {
+            EXPECT_EQ(d->windowTitle(), "Ouvrir");
+            d->selectFile(QString::fromStdString(file + ".json"));
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == "Non")
+                b->click();
+    });
+    send_command(main, CMD_OPEN);
+    EXPECT_EQ(work_text(shell().ed), saved);
+    EXPECT_EQ(window_text(main), "Orvanel - menu.json");
+}
+
+TEST_F(files, a_file_named_at_start_is_opened)
+{
+    make_work();
+    const std::string file = path("depart avec espace.json");
+    ASSERT_TRUE(save_document(file));
+    const std::string saved = work_text(shell().ed);
+    EXPECT_EQ(file_argument(("  \"" + file + "\" ").c_str()), file);
+    EXPECT_EQ(file_argument(file.c_str()), file);
+    EXPECT_EQ(file_argument(""), "");
+    stop();
+    struct quitter : QObject {
+        bool event(QEvent*) override
+        {
+            PostQuitMessage(0);
+            return true;
+        }
+    };
+    quitter q;
+    QCoreApplication::postEvent(&q, new QEvent(QEvent::User));
+    std::string line = file;
+    EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOW), 0);
+    EXPECT_EQ(work_text(shell().ed), saved);
+    EXPECT_EQ(shell().doc_path, file);
+}
+
+}  // namespace
