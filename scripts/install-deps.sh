@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are absent.
-# With the argument "python", also those of the Python module and its tests.
+#   install-deps.sh            the Linux build
+#   install-deps.sh python     the Linux build and the Python module with its tests
+#   install-deps.sh windows    the Windows build: cross compilers, Wine
 set -euo pipefail
 
 packages=(
@@ -11,9 +13,22 @@ packages=(
   alsa-utils fonts-dejavu-core
   xvfb xauth
 )
-if [ "${1:-}" = python ]; then
-  packages+=(pybind11-dev python3-dev python3-numpy python3-pytest)
-fi
+
+# The Windows build: MinGW-w64 for 64 and 32 bits, Wine to run the tests
+# (GoogleTest from the sources of the googletest package above).
+windows_packages=(
+  cmake googletest nlohmann-json3-dev
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  wine wine64 fonts-wine
+  xvfb xauth
+)
+
+case "${1:-}" in
+  "") ;;
+  python) packages+=(pybind11-dev python3-dev python3-numpy python3-pytest) ;;
+  windows) packages=("${windows_packages[@]}") ;;
+  *) echo "usage: $0 [python | windows]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -80,11 +80,6 @@ void check_request(const calc_request& r, const std::string& settings_prefix);
 calc_request parse_request(const std::string& text);
 
 // --- The computation of a checked request.
-struct trajlist_deleter {
-    void operator()(trajlist* t) const { free_trajlist(t); }
-};
-using trajlist_ptr = std::unique_ptr<trajlist, trajlist_deleter>;
-
 // The step of the arc-length table built after the computation.
 constexpr double arc_table_step = 10.0;
 

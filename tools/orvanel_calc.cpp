@@ -14,6 +14,11 @@
 #include <system_error>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "calc_request.h"
 #include "compute/compute.h"
 #include "eval/eval.h"
@@ -192,6 +197,12 @@ nlohmann::ordered_json compute(const calc_request& r)
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // The same bytes as on Linux: no CR LF translation on the standard
+    // streams, in or out.
+    for (FILE* f : {stdin, stdout, stderr})
+        _setmode(_fileno(f), _O_BINARY);
+#endif
     std::string path;
     if (argc > 2)
         bad_input("expected at most one argument, the input file (see --help)");
