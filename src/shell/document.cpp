@@ -1,6 +1,4 @@
 // The editor's work as a document, and a document as the editor's work.
-#include <cmath>
-
 #include "shell/shell.h"
 
 namespace {
@@ -56,7 +54,7 @@ calc_document document_of(const editor_state& ed)
     return d;
 }
 
-void load_document(editor_state& ed, const calc_document& d)
+edit_status load_document(editor_state& ed, const calc_document& d)
 {
     const calc_request& r = d.request;
     open_editor(ed);
@@ -92,28 +90,11 @@ void load_document(editor_state& ed, const calc_document& d)
         ed.n_radio = N_RADIO_FIRST + r.settings.n_option;
         ed.cur = nullptr;
     }
-    if (t->count >= 2)
-        recalc_traj(ed);
+    const edit_status status = t->count >= 2 ? recalc_traj(ed) : EDIT_OK;
     if (d.has_editor && d.editor.codes_given) {
         // constraints set for the next computation
         ed.settings.start_code = d.editor.start_code;
         ed.settings.end_code = d.editor.end_code;
     }
-}
-
-bool trajectory_finite(const editor_state& ed)
-{
-    const trajlist* t = ed.traj;
-    if (t->count < 2)
-        return true;
-    if (!std::isfinite(t->ulen))
-        return false;
-    for (const segtraj* n = t->head; n != nullptr; n = n->next) {
-        if (!std::isfinite(n->u0) || !std::isfinite(n->len))
-            return false;
-        for (double c : n->coef)
-            if (!std::isfinite(c))
-                return false;
-    }
-    return true;
+    return status;
 }

@@ -39,6 +39,7 @@ inline constexpr int IDC_N_6MINC = N_RADIO_FIRST + 2;    // "degré 6 minC"
 inline constexpr int IDC_N_656MINC = N_RADIO_FIRST + 4;  // "degré 65..6 minC"
 inline constexpr int IDC_N_656MINL = N_RADIO_FIRST + 7;  // "degré 65..6 minL"
 inline constexpr int IDC_N_6MINLC = N_RADIO_6MINLC;      // "degré 6 minL-C"
+inline constexpr int IDC_N_5MINLC = N_RADIO_6MINLC + 1;  // "degré 5 minL-C"
 inline constexpr int IDC_N_LAST = N_RADIO_LAST;          // "degré 65..6 minL-C"
 inline constexpr int IDC_WEIGHT_VALUE = 1018;  // value of bar 1019
 inline constexpr int IDC_WEIGHT_BAR = 1019;    // C1N1 or Cmuc
@@ -204,10 +205,9 @@ std::string format_weight(double v);
 // orvanel-calc computes to the same trajectory.
 calc_document document_of(const editor_state& ed);
 // Replaces the editor's work by the document's (pending idle) and
-// recomputes once.
-void load_document(editor_state& ed, const calc_document& doc);
-// Every number of the computed trajectory is finite.
-bool trajectory_finite(const editor_state& ed);
+// recomputes once; the result is the recomputation's (EDIT_OK for fewer
+// than two points).
+edit_status load_document(editor_state& ed, const calc_document& doc);
 
 // --- Files (file_commands.cpp). Every file is written to a temporary file in
 // its folder, checked and renamed over the target, so that a failed or
@@ -267,8 +267,9 @@ void write_session();
 // on the screen, without the current point.
 std::string work_text(const editor_state& ed);
 
-// Replaces the work by a document: the editor, the menu check marks, the
-// scheme dialog's radios, scroll bars and caption, and a redraw.
+// Replaces the work by a document: the editor, the view (1:1, or fitted to
+// the window when the document does not fit it so), the menu check marks,
+// the scheme dialog's radios, scroll bars and caption, and a redraw.
 void show_document(const calc_document& doc);
 // Shows the editor's continuity, constraints, schemes and weights in the
 // menu and the scheme dialog, and redraws.
