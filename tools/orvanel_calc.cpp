@@ -71,8 +71,6 @@ memory than it can have, or a non-finite result (one line on standard error);
 1 only when the output cannot be written.
 )";
 
-constexpr double arc_table_step = 10.0;
-
 [[noreturn]] void bad_input(const std::string& message)
 {
     std::cerr << "orvanel-calc: " << message << '\n';
@@ -128,40 +126,6 @@ bool all_finite(const nlohmann::ordered_json& v)
     return true;
 }
 
-// The one line that says why the computation of a document failed.
-std::string failure_reason(const calc_report& rep, const calc_request& r)
-{
-    const int last = rep.first + rep.nbseg;  // end node of the failed run
-    if (rep.status == CALC_NO_MEMORY)
-        return "too large to compute: the run of " + std::to_string(rep.nbseg) + " segments from point " +
-               std::to_string(rep.first) + " needs more memory than is available";
-    std::string what = rep.status == CALC_SINGULAR ? "computation failed (singular system)" : "computation failed";
-    if (rep.first >= 0 && last < static_cast<int>(r.points.size())) {
-        int shortest = rep.first;
-        double lmin = HUGE_VAL;
-        double lmax = 0.0;
-        for (int i = rep.first; i < last; ++i) {
-            const double L = std::hypot(r.points[i + 1][0] - r.points[i][0], r.points[i + 1][1] - r.points[i][1]);
-            if (L < lmin) {
-                lmin = L;
-                shortest = i;
-            }
-            lmax = std::max(lmax, L);
-        }
-        // Powers of the chords up to the eleventh enter the systems: a chord
-        // below a millionth of a pixel, or of the run's longest chord, is
-        // the likely cause.
-        constexpr double near = 1e-6;
-        if (rep.status == CALC_SINGULAR && !(lmin > near && lmin > near * lmax))
-            return what + ": points " + std::to_string(shortest) + " and " + std::to_string(shortest + 1) +
-                   " nearly coincide";
-        what += " in the run of points " + std::to_string(rep.first) + " to " + std::to_string(last);
-    }
-    if (rep.message != nullptr)
-        what += std::string(" (\"") + rep.message + "\")";
-    return what;
-}
-
 // A defined value as a number, an undefined one as null.
 nlohmann::ordered_json value_json(bool defined, double v)
 {
@@ -169,20 +133,20 @@ nlohmann::ordered_json value_json(bool defined, double v)
 }
 
 // "curvature" at n + 1 equal arc-length steps and "joints" at every interior
-// node; both empty when n is 0. The arc-length table must be built.
-void write_curvature(nlohmann::ordered_json& out, const trajlist* traj, int n)
+// node; both empty when n is 0.
+void write_curvature(nlohmann::ordered_json& out, const request_result& res, int n)
 {
     out["curvature"] = nlohmann::ordered_json::array();
     out["joints"] = nlohmann::ordered_json::array();
     if (n == 0)
         return;
     std::vector<curv_sample> samples;
-    curvs_trajlist(traj, n, samples);
+    curvature_result(res, n, samples);
     for (const curv_sample& c : samples)
         out["curvature"].push_back(
             {c.s, value_json(c.c.defined, c.c.kappa), value_json(c.c.defined, c.c.dkappa_ds)});
     std::vector<curv_joint> joints;
-    joint_curv_trajlist(traj, joints);
+    joints_result(res, joints);
     for (const curv_joint& j : joints) {
         out["joints"].push_back(
             {{"node", j.node},
@@ -193,34 +157,22 @@ void write_curvature(nlohmann::ordered_json& out, const trajlist* traj, int n)
     }
 }
 
+nlohmann::ordered_json points_json(const std::vector<std::array<double, 2>>& points)
+{
+    nlohmann::ordered_json a = nlohmann::ordered_json::array();
+    for (const auto& p : points)
+        a.push_back(point_json(p.data()));
+    return a;
+}
+
 nlohmann::ordered_json compute(const calc_request& r)
 {
-    const trajlist_ptr owner = make_trajlist(2);
-    trajlist* traj = owner.get();
-    for (std::size_t i = 0; i < r.points.size(); ++i) {
-        segtraj* n = append_segtraj(r.points[i].data(), traj);
-        n->type = r.types[i];
-        n->prec = r.prec[i];
-    }
-    for (int j = 0; j < 2; ++j) {
-        traj->head->row(1)[j] = r.start_tangent[j];
-        traj->tail->row(1)[j] = r.end_tangent[j];
-    }
-
-    const calc_report rep = try_calc_trajlist(traj, r.start_code, r.end_code, r.cont_type, r.bi_option,
-                                              r.tri_option, r.n_option, r.c1n1, r.cmuc, r.cliss);
-    if (rep.status != CALC_OK)
-        throw request_error(failure_reason(rep, r));
-    const bool computed = traj->count >= 2;
-    if (computed) {
-        segtraj* last = traj->tail->prev;
-        d1Mdu_segtraj(traj->tail->row(1), last->len, last);
-    }
-    const double slen = computed ? gens_trajlist(traj, arc_table_step) : 0.0;
+    request_result res = run_request(r);
+    const trajlist* traj = res.traj.get();
 
     nlohmann::ordered_json out;
     out["ulen"] = traj->ulen;
-    out["slen"] = slen;
+    out["slen"] = res.slen;
     out["nodes"] = nlohmann::ordered_json::array();
     for (const segtraj* n = traj->head; n != nullptr; n = n->next) {
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();
@@ -229,33 +181,15 @@ nlohmann::ordered_json compute(const calc_request& r)
         out["nodes"].push_back({{"type", n->type}, {"u0", n->u0}, {"len", n->len}, {"prec", n->prec}, {"coef", rows}});
     }
 
-    double p[2];
-    out["samples"] = nlohmann::ordered_json::array();
-    if (r.samples > 0) {
-        const double step = traj->ulen / r.samples;
-        if (computed)
-            initu_trajlist(traj);
-        for (int i = 0; i <= r.samples; ++i) {
-            if (computed)
-                ptu_trajlist(p, i * step, traj);
-            out["samples"].push_back(point_json(computed ? p : traj->head->pt));
-        }
-    }
-    out["arc_samples"] = nlohmann::ordered_json::array();
-    if (r.arc_samples > 0) {
-        const double step = slen / r.arc_samples;
-        if (computed)
-            inits_trajlist(traj);
-        for (int i = 0; i <= r.arc_samples; ++i) {
-            if (computed)
-                pts_trajlist(p, i * step, traj);
-            out["arc_samples"].push_back(point_json(computed ? p : traj->head->pt));
-        }
-    }
-    write_curvature(out, traj, computed ? r.curvature : 0);
-    if (!computed)
-        for (int i = 0; r.curvature > 0 && i <= r.curvature; ++i)
-            out["curvature"].push_back({0.0, nullptr, nullptr});
+    std::vector<std::array<double, 2>> points;
+    if (r.samples > 0)
+        samples_result(res, r.samples, points);
+    out["samples"] = points_json(points);
+    points.clear();
+    if (r.arc_samples > 0)
+        arc_samples_result(res, r.arc_samples, points);
+    out["arc_samples"] = points_json(points);
+    write_curvature(out, res, r.curvature);
     return out;
 }
 
@@ -308,11 +242,10 @@ int main(int argc, char** argv)
     } catch (const request_error& e) {
         bad_input(e.what());
     } catch (const std::bad_alloc&) {
-        bad_input("too large to compute: not enough memory for the result");
+        bad_input(no_memory_message);
     }
     if (!all_finite(out))
-        bad_input("the computation gave a non-finite value (points nearly coincident, or arc points nearly "
-                  "collinear)");
+        bad_input(non_finite_message);
     std::cout << out.dump() << '\n';
     return std::cout.good() ? 0 : 1;
 }
