@@ -449,15 +449,7 @@ TEST_F(files, a_file_named_at_start_is_opened)
     EXPECT_EQ(file_argument(file.c_str()), file);
     EXPECT_EQ(file_argument(""), "");
     stop();
-    struct quitter : QObject {
-        bool event(QEvent*) override
-        {
-            PostQuitMessage(0);
-            return true;
-        }
-    };
-    quitter q;
-    QCoreApplication::postEvent(&q, new QEvent(QEvent::User));
+    quit_after_queue q;
     std::string line = file;
     EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOW), 0);
     EXPECT_EQ(work_text(shell().ed), saved);

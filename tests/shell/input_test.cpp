@@ -197,15 +197,7 @@ void run_loop_with_keys(QWidget* target, const std::vector<std::pair<int, Qt::Ke
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, mods));
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, mods));
     }
-    struct quitter : QObject {
-        bool event(QEvent*) override
-        {
-            PostQuitMessage(0);
-            return true;
-        }
-    };
-    quitter q;
-    QCoreApplication::postEvent(&q, new QEvent(QEvent::User));
+    quit_after_queue q;
     EXPECT_EQ(run_message_loop(), 0);
 }
 
