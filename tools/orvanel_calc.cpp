@@ -9,7 +9,6 @@
 #include <iostream>
 #include <iterator>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
+#include "write_result.h"
 
 namespace {
 
@@ -106,23 +106,6 @@ std::string read_file(const std::string& path)
     return text;
 }
 
-nlohmann::ordered_json point_json(const double* p)
-{
-    return nlohmann::ordered_json::array({p[0], p[1]});
-}
-
-// True when every number in the document is finite.
-bool all_finite(const nlohmann::ordered_json& v)
-{
-    if (v.is_number_float())
-        return std::isfinite(v.get<double>());
-    if (v.is_structured())
-        for (const auto& e : v)
-            if (!all_finite(e))
-                return false;
-    return true;
-}
-
 // Owns a trajectory for the scope of one computation.
 struct traj_holder {
     trajlist* traj;
@@ -166,38 +149,8 @@ std::string failure_reason(const calc_report& rep, const calc_request& r)
     return what;
 }
 
-// A defined value as a number, an undefined one as null.
-nlohmann::ordered_json value_json(bool defined, double v)
-{
-    return defined ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
-}
-
-// "curvature" at n + 1 equal arc-length steps and "joints" at every interior
-// node; both empty when n is 0. The arc-length table must be built.
-void write_curvature(nlohmann::ordered_json& out, const trajlist* traj, int n)
-{
-    out["curvature"] = nlohmann::ordered_json::array();
-    out["joints"] = nlohmann::ordered_json::array();
-    if (n == 0)
-        return;
-    std::vector<curv_sample> samples;
-    curvs_trajlist(traj, n, samples);
-    for (const curv_sample& c : samples)
-        out["curvature"].push_back(
-            {c.s, value_json(c.c.defined, c.c.kappa), value_json(c.c.defined, c.c.dkappa_ds)});
-    std::vector<curv_joint> joints;
-    joint_curv_trajlist(traj, joints);
-    for (const curv_joint& j : joints) {
-        out["joints"].push_back(
-            {{"node", j.node},
-             {"s", j.s},
-             {"kappa", {value_json(j.left.defined, j.left.kappa), value_json(j.right.defined, j.right.kappa)}},
-             {"dkappa_ds",
-              {value_json(j.left.defined, j.left.dkappa_ds), value_json(j.right.defined, j.right.dkappa_ds)}}});
-    }
-}
-
-nlohmann::ordered_json compute(const calc_request& r)
+// The result document of r, as text.
+std::string compute(const calc_request& r)
 {
     traj_holder holder(2);
     trajlist* traj = holder.traj;
@@ -222,44 +175,11 @@ nlohmann::ordered_json compute(const calc_request& r)
     }
     const double slen = computed ? gens_trajlist(traj, arc_table_step) : 0.0;
 
-    nlohmann::ordered_json out;
-    out["ulen"] = traj->ulen;
-    out["slen"] = slen;
-    out["nodes"] = nlohmann::ordered_json::array();
-    for (const segtraj* n = traj->head; n != nullptr; n = n->next) {
-        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-        for (int k = 0; k < COEF_ROWS; ++k)
-            rows.push_back(point_json(n->row(k)));
-        out["nodes"].push_back({{"type", n->type}, {"u0", n->u0}, {"len", n->len}, {"prec", n->prec}, {"coef", rows}});
-    }
-
-    double p[2];
-    out["samples"] = nlohmann::ordered_json::array();
-    if (r.samples > 0) {
-        const double step = traj->ulen / r.samples;
-        if (computed)
-            initu_trajlist(traj);
-        for (int i = 0; i <= r.samples; ++i) {
-            if (computed)
-                ptu_trajlist(p, i * step, traj);
-            out["samples"].push_back(point_json(computed ? p : traj->head->pt));
-        }
-    }
-    out["arc_samples"] = nlohmann::ordered_json::array();
-    if (r.arc_samples > 0) {
-        const double step = slen / r.arc_samples;
-        if (computed)
-            inits_trajlist(traj);
-        for (int i = 0; i <= r.arc_samples; ++i) {
-            if (computed)
-                pts_trajlist(p, i * step, traj);
-            out["arc_samples"].push_back(point_json(computed ? p : traj->head->pt));
-        }
-    }
-    write_curvature(out, traj, computed ? r.curvature : 0);
-    if (!computed)
-        for (int i = 0; r.curvature > 0 && i <= r.curvature; ++i)
-            out["curvature"].push_back({0.0, nullptr, nullptr});
+    std::string out;
+    if (!write_result(out, traj, r, slen))
+        throw request_error("the computation gave a non-finite value (points nearly coincident, or arc points "
+                            "nearly collinear)");
+    out += '\n';
     return out;
 }
 
@@ -300,7 +220,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         bad_input(std::string("cannot read the input: ") + e.what());
     }
-    nlohmann::ordered_json out;
+    std::string out;
     try {
         out = compute(request);
     } catch (const request_error& e) {
@@ -308,9 +228,7 @@ int main(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         bad_input("too large to compute: not enough memory for the result");
     }
-    if (!all_finite(out))
-        bad_input("the computation gave a non-finite value (points nearly coincident, or arc points nearly "
-                  "collinear)");
-    std::cout << out.dump() << '\n';
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    std::cout.flush();
     return std::cout.good() ? 0 : 1;
 }

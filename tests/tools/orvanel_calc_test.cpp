@@ -485,6 +485,33 @@ TEST(OrvanelCalc, OutputReadsBackToTheComputedDoubles)
     EXPECT_EQ(from_file.out, r.out);
 }
 
+// The document is written as the JSON library writes it: reading it back and
+// dumping it again gives the same text, in every part of the document.
+TEST(OrvanelCalc, OutputIsTheJsonLibrarysText)
+{
+    const json documents[] = {
+        {{"points", kSeven},
+         {"types", {"poly", 5, "line", "circle", "circle", "poly", "poly"}},
+         {"prec", {1.0, 2.0, 0.0, 0.0, 3.0, 1.5, 2.5}},
+         {"settings", {{"continuity", "C3_smooth"}, {"end", "tangent"}}},
+         {"samples", 37},
+         {"arc_samples", 23},
+         {"curvature", 19}},
+        // null curvature where the speed is zero
+        {{"points", {{0.0, 0.0}, {40.0, 30.0}, {90.0, 10.0}}},
+         {"start_tangent", {0.0, 0.0}},
+         {"settings", {{"start", "tangent"}}},
+         {"curvature", 4}},
+        {{"points", kSeven}, {"settings", {{"continuity", "C2_smooth"}}}, {"samples", 5}},
+        {{"points", {{0.0, 0.0}, {1e-3, 2e7 / 3}}}},
+        {{"points", {{5.0, 7.0}}}, {"samples", 2}, {"arc_samples", 1}, {"curvature", 2}},
+    };
+    for (const json& input : documents) {
+        const run_result r = calc_ok(input);
+        EXPECT_EQ(r.out, nlohmann::ordered_json::parse(r.out).dump() + "\n") << input.dump();
+    }
+}
+
 TEST(OrvanelCalc, SinglePointAndDefaults)
 {
     const run_result r = calc_ok({{"points", {{5.0, 7.0}}}, {"samples", 3}});

@@ -1,0 +1,50 @@
+#pragma once
+
+// The result document of orvanel-calc (tools/README.md, "Output"), written
+// straight into text: a long trajectory's document is written without a
+// tree of values in memory.
+
+#include <string>
+#include <string_view>
+
+#include "calc_request.h"
+#include "model/trajlist.h"
+
+// Compact JSON text, value after value, in the form the JSON library's
+// dump() gives: no spaces, integers as integers, and a double as the
+// library prints it (the digits that read back to the same double; ".0"
+// on a whole number; an exponent below 1e-4 and from 1e15 up). A
+// non-finite double is written null and remembered.
+class json_writer {
+public:
+    explicit json_writer(std::string& out) : out_(out) {}
+
+    void begin_object() { open('{'); }
+    void end_object() { close('}'); }
+    void begin_array() { open('['); }
+    void end_array() { close(']'); }
+    // The key of the next value; plain keys only (written without escapes).
+    void key(std::string_view k);
+    void number(double v);
+    void integer(long long v);
+    void null();
+
+    // False once a non-finite double was written.
+    bool finite() const { return finite_; }
+
+private:
+    void open(char c);
+    void close(char c);
+    void separate();
+
+    std::string& out_;
+    bool comma_ = false;  // a value precedes in the current array or object
+    bool finite_ = true;
+};
+
+// Appends the result document of a computed trajectory to out, followed by
+// nothing: its nodes, the samples, arc-length samples and curvature that r
+// asks for. traj has been computed and its arc-length table built (total
+// slen) when it has two nodes or more; a single node is written as it
+// stands. False when a number of the document is not finite.
+bool write_result(std::string& out, trajlist* traj, const calc_request& r, double slen);
