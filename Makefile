@@ -1,10 +1,12 @@
 # Set-up, build, run and test on Debian 12.
 BUILD ?= build
 SAN_BUILD ?= build-san
+WIN_BUILD ?= build-windows
+WIN32_BUILD ?= build-windows-i686
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-san bench-build bench clean
+.PHONY: all deps configure build run test test-san bench-build bench deps-windows windows test-windows clean
 
 all: build
 
@@ -37,5 +39,22 @@ bench-build: deps
 bench: bench-build
 	for b in $(BUILD)-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+deps-windows:
+	bash scripts/install-deps.sh windows
+
+# The Windows programs (64-bit with its tests, and 32-bit), cross-built with
+# MinGW-w64: $(WIN_BUILD)/src/shell/orvanel.exe, $(WIN_BUILD)/tools/orvanel-calc.exe,
+# the same under $(WIN32_BUILD).
+windows: deps-windows
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DORVANEL_TESTS=OFF -DORVANEL_HOST_TOOLS=$(abspath $(WIN_BUILD))/host/tools $(CMAKE_FLAGS)
+	cmake --build $(WIN32_BUILD) -j $(JOBS)
+
+# The 64-bit tests under Wine (in a prefix inside $(WIN_BUILD)).
+test-windows: windows
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(SAN_BUILD) $(BUILD)-bench $(WIN_BUILD) $(WIN32_BUILD)

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are absent.
+#   install-deps.sh            the Linux build
+#   install-deps.sh windows    the Windows build: cross compilers, Wine
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,21 @@ packages=(
   alsa-utils fonts-dejavu-core
   xvfb xauth
 )
+
+# The Windows build: MinGW-w64 for 64 and 32 bits, Wine to run the tests
+# (GoogleTest from the sources of the googletest package above).
+windows_packages=(
+  cmake googletest nlohmann-json3-dev
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  wine wine64 fonts-wine
+  xvfb xauth
+)
+
+case "${1:-}" in
+  "") ;;
+  windows) packages=("${windows_packages[@]}") ;;
+  *) echo "usage: $0 [windows]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

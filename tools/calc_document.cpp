@@ -140,6 +140,10 @@ const reason_rule reason_rules[] = {
      "$1 : l'arc commençant au point $2 n'a pas de troisième point"},
     {R"re(points (\d+), (\d+), (\d+) are marked as an arc but are collinear)re",
      "les points $1, $2, $3 sont marqués comme un arc mais sont alignés"},
+    {R"re(points (\d+) and (\d+) are marked as an arc but nearly coincide \(closer than 1e-6\))re",
+     "les points $1 et $2 sont marqués comme un arc mais sont presque confondus (à moins de 1e-6)"},
+    {R"re(points (\d+), (\d+), (\d+) are marked as an arc but are nearly collinear: the arc's angles cannot be computed)re",
+     "les points $1, $2, $3 sont marqués comme un arc mais sont presque alignés : les angles de l'arc ne se calculent pas"},
     {R"re(the computation gave a non-finite value)re", "le calcul de la trajectoire donne une valeur non finie"},
 };
 

@@ -106,7 +106,8 @@ void parse_settings(const json& s, calc_request& r)
     }
 }
 
-// The arc of a circle pair must have a centre and every chord a length.
+// The arc of a circle pair must be one the computation can form (the
+// editor's rule) and every chord must have a length.
 void check_geometry(const calc_request& r)
 {
     const std::size_t n = r.points.size();
@@ -125,13 +126,24 @@ void check_geometry(const calc_request& r)
             fail(node + ": a \"circle\" node must be followed by a node marked \"circle\"");
         if (i + 2 >= n)
             fail(node + ": the circle pair starting at point " + std::to_string(i) + " has no third point");
-        const auto& a = r.points[i];
-        const auto& b = r.points[i + 1];
-        const auto& c = r.points[i + 2];
-        const double cross = (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
-        if (cross == 0.0)
-            fail("points " + std::to_string(i) + ", " + std::to_string(i + 1) + ", " + std::to_string(i + 2) +
-                 " are marked as an arc but are collinear");
+        const double* a = r.points[i].data();
+        const double* b = r.points[i + 1].data();
+        const double* c = r.points[i + 2].data();
+        const std::string three =
+            "points " + std::to_string(i) + ", " + std::to_string(i + 1) + ", " + std::to_string(i + 2);
+        switch (check_arc(a, b, c)) {
+        case ARC_COMPUTABLE:
+            break;
+        case ARC_POINTS_COINCIDE: {
+            const std::size_t k = points_coincide(a, b) ? i : i + 1;
+            fail("points " + std::to_string(k) + " and " + std::to_string(k + 1) +
+                 " are marked as an arc but nearly coincide (closer than 1e-6)");
+        }
+        case ARC_COLLINEAR:
+            fail(three + " are marked as an arc but are collinear");
+        case ARC_TOO_FLAT:
+            fail(three + " are marked as an arc but are nearly collinear: the arc's angles cannot be computed");
+        }
         i += 2;
     }
 }

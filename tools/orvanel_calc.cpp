@@ -13,6 +13,11 @@
 #include <system_error>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "calc_request.h"
 #include "compute/compute.h"
 #include "eval/eval.h"
@@ -106,15 +111,6 @@ std::string read_file(const std::string& path)
     return text;
 }
 
-// Owns a trajectory for the scope of one computation.
-struct traj_holder {
-    trajlist* traj;
-    explicit traj_holder(int dim) : traj(new_trajlist(dim)) {}
-    ~traj_holder() { free_trajlist(traj); }
-    traj_holder(const traj_holder&) = delete;
-    traj_holder& operator=(const traj_holder&) = delete;
-};
-
 // The one line that says why the computation of a document failed.
 std::string failure_reason(const calc_report& rep, const calc_request& r)
 {
@@ -152,8 +148,8 @@ std::string failure_reason(const calc_report& rep, const calc_request& r)
 // The result document of r, as text.
 std::string compute(const calc_request& r)
 {
-    traj_holder holder(2);
-    trajlist* traj = holder.traj;
+    const trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
     for (std::size_t i = 0; i < r.points.size(); ++i) {
         segtraj* n = append_segtraj(r.points[i].data(), traj);
         n->type = r.types[i];
@@ -187,6 +183,12 @@ std::string compute(const calc_request& r)
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // The same bytes as on Linux: no CR LF translation on the standard
+    // streams, in or out.
+    for (FILE* f : {stdin, stdout, stderr})
+        _setmode(_fileno(f), _O_BINARY);
+#endif
     std::string path;
     if (argc > 2)
         bad_input("expected at most one argument, the input file (see --help)");

@@ -54,15 +54,8 @@ void circle_pair(trajlist* traj, segtraj* A, double L1, double* w)
     double* u2 = B->row(2);
 
     const double L2 = dist_vec(PB, PC, dim);
-    for (int j = 0; j < dim; ++j) {
-        u1[j] = (PB[j] - PA[j]) / L1;
-        u2[j] = (PC[j] - PB[j]) / L2;
-    }
-    for (int j = 0; j < dim; ++j)
-        TB[j] = L2 * u1[j] + L1 * u2[j];
-    const double nv = norm_vec(TB, dim);
-    const double c1 = dot_vec(u1, TB, dim) / nv;
-    const double c2 = dot_vec(u2, TB, dim) / nv;
+    double c1 = 0.0, c2 = 0.0;
+    const double nv = form_arc_cosines(PA, PB, PC, dim, L1, L2, u1, u2, TB, c1, c2);
     for (int j = 0; j < dim; ++j)
         TB[j] = TB[j] / nv;
     // Tangent at A: the tangent at B reflected about the chord AB.

@@ -38,6 +38,35 @@ struct calc_report {
     int nbseg = 0;   // its number of segments
 };
 
+// Two consecutive passage points closer than this make a segment the
+// schemes cannot handle. Points are planar.
+constexpr double MIN_POINT_GAP = 1e-6;
+bool points_coincide(const double* p, const double* q);
+
+// Whether the arc through three planar points can be computed, and if not
+// why. The checks are made in this order.
+enum arc_check {
+    ARC_COMPUTABLE = 0,
+    ARC_POINTS_COINCIDE = 1,  // two consecutive points coincide (points_coincide)
+    ARC_COLLINEAR = 2,        // the three points lie exactly on one line
+    // Nearly collinear: a half central angle would be lost to rounding (the
+    // angles are acos of cosines that must stay clear of 1 and -1).
+    ARC_TOO_FLAT = 3,
+};
+arc_check check_arc(const double* p0, const double* p1, const double* p2);
+inline bool arc_computable(const double* p0, const double* p1, const double* p2)
+{
+    return check_arc(p0, p1, p2) == ARC_COMPUTABLE;
+}
+
+// First step of the arc through pa, pb, pc (chords l1 = |pb - pa| and
+// l2 = |pc - pb|), shared by check_arc and the construction: the unit chords
+// u1 and u2, the direction v = l2 u1 + l1 u2 of the tangent at pb, and the
+// cosines c1 = u1.v / |v|, c2 = u2.v / |v| of the two half central angles.
+// Returns |v|.
+double form_arc_cosines(const double* pa, const double* pb, const double* pc, int dim, double l1, double l2,
+                        double* u1, double* u2, double* v, double& c1, double& c2);
+
 // Recomputes the whole trajectory from its passage points, types and
 // settings. Stops at the first run whose scheme fails, except that a singular
 // two- or three-segment system is recorded and the remaining runs are still

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "compute/compute.h"
 #include "editor/editor.h"
 #include "model/trajlist.h"
 
@@ -25,17 +26,6 @@ struct arc_pair {
 // not examined, and the scan goes on after that successor.
 std::vector<arc_pair> scan_arc_pairs(const trajlist* traj);
 int arc_role(const trajlist* traj, const segtraj* node);
-
-// Two consecutive passage points closer than this make a segment the schemes
-// cannot handle; such edits are refused.
-constexpr double MIN_POINT_GAP = 1e-6;
-bool points_coincide(const double* p, const double* q);
-
-// Whether an arc through p0, p1, p2 can be computed: no two consecutive points
-// coincide, the points are not collinear, and neither half-arc is so flat that
-// its central angle is lost to rounding (the angles come from acos of a cosine
-// that must stay clear of 1 and -1).
-bool arc_computable(const double* p0, const double* p1, const double* p2);
 
 // Whether every pair found by the scan stays computable when node (any node,
 // or null) is given the position pos (null: its own point).

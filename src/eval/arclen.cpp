@@ -38,11 +38,6 @@ int step_count(double len, double h)
     return static_cast<int>(r);
 }
 
-bool is_last_segment(const segtraj* node, const trajlist* traj)
-{
-    return node->next == nullptr || node->next == traj->tail;
-}
-
 }  // namespace
 
 double long_segtraj(segtraj* seg, double h)

@@ -8,11 +8,6 @@
 
 namespace {
 
-bool is_last_segment(const segtraj* node, const trajlist* traj)
-{
-    return node->next == nullptr || node->next == traj->tail;
-}
-
 double relative(double jump, double scale)
 {
     return scale > 0.0 ? jump / scale : 0.0;

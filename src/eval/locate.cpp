@@ -4,13 +4,6 @@
 
 namespace {
 
-// The last segment starts at the node before the tail. The null test keeps a
-// list of a single node from running off its end.
-bool is_last_segment(const segtraj* node, const trajlist* traj)
-{
-    return node->next == nullptr || node->next == traj->tail;
-}
-
 bool ends_before(const segtraj* node, double u)
 {
     return node->u0 + node->len < u;

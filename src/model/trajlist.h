@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 // Segment type codes: 1..7 is the degree of a computed polynomial segment.
@@ -83,8 +84,28 @@ trajlist* new_trajlist(int dim);
 void free_trajlist(trajlist* traj);
 void clear_trajlist(trajlist* traj);
 
+// Owning handle of a trajectory made by new_trajlist, for a trajectory
+// created and released in one scope: free_trajlist runs however the scope
+// is left.
+struct trajlist_deleter {
+    void operator()(trajlist* traj) const { free_trajlist(traj); }
+};
+using trajlist_ptr = std::unique_ptr<trajlist, trajlist_deleter>;
+inline trajlist_ptr make_trajlist(int dim)
+{
+    return trajlist_ptr(new_trajlist(dim));
+}
+
 segtraj* new_segtraj(int dim, const double* point);
 void free_segtraj(segtraj* seg);
+
+// Whether a walk along the segments stops at node: it starts the last
+// segment (the node before the tail), or it has no successor (a list of one
+// node).
+inline bool is_last_segment(const segtraj* node, const trajlist* traj)
+{
+    return node->next == nullptr || node->next == traj->tail;
+}
 
 segtraj* append_segtraj(const double* point, trajlist* traj);
 segtraj* insert_segtraj(const double* point, segtraj* before, trajlist* traj);

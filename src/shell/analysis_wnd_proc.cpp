@@ -15,7 +15,15 @@ constexpr int MIN_SAMPLES = 200;
 
 void text_out(HDC hdc, int x, int y, const std::string& text)
 {
+#ifdef _WIN32
+    // The ANSI code page has no κ: on Windows these texts stay UTF-8 and are
+    // drawn wide.
+    std::wstring wide(text.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), int(wide.size()));
+    TextOutW(hdc, x, y, wide.data(), n);
+#else
     TextOutA(hdc, x, y, text.c_str(), int(text.size()));
+#endif
 }
 
 // Box and zero line in the grid pen, joint ticks and the curve in black, the
@@ -122,7 +130,7 @@ void invalidate_views()
         InvalidateRect(sh.analysis, nullptr, TRUE);
 }
 
-LRESULT analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     switch (msg) {
     case WM_PAINT: {

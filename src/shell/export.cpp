@@ -1,6 +1,7 @@
 // Exported files: the drawing as SVG, samples along arc length as CSV.
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "eval/eval.h"
@@ -31,25 +32,48 @@ std::string svg_of_drawing(const surface& s, int width, int height)
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w + "\" height=\"" + h +
            "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-    // one path of the lines through pixel centres, from the current position
-    // as on a device context (the origin at first); a move starts a subpath
-    // only where a line follows it
+    // the lines through pixel centres, from the current position as on a
+    // device context (the origin at first); a move starts a subpath only
+    // where a line follows it, a change of pen starts a new path
     std::string d;
+    int pen = PEN_CURVE;
+    auto flush = [&] {
+        if (d.empty())
+            return;
+        const COLORREF c = pen == PEN_COMB ? COMB_COLOR : RGB(0, 0, 0);
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+        out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + colour +
+               "\" stroke-width=\"1\" stroke-linecap=\"butt\"/>\n";
+        d.clear();
+    };
     bool moved = true;
     int cx = 0, cy = 0;
     auto xy = [](int x, int y) { return number_text(x + 0.5) + " " + number_text(y + 0.5); };
     for (const surface_op& op : s.ops) {
-        if (op.op == SURF_LINE) {
-            if (moved)
+        switch (op.op) {
+        case SURF_LINE:
+            if (moved || d.empty())
                 d += (d.empty() ? "M " : " M ") + xy(cx, cy);
             d += " L " + xy(op.x, op.y);
+            moved = false;
+            cx = op.x;
+            cy = op.y;
+            break;
+        case SURF_MOVE:
+            moved = true;
+            cx = op.x;
+            cy = op.y;
+            break;
+        default:  // SURF_PEN: the position stays
+            if (op.x != pen) {
+                flush();
+                pen = op.x;
+            }
+            break;
         }
-        moved = op.op == SURF_MOVE;
-        cx = op.x;
-        cy = op.y;
     }
-    if (!d.empty())
-        out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\" stroke-linecap=\"butt\"/>\n";
+    flush();
     out += "</svg>\n";
     return out;
 }

@@ -95,6 +95,22 @@ bool unsaved_changes_settled(const char* caption)
     }
 }
 
+// A message of the document library (UTF-8, as orvanel-calc writes it) in
+// the encoding of the "A" functions: the ANSI code page on Windows.
+std::string shown_text(const std::string& utf8)
+{
+#ifdef _WIN32
+    std::wstring wide(utf8.size(), L'\0');
+    wide.resize(std::size_t(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), int(wide.size()))));
+    std::string ansi(4 * wide.size(), '\0');
+    ansi.resize(std::size_t(WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), ansi.data(), int(ansi.size()),
+                                                nullptr, nullptr)));
+    return ansi;
+#else
+    return utf8;
+#endif
+}
+
 // The document of a text, checked as orvanel-calc checks it and computed
 // once aside; false with the reason in French when it is refused.
 bool document_of_text(const std::string& text, calc_document& doc, std::string& reason)
@@ -102,13 +118,13 @@ bool document_of_text(const std::string& text, calc_document& doc, std::string& 
     try {
         doc = read_document(text);
     } catch (const request_error& e) {
-        reason = french_reason(e.what());
+        reason = shown_text(french_reason(e.what()));
         return false;
     }
     editor_state trial;
     load_document(trial, doc);
     if (!trajectory_finite(trial)) {
-        reason = french_reason("the computation gave a non-finite value");
+        reason = shown_text(french_reason("the computation gave a non-finite value"));
         return false;
     }
     return true;
@@ -141,8 +157,11 @@ bool write_file_atomically(const std::string& path, const std::string& text, std
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     // a name of its own in the same folder, so that the rename stays on one disk
     static unsigned serial = 0;
-    const fs::path temp =
-        folder / ("." + target.filename().string() + ".tmp" + std::to_string(unsigned(std::rand()) ^ ++serial));
+    std::string temp_name = ".";
+    temp_name += target.filename().string();
+    temp_name += ".tmp";
+    temp_name += std::to_string(unsigned(std::rand()) ^ ++serial);
+    const fs::path temp = folder / temp_name;
     std::error_code ec;
     if (fs::is_directory(target, ec)) {
         reason = errno_reason(EISDIR);

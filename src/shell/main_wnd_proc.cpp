@@ -13,8 +13,6 @@ constexpr const char* captions[] = {
     "Seuls 3 derniers modes opérants en lissage C3",
 };
 
-constexpr COLORREF COMB_COLOR = RGB(192, 192, 192);
-
 // Every redraw of the main window follows a change of the trajectory or of
 // what is shown: the analysis window follows it.
 void invalidate(HWND)
@@ -277,7 +275,7 @@ void end_change()
     invalidate(sh.main);
 }
 
-LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     shell_state& sh = shell();
     editor_state& ed = sh.ed;

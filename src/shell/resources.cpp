@@ -1,8 +1,15 @@
 // The menu "MenuSpline", its shortcuts "AccelSpline" and the scheme dialog
 // template 101, as data tables.
-#include "shell/shell.h"
+#include "shell/resources.h"
 
 namespace {
+
+constexpr DWORD GROUPBOX = BS_GROUPBOX;
+constexpr DWORD RADIO = BS_AUTORADIOBUTTON;
+constexpr DWORD FIRST_RADIO = BS_AUTORADIOBUTTON | WS_GROUP;
+constexpr DWORD VBAR = SBS_VERT | WS_TABSTOP;
+
+}  // namespace
 
 const MENU_RESOURCE menu_spline = {
     {"Fenêtre",
@@ -31,13 +38,6 @@ const MENU_RESOURCE menu_spline = {
       {"Zoom arrière\tCtrl+-", CMD_ZOOM_OUT}, {"Taille réelle\tCtrl+1", CMD_VIEW_ACTUAL}}},
     {"Aide", CMD_HELP},
 };
-
-constexpr DWORD GROUPBOX = BS_GROUPBOX;
-constexpr DWORD RADIO = BS_AUTORADIOBUTTON;
-constexpr DWORD FIRST_RADIO = BS_AUTORADIOBUTTON | WS_GROUP;
-constexpr DWORD VBAR = SBS_VERT | WS_TABSTOP;
-
-}  // namespace
 
 const DIALOG_RESOURCE schemes_dialog = {
     "Fenêtre inopérante en continuité C2",
@@ -106,11 +106,3 @@ const ACCEL_RESOURCE accel_spline = {
 const ACCEL_RESOURCE accel_analysis = {
     {FVIRTKEY | FCONTROL, 'C', CMD_COPY},
 };
-
-void register_resources()
-{
-    RegisterMenuResource(MENU_NAME, menu_spline);
-    RegisterAcceleratorResource(ACCEL_NAME, accel_spline);
-    RegisterAcceleratorResource(ANALYSIS_ACCEL_NAME, accel_analysis);
-    RegisterDialogResource(IDD_SCHEMES, schemes_dialog);
-}

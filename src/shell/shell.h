@@ -2,7 +2,8 @@
 
 // The program: the main window, its menu, mouse routing, painting, the
 // clipboard copy, the help window and the error sound, and the modeless
-// scheme dialog. Written against the Win32-style layer only.
+// scheme dialog. Written in Win32 terms: built on the platform's own
+// <windows.h> for Windows, on the Win32-style layer elsewhere.
 
 #include <string>
 #include <vector>
@@ -10,9 +11,14 @@
 #include "editor/editor.h"
 #include "tools/calc_document.h"
 #include "eval/eval.h"
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "win32/win32.h"
+#endif
 
-// --- Resources (resources.cpp), registered by register_resources.
+// --- Resources: the tables of resources.h, registered with the layer by
+// register_resources; in the Windows executable, compiled resources.
 inline constexpr const char* MAIN_CLASS = "Orvanel";  // class name and window title
 inline constexpr const char* MENU_NAME = "MenuSpline";
 inline constexpr const char* ACCEL_NAME = "AccelSpline";  // the menu's keyboard shortcuts
@@ -48,18 +54,17 @@ inline constexpr int CMD_SHOW_CLISS = 18;
 inline constexpr int SCROLL_MAX = 32000;
 inline constexpr int SCROLL_PAGE = 1600;  // SCROLL_MAX / 20
 
+// The colour of the curvature comb's pen.
+inline constexpr COLORREF COMB_COLOR = RGB(192, 192, 192);
+
 // The wave file of the error sound.
 inline constexpr const char* ERROR_SOUND = "c:\\windows\\S_error.wav";
 
 // The help window's text: 43 lines, each ended by CR LF.
 extern const char* const help_text;
 
-// The scheme dialog template 101.
-extern const DIALOG_RESOURCE schemes_dialog;
-
-// The keyboard shortcuts of the menu commands.
-extern const ACCEL_RESOURCE accel_spline;
-
+// Makes the menu and the dialog template available to the window
+// functions (the Windows executable carries them as compiled resources).
 void register_resources();
 
 // --- Curvature analysis window (analysis_wnd_proc.cpp, curv_plot.cpp). Its
@@ -116,7 +121,7 @@ std::string curv_extremes_text(const char* name, const plot_frame& f);
 // "saut κ max 2.1e-12 · saut dκ/ds max 3.4e-02"
 std::string curv_jump_text(const curv_jump& j);
 
-LRESULT analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 // "Analyse de courbure": creates the window or brings it forward.
 void show_analysis();
 // Draws the analysis of the current trajectory on a device context of the
@@ -271,7 +276,8 @@ void show_work();
 
 // --- Export (export.cpp).
 // The drawing, from the renderer's line records, as an SVG picture of the
-// window's client area (pixel centres, black one-pixel lines on white).
+// window's client area: one-pixel lines through pixel centres on white, one
+// path per pen (the curve's black, the comb's grey).
 std::string svg_of_drawing(const surface& s, int width, int height);
 // Samples at equal arc-length steps: a header line "s,x,y,u,kappa", then
 // csv_sample_count + 1 lines (s from 0 to the length), numbers with a dot
@@ -283,8 +289,8 @@ int csv_sample_count(int segments);
 std::string csv_of_samples(const calc_document& doc);
 
 // --- Window and dialog procedures.
-LRESULT main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-INT_PTR scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
 void show_weight_bars(HWND dlg);
 
 // Recomputes the trajectory while the main window lives (the dialog may
@@ -312,4 +318,4 @@ int run_message_loop();
 // The file named on the command line (the whole line, without surrounding
 // spaces and quotes), or empty.
 std::string file_argument(const char* cmdline);
-int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show);

@@ -74,7 +74,7 @@ std::string file_argument(const char* cmdline)
     return s;
 }
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdline, int show)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdline, int show)
 {
     HWND hwnd = create_main_window(instance);
     ShowWindow(hwnd, show);

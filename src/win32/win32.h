@@ -8,10 +8,12 @@
 //
 // Conventions:
 // - Every "A" function takes and returns UTF-8 text.
-// - There are no calling-convention macros: a window procedure is a plain
-//   function `LRESULT proc(HWND, UINT, WPARAM, LPARAM)`.
+// - A window procedure is a plain function `LRESULT proc(HWND, UINT,
+//   WPARAM, LPARAM)`. The calling-convention names CALLBACK and WINAPI
+//   exist and are empty, so that a program written with the platform's
+//   conventions builds on both.
 // - Constants are constexpr values, helpers such as LOWORD are constexpr
-//   functions; nothing here is a macro.
+//   functions; apart from CALLBACK and WINAPI nothing here is a macro.
 // - Resources (menus, dialog templates) are plain data tables that the
 //   program registers at start-up with RegisterMenuResource and
 //   RegisterDialogResource; LoadMenuA, the class menu name and
@@ -53,6 +55,10 @@ using COLORREF = DWORD;
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
+// Calling conventions of window procedures and of the entry: none here.
+#define CALLBACK
+#define WINAPI
+
 // ---------------------------------------------------------------------------
 // Handles: opaque pointers, never dereferenced by the program.
 
@@ -79,8 +85,8 @@ using HCURSOR = win32_icon*;
 using HENHMETAFILE = win32_metafile*;
 using HACCEL = win32_accel_table*;
 
-using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
-using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 
 // ---------------------------------------------------------------------------
 // Records
@@ -606,7 +612,7 @@ inline BOOL RegisterDialogResource(int id, const DIALOG_RESOURCE& dialog) {
 // status. A program's main is:
 //
 //   int main(int argc, char** argv) { return Win32Main(argc, argv, WinMain); }
-using WINMAIN = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
+using WINMAIN = int(WINAPI*)(HINSTANCE, HINSTANCE, LPSTR, int);
 int Win32Main(int argc, char** argv, WINMAIN winmain);
 
 // On a Wayland session a program may not move the pointer. When the user

@@ -9,7 +9,8 @@
 namespace {
 
 struct two_points {
-    trajlist* traj = new_trajlist(2);
+    trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
     segtraj* A;
     segtraj* B;
     two_points()
@@ -31,7 +32,6 @@ struct two_points {
                 B->row(r)[j] = db[r - 1][j];
             }
     }
-    ~two_points() { free_trajlist(traj); }
 };
 
 int rows_imposed(int code)

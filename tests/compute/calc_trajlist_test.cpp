@@ -12,7 +12,8 @@
 namespace {
 
 struct traj_fixture {
-    trajlist* traj = new_trajlist(2);
+    trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
     std::vector<segtraj*> nodes;
     traj_fixture(const std::vector<std::vector<double>>& pts, const std::vector<int>& types)
     {
@@ -21,7 +22,6 @@ struct traj_fixture {
             nodes.back()->type = types[i];
         }
     }
-    ~traj_fixture() { free_trajlist(traj); }
     std::vector<int> types() const
     {
         std::vector<int> t;

@@ -26,7 +26,8 @@ struct run_case {
 // of the quantity over the samples and the joints.
 curv_jump joint_jumps(const run_case& c)
 {
-    trajlist* traj = new_trajlist(2);
+    const trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
     for (const auto& p : kPoints)
         append_segtraj(p.data(), traj);
     for (segtraj* n = traj->head; n != nullptr; n = n->next)
@@ -40,9 +41,7 @@ curv_jump joint_jumps(const run_case& c)
     EXPECT_EQ(joints.size(), kPoints.size() - 2);
     for (const curv_joint& j : joints)
         EXPECT_TRUE(j.left.defined && j.right.defined) << j.node;
-    const curv_jump jump = max_curv_jump(samples, joints);
-    free_trajlist(traj);
-    return jump;
+    return max_curv_jump(samples, joints);
 }
 
 TEST(CurvatureRuns, C2KeepsKappaAndLetsItsDerivativeJump)

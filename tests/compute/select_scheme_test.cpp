@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -8,6 +7,7 @@
 #include "compute/compute.h"
 #include "model/trajlist.h"
 #include "schemes/schemes.h"
+#include "support/stdout_redirect.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ constexpr double kCliss = 0.25;
 // A run of m segments as the driver leaves it: rows 0 at the points, chord
 // lengths, derivative data at both ends, the start node's type as given.
 struct run_fixture {
-    trajlist* traj = new_trajlist(2);
+    trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
     std::vector<segtraj*> nodes;
     run_fixture(int m, int start_type)
     {
@@ -42,7 +43,6 @@ struct run_fixture {
             }
         nodes[0]->type = start_type;
     }
-    ~run_fixture() { free_trajlist(traj); }
     std::vector<std::vector<double>> blocks() const
     {
         std::vector<std::vector<double>> b;
@@ -235,7 +235,7 @@ TEST(SelectSchemeDeathTest, FailedSchemeIsFatal)
     run.nodes[1]->len = 0.0;  // a zero chord makes the system singular
     EXPECT_EXIT(
         {
-            dup2(2, 1);
+            send_stdout_to_stderr();
             select_scheme(run.nodes[0], 0, 0, 4, CONT_C3, 1, 2, 0, kC1N1, kCmuc, kCliss);
         },
         testing::ExitedWithCode(1), "^Erreur calcul trajectoire\n$");

@@ -83,9 +83,9 @@ TEST(arclenDeathTest, UntreatedTypesAreFatal)
         make_line(s);
         fill_params(h.traj);
         s->type = type;
-        EXPECT_FATAL(long_segtraj(s, 10.0), "Type de trajectoire non traite dans long_segtraj[.]") << type;
-        EXPECT_FATAL(gens_trajlist(h.traj, 10.0), "Type de trajectoire non traite dans long_segtraj[.]") << type;
-        EXPECT_FATAL(u2s_segtraj(1.0, s), "Type de trajectoire non traite dans u2s_segtraj[.]") << type;
+        EXPECT_FATAL(long_segtraj(s, 10.0), "Type de trajectoire non traite dans long_segtraj\\.") << type;
+        EXPECT_FATAL(gens_trajlist(h.traj, 10.0), "Type de trajectoire non traite dans long_segtraj\\.") << type;
+        EXPECT_FATAL(u2s_segtraj(1.0, s), "Type de trajectoire non traite dans u2s_segtraj\\.") << type;
         s->slen = 5.0;
         s->s0 = 0.0;
         EXPECT_FATAL(
@@ -94,7 +94,7 @@ TEST(arclenDeathTest, UntreatedTypesAreFatal)
                 double out[2];
                 pts_trajlist(out, 1.0, h.traj);
             },
-            "Type de trajectoire non traite dans gens_trajlist[.]")
+            "Type de trajectoire non traite dans gens_trajlist\\.")
             << type;
     }
 }

@@ -2,11 +2,11 @@
 
 // Hand-built trajectories for the evaluation tests: there is no computation
 // driver here, so lengths, parameters and coefficient rows are set directly.
-#include <unistd.h>
-
 #include <cmath>
 #include <initializer_list>
 #include <vector>
+
+#include "support/stdout_redirect.h"
 
 #include "eval/eval.h"
 #include "model/trajlist.h"
@@ -16,7 +16,7 @@
 #define EXPECT_FATAL(statement, message) \
     EXPECT_EXIT(                         \
         {                                \
-            dup2(2, 1);                  \
+            send_stdout_to_stderr();                  \
             statement;                   \
         },                               \
         ::testing::ExitedWithCode(1), "^" message "\n$")
@@ -28,9 +28,10 @@ struct point2 {
 
 // Owns a trajlist of dim 2 whose nodes hold the given points in rows 8 and 0.
 struct traj_holder {
-    trajlist* traj;
+    trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
 
-    explicit traj_holder(std::initializer_list<point2> pts) : traj(new_trajlist(2))
+    explicit traj_holder(std::initializer_list<point2> pts)
     {
         for (const point2& p : pts) {
             const double v[2] = {p.x, p.y};
@@ -39,9 +40,6 @@ struct traj_holder {
             seg->row(0)[1] = p.y;
         }
     }
-    ~traj_holder() { free_trajlist(traj); }
-    traj_holder(const traj_holder&) = delete;
-    traj_holder& operator=(const traj_holder&) = delete;
 
     segtraj* node(int i) const
     {

@@ -202,7 +202,7 @@ TEST(segevalDeathTest, UnknownTypesAreFatal)
             double out[2];
             EXPECT_EXIT(
                 {
-                    dup2(2, 1);
+                    send_stdout_to_stderr();
                     o.op(out, 0.5, s);
                 },
                 ::testing::ExitedWithCode(1), pattern)

@@ -34,8 +34,8 @@ void expect_list(const trajlist* traj, const std::vector<double>& xs)
 }
 
 struct list_fixture : ::testing::Test {
-    trajlist* traj = new_trajlist(2);
-    ~list_fixture() override { free_trajlist(traj); }
+    trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
 
     segtraj* add(double x) {
         const double p[2] = {x, -x};
@@ -106,13 +106,12 @@ TEST_F(list_fixture, InsertBeforeHeadInsideAndNull)
 
 TEST(trajlist_insert, InsertNullIntoEmptyList)
 {
-    trajlist* traj = new_trajlist(2);
+    const trajlist_ptr traj = make_trajlist(2);
     const double p[2] = {5, 6};
-    segtraj* a = insert_segtraj(p, nullptr, traj);
+    segtraj* a = insert_segtraj(p, nullptr, traj.get());
     EXPECT_EQ(traj->head, a);
     EXPECT_EQ(traj->tail, a);
     EXPECT_EQ(traj->count, 1);
-    free_trajlist(traj);
 }
 
 TEST_F(list_fixture, RemoveHeadTailMiddleAndOnlyNode)

@@ -45,6 +45,9 @@ TEST(SchemeFailures, ZeroLengthIsSingular)
 }
 
 // A run too long for any work storage: result 2, no crash, nothing written.
+// Relies on the system refusing the allocation, which Linux does; under
+// Wine the request is granted and the machine runs out of memory.
+#ifndef _WIN32
 TEST(SchemeFailures, WorkStorageTooLargeGivesTwo)
 {
     const int n = 1000000;
@@ -90,3 +93,4 @@ TEST(SchemeFailures, WorkStorageTooLargeGivesTwo)
     EXPECT_EQ(nseg_6minC(blocks.data(), lens.data(), 300000000, dim), 2);
     EXPECT_EQ(calc_n6445(blocks.data(), lens.data(), 600000000, dim), 2);
 }
+#endif

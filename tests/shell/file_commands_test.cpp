@@ -65,6 +65,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(state.isValid());
+        const char* before = std::getenv("XDG_STATE_HOME");
+        state_before = before != nullptr ? before : "";
         setenv("XDG_STATE_HOME", state.path().toUtf8().constData(), 1);
         shell().save_hook = nullptr;
         shell_fixture::SetUp();
@@ -73,6 +75,8 @@ protected:
     {
         shell().save_hook = nullptr;
         shell_fixture::TearDown();
+        // the program's own test folder again, not this test's, soon removed
+        setenv("XDG_STATE_HOME", state_before.c_str(), 1);
     }
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
     std::string session() const { return state.filePath("orvanel/derniere-session.json").toStdString(); }
@@ -88,6 +92,7 @@ protected:
     }
     QTemporaryDir dir;
     QTemporaryDir state;
+    std::string state_before;
 };
 
 TEST_F(files, save_and_open_give_back_the_work_the_menu_and_the_dialog)
@@ -163,8 +168,10 @@ TEST_F(files, a_file_that_is_no_valid_document_leaves_the_work_untouched)
         {"aligne.json", R"({"points": [[0, 0], [3, 3], [6, 6]], "types": ["circle", "circle", "poly"]})",
          "sont alignés"},
         {"editeur.json", R"({"points": [[0, 0], [3, 3]], "editor": {"n_radio": 3}})", "editor.n_radio"},
-        {"infini.json", R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
-         "valeur non finie"},
+        {"plat.json", R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
+         "presque alignés"},
+        // a chord whose square underflows
+        {"infini.json", R"({"points": [[0, 0], [1e-310, 0]]})", "valeur non finie"},
         {"absent.json", "", "introuvable"},
         {"dossier.json", "", "dossier"},
     };
@@ -304,7 +311,9 @@ nlohmann::json calc(const std::string& file)
 TEST_F(files, export_writes_the_drawing_as_svg_and_arc_length_samples_as_csv)
 {
     make_work();
-    // SVG: the renderer's lines through pixel centres, at the window's size
+    send_command(main, CMD_COMB);
+    // SVG: the renderer's lines through pixel centres, at the window's size,
+    // the comb in its grey
     const std::string svg_file = path("dessin.svg");
     spit(svg_file, "ancien");
     on_next_modal<QFileDialog>([&](QFileDialog* d) {
@@ -329,8 +338,21 @@ TEST_F(files, export_writes_the_drawing_as_svg_and_arc_length_samples_as_csv)
     for (const surface_op& op : s.ops)
         lines += op.op == SURF_LINE;
     EXPECT_EQ(std::size_t(std::count(svg.begin(), svg.end(), 'L')), lines);
-    const surface_op first = s.ops.front();
-    EXPECT_NE(svg.find("M " + std::to_string(first.x) + ".5 " + std::to_string(first.y) + ".5 L"), std::string::npos);
+    auto centre = [](int v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.1f", v + 0.5);
+        return std::string(b);
+    };
+    for (std::size_t i = 0; i + 1 < s.ops.size(); ++i) {
+        if (s.ops[i].op != SURF_MOVE || s.ops[i + 1].op != SURF_LINE)
+            continue;
+        EXPECT_NE(svg.find("M " + centre(s.ops[i].x) + " " + centre(s.ops[i].y) + " L " + centre(s.ops[i + 1].x) +
+                           " " + centre(s.ops[i + 1].y)),
+                      std::string::npos)
+                << i;
+    }
+    EXPECT_NE(svg.find("stroke=\"#c0c0c0\""), std::string::npos) << "the comb";
+    EXPECT_NE(svg.find("stroke=\"#000000\""), std::string::npos) << "the curve";
 
     // CSV: the samples orvanel-calc gives for the same document, to the bit
     const std::string csv_file = path("echantillons");

@@ -16,7 +16,8 @@ TEST(calc_document, written_documents_read_back_to_the_same_values)
 {
     calc_document d;
     calc_request& r = d.request;
-    r.points = {{0.1, 1e-300}, {-2.5e6, 7.0 / 3.0}, {123.456, -0.0}};
+    // the arc through them is one that can be computed
+    r.points = {{0.1, 1e-300}, {-2.5e6, 7.0 / 3.0}, {-0.0, -1e6}};
     r.types = {SEG_CIRCLE, SEG_CIRCLE, 7};
     r.prec = {0.0, 1.0 / 3.0, 5e-324};
     r.start_tangent = {std::nextafter(1.0, 2.0), -0.1};
@@ -126,6 +127,11 @@ TEST(calc_document, every_refusal_has_a_french_reason)
          "types[1] : l'arc commençant au point 1 n'a pas de troisième point"},
         {R"({"points": [[0, 0], [5, 5], [10, 10]], "types": ["circle", "circle", "poly"]})",
          "les points 0, 1, 2 sont marqués comme un arc mais sont alignés"},
+        {R"({"points": [[0, 0], [5, 5], [5, 5.0000001]], "types": ["circle", "circle", "poly"]})",
+         "les points 1 et 2 sont marqués comme un arc mais sont presque confondus (à moins de 1e-6)"},
+        {R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
+         "les points 0, 1, 2 sont marqués comme un arc mais sont presque alignés : les angles de l'arc ne se calculent "
+         "pas"},
         {R"({"points": [[0, 0], [2e7, 0]]})", "points[1] a une coordonnée au-delà de ±1e7"},
         {"{" + two + R"(, "editor": {"n_radio": 1000}})", "editor.n_radio doit être un entier de 1007 à 1017"},
         {"{" + two + R"(, "editor": {"current": 2}})", "editor.current doit être un entier de -1 à 1"},

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -18,8 +14,7 @@
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
-
-extern char** environ;
+#include "support/run_process.h"
 
 namespace {
 
@@ -38,49 +33,21 @@ std::string slurp(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string temp_file(const std::string& contents)
-{
-    char name[] = "/tmp/orvanel-calc-test-XXXXXX";
-    const int fd = mkstemp(name);
-    EXPECT_GE(fd, 0);
-    if (fd >= 0) {
-        EXPECT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
-        close(fd);
-    }
-    return name;
-}
-
 // Runs the tool with the input on standard input (or as the file argument).
 run_result run_calc(const std::string& input, std::vector<std::string> args = {}, bool as_file = false)
 {
-    const std::string in = temp_file(input);
-    const std::string out = temp_file("");
-    const std::string err = temp_file("");
+    const std::string in = make_temp_file(input);
+    const std::string out = make_temp_file("");
+    const std::string err = make_temp_file("");
+    EXPECT_FALSE(in.empty() || out.empty() || err.empty());
     if (as_file)
         args.push_back(in);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_TRUNC, 0);
-    std::vector<std::string> argv_s = {ORVANEL_CALC_PATH};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_s)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
     run_result r;
-    if (posix_spawn(&pid, ORVANEL_CALC_PATH, &fa, nullptr, argv.data(), environ) == 0) {
-        int ws = 0;
-        waitpid(pid, &ws, 0);
-        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    }
-    posix_spawn_file_actions_destroy(&fa);
+    r.status = run_process(ORVANEL_CALC_PATH, args, in, out, err);
     r.out = slurp(out);
     r.err = slurp(err);
     for (const auto& f : {in, out, err})
-        unlink(f.c_str());
+        std::remove(f.c_str());
     if (r.status == 0)
         r.doc = json::parse(r.out, nullptr, false);  // discarded when not JSON (--help)
     return r;
@@ -432,7 +399,8 @@ TEST(OrvanelCalc, OutputReadsBackToTheComputedDoubles)
                         {"arc_samples", 23}};
     const run_result r = calc_ok(input);
 
-    trajlist* traj = new_trajlist(2);
+    const trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
     const int types[] = {SEG_POLY, 5, SEG_LINE, SEG_CIRCLE, SEG_CIRCLE, SEG_POLY, SEG_POLY};
     for (std::size_t i = 0; i < kSeven.size(); ++i) {
         const double p[2] = {kSeven[i][0].get<double>(), kSeven[i][1].get<double>()};
@@ -478,7 +446,6 @@ TEST(OrvanelCalc, OutputReadsBackToTheComputedDoubles)
         EXPECT_EQ(r.doc["arc_samples"][s][0].get<double>(), p[0]);
         EXPECT_EQ(r.doc["arc_samples"][s][1].get<double>(), p[1]);
     }
-    free_trajlist(traj);
 
     const run_result from_file = run_calc(input.dump(), {}, true);
     EXPECT_EQ(from_file.status, 0) << from_file.err;
@@ -585,7 +552,13 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
         {R"({"points": [[0, 0], [5, 5], [0, 0]], "types": ["circle", "circle", "poly"]})", "collinear"},
         {R"({"points": [[0, 0], [2e7, 0]]})", "points[1] has a coordinate beyond +-1e7"},
         {R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
-         "the computation gave a non-finite value"},
+         "points 0, 1, 2 are marked as an arc but are nearly collinear: the arc's angles cannot be computed"},
+        {R"({"points": [[0, 0], [1e-7, 0], [2, 1]], "types": ["circle", "circle", "poly"]})",
+         "points 0 and 1 are marked as an arc but nearly coincide (closer than 1e-6)"},
+        {R"({"points": [[0, 0], [5, 0], [2, 1], [2, 1.0000001]], "types": ["poly", "circle", "circle", "poly"]})",
+         "points 2 and 3 are marked as an arc but nearly coincide (closer than 1e-6)"},
+        // a chord that squares to zero
+        {R"({"points": [[0, 0], [1e-310, 0]]})", "the computation gave a non-finite value"},
         {R"({"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}})",
          "computation failed (singular system): points 0 and 1 nearly coincide"},
         // a repeated key is ambiguous, whichever value comes last
@@ -665,18 +638,18 @@ TEST(OrvanelCalc, OptionsAndInputFiles)
     EXPECT_EQ(option.status, 2);
     EXPECT_EQ(option.err, "orvanel-calc: unknown option --verbose (see --help)\n");
 
-    const std::string unreadable = temp_file(R"({"points": [[0, 0]]})");
-    chmod(unreadable.c_str(), 0);
+    const std::string unreadable = make_temp_file(R"({"points": [[0, 0]]})");
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
     struct case_t {
         std::string path;
         std::string reason;
     };
     std::vector<case_t> cases = {
         {"/nonexistent/orvanel-input.json", "no such file"},
-        {"/tmp", "it is a directory"},
+        {std::filesystem::temp_directory_path().string(), "it is a directory"},
     };
     // root reads the file whatever its mode
-    if (access(unreadable.c_str(), R_OK) != 0)
+    if (!std::ifstream(unreadable).is_open())
         cases.push_back({unreadable, "permission denied"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -685,7 +658,7 @@ TEST(OrvanelCalc, OptionsAndInputFiles)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "orvanel-calc: cannot open " + c.path + ": " + c.reason + "\n");
     }
-    unlink(unreadable.c_str());
+    std::remove(unreadable.c_str());
 }
 
 // A computation that fails is bad input too: status 2 and one line naming

@@ -1,0 +1,10 @@
+// The resource tables handed to the layer.
+#include "shell/resources.h"
+
+void register_resources()
+{
+    RegisterMenuResource(MENU_NAME, menu_spline);
+    RegisterAcceleratorResource(ACCEL_NAME, accel_spline);
+    RegisterAcceleratorResource(ANALYSIS_ACCEL_NAME, accel_analysis);
+    RegisterDialogResource(IDD_SCHEMES, schemes_dialog);
+}

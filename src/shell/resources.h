@@ -1,0 +1,12 @@
+#pragma once
+
+// The program's resources as the layer's data tables: the one description
+// of the menu, its shortcuts and the dialog template. The layer registers them at start-up;
+// the resource script of the Windows executable is generated from them.
+
+#include "shell/shell.h"
+
+extern const MENU_RESOURCE menu_spline;       // the menu MENU_NAME
+extern const ACCEL_RESOURCE accel_spline;     // its keyboard shortcuts, ACCEL_NAME
+extern const ACCEL_RESOURCE accel_analysis;   // the analysis window's, ANALYSIS_ACCEL_NAME
+extern const DIALOG_RESOURCE schemes_dialog;  // the dialog template IDD_SCHEMES

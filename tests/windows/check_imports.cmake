@@ -1,0 +1,25 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a program imports a DLL outside the allowed list (names
+# compared without case): the Windows programs need nothing beyond the
+# system's libraries.
+#   cmake -DOBJDUMP=... -DALLOWED="a.dll;b.dll" -DPROGRAMS="x.exe;y.exe" -P check_imports.cmake
+string(TOLOWER "${ALLOWED}" allowed)
+foreach(program IN LISTS PROGRAMS)
+  execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot read the imports of ${program}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" names "${dump}")
+  if(NOT names)
+    message(FATAL_ERROR "${program}: no import found")
+  endif()
+  foreach(entry IN LISTS names)
+    string(REPLACE "DLL Name: " "" dll "${entry}")
+    string(STRIP "${dll}" dll)
+    string(TOLOWER "${dll}" dll)
+    if(NOT dll IN_LIST allowed)
+      message(SEND_ERROR "${program} imports ${dll}, which is not a system library")
+    endif()
+    message(STATUS "${program}: ${dll}")
+  endforeach()
+endforeach()

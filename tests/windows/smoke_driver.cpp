@@ -1,0 +1,346 @@
+// Drives orvanel.exe as a user would, through the platform's own input and
+// window functions: the main window "Orvanel" and the scheme dialog exist;
+// Ctrl + right clicks add points and the curve's pixels appear between
+// them; F1 opens the help window, which shows its accents; the menu, by
+// keyboard, switches to "C3 lissante" and the dialog's caption follows;
+// Ctrl+C ("Copier") puts the drawing on the clipboard as an enhanced
+// metafile; "Fin", by keyboard too, ends the program with status 0.
+//
+//   orvanel-smoke ORVANEL.EXE [--shots]
+//
+// With --shots it pauses at each step for a picture of the screen (window,
+// dialog, curve, help, c3). Exit status 0 when every check passed;
+// otherwise 1, with the failed check on standard output.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+DWORD g_pid = 0;
+bool g_shots = false;
+int g_failures = 0;
+
+void check(bool ok, const char* what)
+{
+    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what);
+    std::fflush(stdout);
+    if (!ok)
+        ++g_failures;
+}
+
+struct found_window {
+    const wchar_t* class_name;
+    HWND hwnd;
+};
+
+BOOL CALLBACK match_window(HWND hwnd, LPARAM param)
+{
+    auto* f = reinterpret_cast<found_window*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    wchar_t cls[64];
+    if (pid == g_pid && IsWindowVisible(hwnd) && GetClassNameW(hwnd, cls, 64) > 0 && lstrcmpiW(cls, f->class_name) == 0) {
+        f->hwnd = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible top-level window of the program of that class, waited for.
+HWND wait_window(const wchar_t* class_name, DWORD timeout_ms)
+{
+    for (DWORD waited = 0;; waited += 100) {
+        found_window f{class_name, nullptr};
+        EnumWindows(match_window, reinterpret_cast<LPARAM>(&f));
+        if (f.hwnd != nullptr || waited >= timeout_ms)
+            return f.hwnd;
+        Sleep(100);
+    }
+}
+
+std::wstring text_of(HWND hwnd)
+{
+    std::vector<wchar_t> buf(4096);
+    DWORD_PTR n = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()), SMTO_BLOCK, 5000, &n))
+        return L"<no answer>";
+    return std::wstring(buf.data(), n);
+}
+
+// Waits until the program has handled everything queued so far.
+void settle(HWND hwnd)
+{
+    DWORD_PTR r = 0;
+    for (int i = 0; i < 3; ++i) {
+        Sleep(150);
+        SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &r);
+    }
+}
+
+void send_key(WORD vk, bool up)
+{
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof in);
+    Sleep(40);
+}
+
+void tap_key(WORD vk)
+{
+    send_key(vk, false);
+    send_key(vk, true);
+}
+
+void send_mouse(DWORD flags, POINT screen)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    SendInput(1, &in, sizeof in);
+    Sleep(40);
+}
+
+void ctrl_right_click(POINT screen)
+{
+    send_mouse(0, screen);
+    send_key(VK_CONTROL, false);
+    send_mouse(MOUSEEVENTF_RIGHTDOWN, screen);
+    send_mouse(MOUSEEVENTF_RIGHTUP, screen);
+    send_key(VK_CONTROL, true);
+}
+
+// The screen's pixels, top-down rows of 32-bit BGRX values.
+struct screen_picture {
+    int w = 0;
+    int h = 0;
+    std::vector<DWORD> px;
+
+    bool dark(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return false;
+        const DWORD p = px[std::size_t(y) * w + x];
+        return ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) < 384;
+    }
+};
+
+screen_picture grab_screen()
+{
+    screen_picture s;
+    s.w = GetSystemMetrics(SM_CXSCREEN);
+    s.h = GetSystemMetrics(SM_CYSCREEN);
+    s.px.assign(std::size_t(s.w) * s.h, 0);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, s.w, s.h);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, s.w, s.h, screen, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = s.w;
+    bi.bmiHeader.biHeight = -s.h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    GetDIBits(mem, bmp, 0, UINT(s.h), s.px.data(), &bi, DIB_RGB_COLORS);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return s;
+}
+
+// With pictures asked for, names the moment for one and gives the caller
+// (smoke.sh, which takes it from the X display) the time to take it.
+void save_shot(const char* name)
+{
+    if (!g_shots)
+        return;
+    std::printf("shot: %s\n", name);
+    std::fflush(stdout);
+    Sleep(2500);
+}
+
+// Dark pixels in the column x, within `reach` of row y.
+bool column_has_ink(const screen_picture& s, int x, int y, int reach)
+{
+    for (int dy = -reach; dy <= reach; ++dy)
+        if (s.dark(x, y + dy))
+            return true;
+    return false;
+}
+
+bool point_in(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2) {
+        std::printf("usage: orvanel-smoke ORVANEL.EXE [--shots]\n");
+        return 2;
+    }
+    g_shots = argc > 2 && std::wstring(argv[2]) == L"--shots";
+    std::wstring cmd = L"\"" + std::wstring(argv[1]) + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(argv[1], cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        std::printf("FAIL: cannot start the program (error %lu)\n", GetLastError());
+        return 1;
+    }
+    g_pid = pi.dwProcessId;
+    WaitForInputIdle(pi.hProcess, 60000);
+
+    // The main window and the dialog.
+    HWND main = wait_window(L"Orvanel", 120000);
+    check(main != nullptr, "the main window of class \"Orvanel\" exists");
+    HWND dialog = wait_window(L"#32770", 20000);
+    check(dialog != nullptr, "the scheme dialog exists");
+    if (main == nullptr || dialog == nullptr) {
+        TerminateProcess(pi.hProcess, 3);
+        return 1;
+    }
+    settle(main);
+    check(text_of(main) == L"Orvanel", "the main window's title is \"Orvanel\"");
+    check(text_of(dialog) == L"Fenêtre inopérante en continuité C2", "the dialog's caption, accents included");
+    check(text_of(GetDlgItem(dialog, 1001)) == L"degré 5-6", "the dialog's radio button 1001 \"degré 5-6\"");
+    check(text_of(GetDlgItem(dialog, 1004)) == L"degré 5-4-6", "the dialog's radio button 1004 \"degré 5-4-6\"");
+    save_shot("window");
+    if (g_shots) {
+        SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        settle(dialog);
+        save_shot("dialog");
+    }
+
+    // Four points in a zigzag, in the part of the client area the dialog
+    // leaves free.
+    SetForegroundWindow(main);
+    settle(main);
+    RECT client;
+    GetClientRect(main, &client);
+    POINT origin{0, 0};
+    ClientToScreen(main, &origin);
+    RECT dialog_rect;
+    GetWindowRect(dialog, &dialog_rect);
+    const int base_y = origin.y + (client.bottom * 3) / 4;
+    const int left_x = origin.x + client.right / 2 - 180;
+    POINT pts[4];
+    for (int i = 0; i < 4; ++i)
+        pts[i] = POINT{left_x + 120 * i, base_y - (i % 2) * 60};
+    bool free = true;
+    for (const POINT& p : pts)
+        free = free && WindowFromPoint(p) == main && !point_in(dialog_rect, p);
+    check(free, "the click points lie on the main window's client area");
+
+    const screen_picture before = grab_screen();
+    for (const POINT& p : pts) {
+        ctrl_right_click(p);
+        settle(main);
+    }
+    const screen_picture after = grab_screen();
+    bool blank_before = true;
+    bool ink_after = true;
+    for (int i = 0; i < 3; ++i) {
+        const int x = (pts[i].x + pts[i + 1].x) / 2;
+        const int y = (pts[i].y + pts[i + 1].y) / 2;
+        blank_before = blank_before && !column_has_ink(before, x, y, 90);
+        ink_after = ink_after && column_has_ink(after, x, y, 90);
+    }
+    check(blank_before, "no curve before the clicks");
+    check(ink_after, "the curve's pixels between every two consecutive points");
+    bool markers = true;
+    for (const POINT& p : pts)
+        markers = markers && column_has_ink(after, p.x, p.y, 6);
+    check(markers, "a marker at every point");
+    save_shot("curve");
+
+    // "Aide" by its shortcut F1 (the executable's accelerator table).
+    SetForegroundWindow(main);
+    settle(main);
+    tap_key(VK_F1);
+    settle(main);
+    HWND help = wait_window(L"Edit", 10000);
+    check(help != nullptr, "F1 opens the help window");
+    if (help != nullptr) {
+        const std::wstring t = text_of(help);
+        check(t.rfind(L"\r\n    Avec les boutons de la souris :\r\n", 0) == 0, "the help text's first lines");
+        check(t.find(L"Ctrl+Shift+DROITE : ajoute un point en tête\r\n") != std::wstring::npos &&
+                  t.find(L"Même quand elles sont cochées") != std::wstring::npos &&
+                  t.find(L"pondéra-\r\ntion de miminimisation") != std::wstring::npos,
+              "the help text's accents");
+        save_shot("help");
+        SendMessageTimeoutW(help, WM_CLOSE, 0, 0, SMTO_BLOCK, 5000, nullptr);
+        settle(main);
+    }
+
+    // "Type continuité" > "C3 lissante" by keyboard: the second top-level
+    // menu, its fourth item.
+    SetForegroundWindow(main);
+    settle(main);
+    tap_key(VK_F10);
+    tap_key(VK_RIGHT);
+    tap_key(VK_DOWN);
+    for (int i = 0; i < 3; ++i)
+        tap_key(VK_DOWN);
+    tap_key(VK_RETURN);
+    settle(main);
+    check(text_of(dialog) == L"Seuls 3 derniers modes opérants en lissage C3",
+          "\"C3 lissante\" sets the dialog's caption");
+    const screen_picture c3 = grab_screen();
+    bool ink_c3 = true;
+    for (int i = 0; i < 3; ++i)
+        ink_c3 = ink_c3 && column_has_ink(c3, (pts[i].x + pts[i + 1].x) / 2, (pts[i].y + pts[i + 1].y) / 2, 90);
+    check(ink_c3, "the C3 smoothing curve is drawn");
+    save_shot("c3");
+
+    // "Copier" by its shortcut Ctrl+C: the drawing as an enhanced metafile,
+    // one record per line at least. The formats offered are listed.
+    SetForegroundWindow(main);
+    settle(main);
+    send_key(VK_CONTROL, false);
+    tap_key('C');
+    send_key(VK_CONTROL, true);
+    settle(main);
+    bool opened = false;
+    for (int i = 0; i < 50 && !(opened = OpenClipboard(nullptr)); ++i)
+        Sleep(100);
+    check(opened && IsClipboardFormatAvailable(CF_ENHMETAFILE), "\"Copier\" offers an enhanced metafile");
+    if (opened) {
+        for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f))
+            std::printf("clipboard format %u\n", f);
+        HENHMETAFILE mf = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+        ENHMETAHEADER header{};
+        const bool read = mf != nullptr && GetEnhMetaFileHeader(mf, sizeof header, &header) > 0;
+        std::printf("metafile records %lu\n", read ? static_cast<unsigned long>(header.nRecords) : 0ul);
+        check(read && header.nRecords > 200, "the metafile holds the drawing");
+        CloseClipboard();
+    }
+
+    // "Fenêtre" > "Fin", its last item: Up from the first wraps to it.
+    SetForegroundWindow(main);
+    settle(main);
+    tap_key(VK_F10);
+    tap_key(VK_DOWN);
+    tap_key(VK_UP);
+    tap_key(VK_RETURN);
+    const bool ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+    DWORD code = 1234;
+    GetExitCodeProcess(pi.hProcess, &code);
+    check(ended && code == 0, "\"Fin\" ends the program with status 0");
+    if (!ended)
+        TerminateProcess(pi.hProcess, 3);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return g_failures == 0 ? 0 : 1;
+}
