@@ -145,8 +145,8 @@ std::string failure_reason(const calc_report& rep, const calc_request& r)
     return what;
 }
 
-// The result document of r, as text.
-std::string compute(const calc_request& r)
+// The result document of r, as pieces of text.
+std::vector<std::string> compute(const calc_request& r)
 {
     const trajlist_ptr owner = make_trajlist(2);
     trajlist* traj = owner.get();
@@ -171,11 +171,10 @@ std::string compute(const calc_request& r)
     }
     const double slen = computed ? gens_trajlist(traj, arc_table_step) : 0.0;
 
-    std::string out;
+    std::vector<std::string> out;
     if (!write_result(out, traj, r, slen))
         throw request_error("the computation gave a non-finite value (points nearly coincident, or arc points "
                             "nearly collinear)");
-    out += '\n';
     return out;
 }
 
@@ -222,7 +221,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         bad_input(std::string("cannot read the input: ") + e.what());
     }
-    std::string out;
+    std::vector<std::string> out;
     try {
         out = compute(request);
     } catch (const request_error& e) {
@@ -230,7 +229,8 @@ int main(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         bad_input("too large to compute: not enough memory for the result");
     }
-    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    for (const std::string& piece : out)
+        std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     std::cout.flush();
     return std::cout.good() ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc_request.h"
 #include "model/trajlist.h"
@@ -17,7 +18,9 @@
 // non-finite double is written null and remembered.
 class json_writer {
 public:
-    explicit json_writer(std::string& out) : out_(out) {}
+    // after_value: out continues an array in which a value precedes (a
+    // slice of an array written apart from its start).
+    explicit json_writer(std::string& out, bool after_value = false) : out_(out), comma_(after_value) {}
 
     void begin_object() { open('{'); }
     void end_object() { close('}'); }
@@ -38,13 +41,15 @@ private:
     void separate();
 
     std::string& out_;
-    bool comma_ = false;  // a value precedes in the current array or object
+    bool comma_;  // a value precedes in the current array or object
     bool finite_ = true;
 };
 
-// Appends the result document of a computed trajectory to out, followed by
-// nothing: its nodes, the samples, arc-length samples and curvature that r
-// asks for. traj has been computed and its arc-length table built (total
-// slen) when it has two nodes or more; a single node is written as it
-// stands. False when a number of the document is not finite.
-bool write_result(std::string& out, trajlist* traj, const calc_request& r, double slen);
+// The result document of a computed trajectory, and a line end, as pieces
+// of text to be written one after the other (appended to pieces): its nodes
+// (a long trajectory's written by several threads), the samples, arc-length
+// samples and curvature that r asks for. traj has been computed and its
+// arc-length table built (total slen) when it has two nodes or more; a
+// single node is written as it stands. False when a number of the document
+// is not finite.
+bool write_result(std::vector<std::string>& pieces, trajlist* traj, const calc_request& r, double slen);

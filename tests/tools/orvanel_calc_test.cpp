@@ -479,6 +479,22 @@ TEST(OrvanelCalc, OutputIsTheJsonLibrarysText)
     }
 }
 
+// A long trajectory's nodes are written in slices: every node in its place,
+// each once, in the library's text.
+TEST(OrvanelCalc, LongTrajectoryKeepsItsNodesInOrder)
+{
+    json points = json::array();
+    for (int i = 0; i < 3 * 8192 + 5; ++i)
+        points.push_back({7.0 * i, 40.0 * std::sin(0.1 * i)});
+    const run_result r = calc_ok({{"points", points}, {"samples", 3}});
+    EXPECT_EQ(r.out, nlohmann::ordered_json::parse(r.out).dump() + "\n");
+    const json& nodes = r.doc["nodes"];
+    ASSERT_EQ(nodes.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        ASSERT_EQ(nodes[i]["coef"][8], points[i]) << "node " << i;
+    EXPECT_EQ(r.doc["samples"].size(), 4u);
+}
+
 TEST(OrvanelCalc, SinglePointAndDefaults)
 {
     const run_result r = calc_ok({{"points", {{5.0, 7.0}}}, {"samples", 3}});
