@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
@@ -36,6 +37,9 @@ void trim_calc_work(calc_work& w, std::size_t count)
 }
 
 namespace {
+
+// One relaxed increment per whole computation.
+std::atomic<unsigned long> calc_calls{0};
 
 // The arc through A, B and C = B's next, as the two segments A->B and B->C on
 // one circle. Fills len, u0 and the rows of A and B, the start data of C, and
@@ -122,9 +126,15 @@ void bi_parabola(double* b0, double L1, double* b1, double L2, const double* b2,
 
 }  // namespace
 
+unsigned long calc_trajlist_calls()
+{
+    return calc_calls.load(std::memory_order_relaxed);
+}
+
 calc_report try_calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, int bi_option,
                               int tri_option, int n_option, double C1N1, double Cmuc, double Cliss)
 {
+    calc_calls.fetch_add(1, std::memory_order_relaxed);
     calc_report report;
     if (traj->count < 2)
         return report;

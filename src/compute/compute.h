@@ -74,6 +74,10 @@ double form_arc_cosines(const double* pa, const double* pb, const double* pc, in
 calc_report try_calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, int bi_option,
                               int tri_option, int n_option, double C1N1, double Cmuc, double Cliss);
 
+// Number of try_calc_trajlist calls (those of calc_trajlist included) since
+// the process started: tests check with it how often an action recomputes.
+unsigned long calc_trajlist_calls();
+
 // try_calc_trajlist that ends the process, after the failure's French line
 // on standard output, when the computation cannot go on.
 void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, int bi_option, int tri_option,

@@ -240,6 +240,10 @@ void show_document(const calc_document& doc)
 {
     shell_state& sh = shell();
     load_document(sh.ed, doc);
+    // At 1:1, unless the document's drawing does not fit the window.
+    RECT r{};
+    GetClientRect(sh.main, &r);
+    fit_view_if_outside(sh.ed, r.right - r.left, r.bottom - r.top);
     sh.pos_c1n1 = pos_from_c1n1(sh.ed.c1n1);
     sh.pos_cmuc = pos_from_unit(sh.ed.cmuc);
     sh.pos_cliss = pos_from_unit(family_cliss(sh.ed));

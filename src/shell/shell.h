@@ -39,6 +39,7 @@ inline constexpr int IDC_N_6MINC = N_RADIO_FIRST + 2;    // "degré 6 minC"
 inline constexpr int IDC_N_656MINC = N_RADIO_FIRST + 4;  // "degré 65..6 minC"
 inline constexpr int IDC_N_656MINL = N_RADIO_FIRST + 7;  // "degré 65..6 minL"
 inline constexpr int IDC_N_6MINLC = N_RADIO_6MINLC;      // "degré 6 minL-C"
+inline constexpr int IDC_N_5MINLC = N_RADIO_6MINLC + 1;  // "degré 5 minL-C"
 inline constexpr int IDC_N_LAST = N_RADIO_LAST;          // "degré 65..6 minL-C"
 inline constexpr int IDC_WEIGHT_VALUE = 1018;  // value of bar 1019
 inline constexpr int IDC_WEIGHT_BAR = 1019;    // C1N1 or Cmuc
@@ -267,8 +268,9 @@ void write_session();
 // on the screen, without the current point.
 std::string work_text(const editor_state& ed);
 
-// Replaces the work by a document: the editor, the menu check marks, the
-// scheme dialog's radios, scroll bars and caption, and a redraw.
+// Replaces the work by a document: the editor, the view (1:1, or fitted to
+// the window when the document does not fit it so), the menu check marks,
+// the scheme dialog's radios, scroll bars and caption, and a redraw.
 void show_document(const calc_document& doc);
 // Shows the editor's continuity, constraints, schemes and weights in the
 // menu and the scheme dialog, and redraws.

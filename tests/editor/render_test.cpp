@@ -157,11 +157,11 @@ TEST_F(Render, EmptyAndSinglePoint)
 
 TEST_F(Render, PolylineSamplesAndMarkers)
 {
-    // Lengths 100 and 50: step 0.75, samples 1..133 on the first segment.
+    // Lengths 100 and 50: 200 samples at steps of 0.75, samples 1..133 on the first segment.
     chain({{0, 0}, {100, 0}, {100, 50}});
     draw_traj(ed, s);
     Ops want = scene_start_at_origin();
-    for (int i = 1; i <= 200; ++i) {
+    for (int i = 1; i <= CURVE_SAMPLES; ++i) {
         const double u = 0.75 * i;
         const int x = u <= 100 ? static_cast<int>(u) : 100;
         const int y = u <= 100 ? 0 : static_cast<int>(u - 100);
@@ -198,8 +198,8 @@ TEST_F(Render, SmoothedStartAndShortSegmentWithoutMarker)
     for (std::size_t i = 10; i < s.ops.size(); ++i)
         if (s.ops[i].op == SURF_LINE)
             ++lines;
-    // 200 samples, two strokes for each of the 2 further crosses and 3 for the tail handle.
-    EXPECT_EQ(lines, 200 + 2 * 2 + 3);
+    // The samples, two strokes for each of the 2 further crosses and 3 for the tail handle.
+    EXPECT_EQ(lines, CURVE_SAMPLES + 2 * 2 + 3);
 }
 
 TEST_F(Render, UnrepresentableSamplesBreakThePolyline)
@@ -212,7 +212,7 @@ TEST_F(Render, UnrepresentableSamplesBreakThePolyline)
         s.ops.clear();
         draw_traj(ed, s);
         Ops want = scene_start_at_origin();
-        for (int i = 1; i <= 200; ++i) {
+        for (int i = 1; i <= CURVE_SAMPLES; ++i) {
             const double u = 1.5 * i;
             if (i == 67)
                 cross(want, 100, 0);

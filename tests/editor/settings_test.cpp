@@ -20,8 +20,8 @@ TEST_F(Editor, DefaultsOfStateAndSettings)
     EXPECT_EQ(ed.traj->dim, 2);
     EXPECT_EQ(ed.cur, nullptr);
     EXPECT_EQ(ed.pending, PEND_IDLE);
-    EXPECT_EQ(ed.cont_cmd, 13);
-    EXPECT_EQ(ed.n_radio, 1015);
+    EXPECT_EQ(ed.cont_cmd, CMD_C2);
+    EXPECT_EQ(ed.n_radio, N_RADIO_6MINLC);
     EXPECT_EQ(ed.c1n1, 1.0);
     EXPECT_EQ(ed.cmuc, 0.5);
     EXPECT_EQ(ed.cliss_c2, 0.5);
@@ -210,15 +210,15 @@ TEST_F(Editor, PrepareContinuityLeavesSchemeAndComputationToTheCaller)
     EXPECT_EQ(degree_before, 3);  // C2 cubic
     ed.n_radio = 1010;
     ed.settings.n_option = 3;
-    prepare_continuity(ed, 16);
-    EXPECT_EQ(ed.pending, 16);
-    EXPECT_EQ(ed.cont_cmd, 16);
-    EXPECT_EQ(ed.settings.cont_type, 3);
-    EXPECT_EQ(ed.n_radio, 1015);
+    prepare_continuity(ed, CMD_C3_SMOOTH);
+    EXPECT_EQ(ed.pending, CMD_C3_SMOOTH);
+    EXPECT_EQ(ed.cont_cmd, CMD_C3_SMOOTH);
+    EXPECT_EQ(ed.settings.cont_type, CONT_C3_SMOOTH);
+    EXPECT_EQ(ed.n_radio, N_RADIO_6MINLC);
     EXPECT_EQ(ed.settings.n_option, 3);
     EXPECT_EQ(ed.settings.cliss, 0.5);
     EXPECT_EQ(ed.traj->head->type, degree_before);  // not recomputed yet
-    set_n_option(ed, ed.n_radio - 1007);
+    set_n_option(ed, ed.n_radio - N_RADIO_FIRST);
     recalc_traj(ed);
     EXPECT_EQ(ed.traj->head->type, 5);  // three segments: "degré 5-5-5"
 }

@@ -87,7 +87,7 @@ TEST_F(curvature_view, comb_menu_check_mark_and_copy)
     EXPECT_EQ(send_command(main, CMD_COMB), 0);
     EXPECT_TRUE(shell().ed.comb);
     EXPECT_TRUE(menu_checked(CMD_COMB));
-    EXPECT_EQ(g_calcs, 0) << "showing the comb computes nothing";
+    EXPECT_EQ(calcs(), 0) << "showing the comb computes nothing";
 
     const emf::file f = emf::read(copy_of_main());
     ASSERT_TRUE(f.ok) << f.error;

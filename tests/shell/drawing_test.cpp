@@ -35,9 +35,9 @@ TEST_F(drawing, copy_puts_the_drawn_lines_on_the_clipboard)
 {
     add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
     send_command(main, CMD_C2_SMOOTH);  // adds the precision markers to the drawing
-    g_calcs = 0;
+    reset_calcs();
     EXPECT_EQ(send_command(main, CMD_COPY), 0);
-    EXPECT_EQ(g_calcs, 0);
+    EXPECT_EQ(calcs(), 0);
     EXPECT_EQ(shell().ed.pending, CMD_COPY);
 
     const emf::file f = emf::read(clipboard_emf());

@@ -10,11 +10,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "editor_compare.h"
 #include "support/modal.h"
@@ -454,6 +456,74 @@ TEST_F(files, a_file_named_at_start_is_opened)
     EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOW), 0);
     EXPECT_EQ(work_text(shell().ed), saved);
     EXPECT_EQ(shell().doc_path, file);
+}
+
+// A document of n points about 60 pixels apart along a wandering heading.
+std::string wandering_document(int n)
+{
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> turn(-0.8, 0.8);
+    nlohmann::json points = nlohmann::json::array();
+    double x = 100.0, y = 400.0, heading = 0.0;
+    for (int k = 0; k < n; ++k) {
+        points.push_back({std::round(x), std::round(y)});
+        heading += turn(gen);
+        x += 60.0 * std::cos(heading);
+        y += 60.0 * std::sin(heading);
+    }
+    return nlohmann::json{{"points", points}}.dump();
+}
+
+void wheel_at(HWND hwnd, int x, int y, int notches)
+{
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    SendMessageA(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(notches * WHEEL_DELTA))),
+                 MAKELPARAM(WORD(p.x), WORD(p.y)));
+}
+
+// An opened document that does not fit the window is fitted to it, one that
+// fits is shown 1:1. The view is no part of the work: it does not mark the
+// document, a save at another view writes the same file, and undo passes
+// over view changes.
+TEST_F(files, opening_fits_the_view_which_is_no_part_of_the_work)
+{
+    const std::string big = path("mille.json");
+    spit(big, wandering_document(1000));
+    ASSERT_TRUE(open_document(big));
+    ASSERT_EQ(shell().ed.traj->count, 1000);
+    RECT r{};
+    GetClientRect(main, &r);
+    EXPECT_LT(shell().ed.view.scale, 1.0);
+    for (const point& p : points()) {
+        double sx = 0, sy = 0;
+        to_screen(shell().ed.view, p.x, p.y, sx, sy);
+        ASSERT_TRUE(sx >= 0 && sx < r.right && sy >= 0 && sy < r.bottom) << p.x << "," << p.y;
+    }
+
+    const std::string file = path("vue.json");
+    ASSERT_TRUE(save_document(file));
+    const std::string at_fit = slurp(file);
+    wheel_at(main, 200, 150, 3);
+    EXPECT_EQ(window_text(main), "Orvanel - vue.json") << "a view change leaves the document unmodified";
+    ASSERT_TRUE(save_document(file));
+    EXPECT_EQ(slurp(file), at_fit);
+
+    add_points({{300, 300}});
+    wheel_at(main, 300, 300, -2);
+    const view_xf zoomed = shell().ed.view;
+    send_command(main, CMD_UNDO);
+    EXPECT_EQ(shell().ed.traj->count, 1000) << "undo takes back the point, not the zoom";
+    EXPECT_EQ(shell().ed.view.scale, zoomed.scale);
+    EXPECT_EQ(shell().ed.view.off_x, zoomed.off_x);
+    EXPECT_EQ(window_text(main), "Orvanel - vue.json");
+
+    const std::string small = path("petit.json");
+    spit(small, R"({"points": [[60, 60], [200, 140], [320, 100]]})");
+    ASSERT_TRUE(open_document(small));
+    EXPECT_EQ(shell().ed.view.scale, 1.0);
+    EXPECT_EQ(shell().ed.view.off_x, 0.0);
+    EXPECT_EQ(shell().ed.view.off_y, 0.0);
 }
 
 }  // namespace

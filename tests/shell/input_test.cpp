@@ -52,7 +52,7 @@ TEST_F(real_input, mouse_buttons_with_modifiers_edit_the_trajectory)
     EXPECT_EQ(points(), (std::vector<point>{{100, 200}, {300, 120}}));
     click(Qt::RightButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(40, 60));
     EXPECT_EQ(points(), (std::vector<point>{{40, 60}, {100, 200}, {300, 120}}));
-    EXPECT_EQ(g_calcs, 3);
+    EXPECT_EQ(calcs(), 3);
 
     const std::size_t before = win32_sound_requests().size();
     click(Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
@@ -83,7 +83,7 @@ TEST_F(real_input, radio_click_chooses_the_scheme)
     EXPECT_EQ(shell().ed.cont_cmd, CMD_C3);
     EXPECT_EQ(shell().ed.settings.n_option, 2);
     EXPECT_EQ(checked_radios(IDC_N_FIRST, IDC_N_LAST), std::vector<int>{IDC_N_6MINC});
-    EXPECT_EQ(g_calcs, 1);
+    EXPECT_EQ(calcs(), 1);
 
     // the two-segment group is separate from the others
     QTest::mouseClick(qt_widget(GetDlgItem(dialog, IDC_BI_65)), Qt::LeftButton);
@@ -91,7 +91,7 @@ TEST_F(real_input, radio_click_chooses_the_scheme)
     EXPECT_EQ(checked_radios(IDC_BI_N, IDC_BI_65), std::vector<int>{IDC_BI_65});
     EXPECT_EQ(checked_radios(IDC_TRI_N, IDC_TRI_645), std::vector<int>{IDC_TRI_555});
     EXPECT_EQ(checked_radios(IDC_N_FIRST, IDC_N_LAST), std::vector<int>{IDC_N_6MINC});
-    EXPECT_EQ(g_calcs, 2);
+    EXPECT_EQ(calcs(), 2);
 }
 
 TEST_F(real_input, scroll_bar_actions_become_scroll_requests)
@@ -111,7 +111,7 @@ TEST_F(real_input, scroll_bar_actions_become_scroll_requests)
     EXPECT_EQ(dlg_text(IDC_WEIGHT_VALUE), "1.0000");
     EXPECT_DOUBLE_EQ(shell().ed.settings.cmuc, 1.0);
     EXPECT_EQ(bar->value(), SCROLL_MAX);
-    EXPECT_EQ(g_calcs, 3);
+    EXPECT_EQ(calcs(), 3);
 }
 
 TEST_F(real_input, menu_actions_send_their_commands)

@@ -58,7 +58,7 @@ TEST_F(main_window, start_up_state)
         EXPECT_TRUE(visible(id)) << id;
     for (int id : {IDC_CLISS_BAR, IDC_CLISS_LABEL, IDC_CLISS_VALUE})
         EXPECT_FALSE(visible(id)) << id;
-    EXPECT_EQ(g_calcs, 0);
+    EXPECT_EQ(calcs(), 0);
 }
 
 // Presses on a trajectory of three points (100,200) (300,120) (500,260):
@@ -114,7 +114,7 @@ TEST_F(main_window, presses_edit_warp_or_sound)
             EXPECT_EQ(s.name, "c:\\windows\\S_error.wav");
             EXPECT_EQ(s.flags, SND_FILENAME | SND_ASYNC);
         }
-        EXPECT_EQ(g_calcs, r.calcs);
+        EXPECT_EQ(calcs(), r.calcs);
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(main_window, shift_right_inserts_on_the_curve_and_warps_onto_the_sample)
     const POINT want = screen_of(int(added->pt[0]), int(added->pt[1]));
     EXPECT_EQ(win32_last_cursor_request().x, want.x);
     EXPECT_EQ(win32_last_cursor_request().y, want.y);
-    EXPECT_EQ(g_calcs, 1);
+    EXPECT_EQ(calcs(), 1);
 }
 
 TEST_F(main_window, press_on_empty_trajectory_sounds)
@@ -149,12 +149,12 @@ TEST_F(main_window, drag_follows_the_pointer_until_release)
     EXPECT_EQ(shell().ed.pending, PEND_POINT);
     EXPECT_EQ(SendMessageA(main, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(320, 150)), 0);
     EXPECT_EQ(points()[1], (point{320, 150}));
-    EXPECT_EQ(g_calcs, 1);
+    EXPECT_EQ(calcs(), 1);
     SendMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(320, 150));
     EXPECT_EQ(shell().ed.pending, PEND_IDLE);
     SendMessageA(main, WM_MOUSEMOVE, 0, MAKELPARAM(400, 50));
     EXPECT_EQ(points()[1], (point{320, 150}));
-    EXPECT_EQ(g_calcs, 1);
+    EXPECT_EQ(calcs(), 1);
 }
 
 TEST_F(main_window, start_handle_pick_sets_tangent_constraint_and_warps_onto_it)
@@ -183,10 +183,10 @@ TEST_F(main_window, precision_drag_in_smoothing)
     EXPECT_EQ(shell().ed.pending, PEND_PREC);
     EXPECT_EQ(win32_last_cursor_request().x, 1);
     EXPECT_EQ(sounds(), before);
-    EXPECT_EQ(g_calcs, 0);
+    EXPECT_EQ(calcs(), 0);
     SendMessageA(main, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(330, 160));
     EXPECT_DOUBLE_EQ(shell().ed.traj->head->next->prec, 50.0);
-    EXPECT_EQ(g_calcs, 1);
+    EXPECT_EQ(calcs(), 1);
 }
 
 TEST_F(main_window, line_toggle_is_armed_until_release_and_cancelled_by_orthodromie)
@@ -198,11 +198,11 @@ TEST_F(main_window, line_toggle_is_armed_until_release_and_cancelled_by_orthodro
     EXPECT_EQ(press(WM_LBUTTONDOWN, 200, 170), 0);
     EXPECT_EQ(first->type, SEG_LINE);
     EXPECT_EQ(win32_last_cursor_request().x, 1);  // the pointer does not move
-    EXPECT_EQ(g_calcs, 1);
+    EXPECT_EQ(calcs(), 1);
     // still armed until the release: a second press toggles back
     press(WM_LBUTTONDOWN, 200, 170);
     EXPECT_GE(first->type, 0);
-    EXPECT_EQ(g_calcs, 2);
+    EXPECT_EQ(calcs(), 2);
     SendMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(200, 170));
     // disarmed: a plain press picks a point
     press(WM_LBUTTONDOWN, 300, 121);
@@ -227,11 +227,11 @@ TEST_F(main_window, constraint_commands_store_code_and_recompute_once)
     const row rows[] = {{CMD_START_TANGENT, 1, 0}, {CMD_START_ZEROCURV, -1, 0}, {CMD_END_TANGENT, -1, 1},
                         {CMD_END_ZEROCURV, -1, -1}, {CMD_START_NONE, 0, -1}, {CMD_END_NONE, 0, 0}};
     for (const row& r : rows) {
-        g_calcs = 0;
+        reset_calcs();
         EXPECT_EQ(send_command(main, r.id), 0);
         EXPECT_EQ(shell().ed.settings.start_code, r.start_code) << r.id;
         EXPECT_EQ(shell().ed.settings.end_code, r.end_code) << r.id;
-        EXPECT_EQ(g_calcs, 1) << r.id;
+        EXPECT_EQ(calcs(), 1) << r.id;
     }
 }
 
@@ -316,7 +316,7 @@ TEST_F(main_window, continuity_commands)
             EXPECT_EQ(dlg_text(IDC_CLISS_VALUE), "0.5000");
             EXPECT_EQ(GetScrollPos(GetDlgItem(dialog, IDC_CLISS_BAR), SB_CTL), 16000);
         }
-        EXPECT_EQ(g_calcs, 1);
+        EXPECT_EQ(calcs(), 1);
     }
 }
 
@@ -324,12 +324,12 @@ TEST_F(main_window, c2_after_c2_smoothing_leaves_the_bars_as_they_were)
 {
     send_command(main, CMD_C2_SMOOTH);
     ASSERT_TRUE(visible(IDC_CLISS_BAR));
-    g_calcs = 0;
+    reset_calcs();
     send_command(main, CMD_C2);
     EXPECT_TRUE(visible(IDC_CLISS_BAR));
     EXPECT_TRUE(visible(IDC_WEIGHT_BAR));
     EXPECT_EQ(window_text(dialog), "Fenêtre inopérante en continuité C2");
-    EXPECT_EQ(g_calcs, 1);
+    EXPECT_EQ(calcs(), 1);
 }
 
 // C3 smoothing works only with the three mixed schemes: another choice is
@@ -340,20 +340,20 @@ TEST_F(main_window, c3_smoothing_keeps_only_mixed_schemes)
         int chosen;
         int after;
     };
-    for (const row r : {row{IDC_N_6MINC, IDC_N_6MINLC}, row{1016, 1016}, row{IDC_N_656MINL, IDC_N_6MINLC}}) {
+    for (const row r : {row{IDC_N_6MINC, IDC_N_6MINLC}, row{IDC_N_5MINLC, IDC_N_5MINLC}, row{IDC_N_656MINL, IDC_N_6MINLC}}) {
         SCOPED_TRACE(r.chosen);
         start();
         send_command(main, CMD_C3);
         CheckRadioButton(dialog, IDC_N_FIRST, IDC_N_LAST, r.chosen);  // as a click does
         send_command(dialog, r.chosen);
-        g_calcs = 0;
+        reset_calcs();
         send_command(main, CMD_C3_SMOOTH);
         EXPECT_EQ(shell().ed.n_radio, r.after);
         EXPECT_EQ(checked_radios(IDC_N_FIRST, IDC_N_LAST), std::vector<int>{r.after});
         EXPECT_EQ(shell().ed.settings.n_option, r.after - IDC_N_FIRST);
         EXPECT_EQ(dlg_text(IDC_WEIGHT_LABEL), "Cmuc");
         EXPECT_TRUE(visible(IDC_WEIGHT_BAR));
-        EXPECT_EQ(g_calcs, 1);
+        EXPECT_EQ(calcs(), 1);
     }
 }
 
@@ -446,9 +446,9 @@ TEST_F(main_window, fin_closes_the_window_and_ends_the_loop_with_code_0)
     EXPECT_EQ(shell().ed.traj, nullptr);
     EXPECT_EQ(run_message_loop(), 0);
     // the dialog outlives the main window; its input no longer computes
-    g_calcs = 0;
+    reset_calcs();
     vscroll(IDC_WEIGHT_BAR, SB_LINEDOWN);
-    EXPECT_EQ(g_calcs, 0);
+    EXPECT_EQ(calcs(), 0);
 }
 
 TEST_F(main_window, close_box_ends_the_loop_too)

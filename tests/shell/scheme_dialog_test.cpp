@@ -26,7 +26,7 @@ TEST_F(scheme_dialog, scheme_choices_switch_modes_and_compute_once)
          CMD_C3_SMOOTH, IDC_N_6MINLC, 1, 2, 8, "Cmuc", true},
         {"non-mixed N-scheme in C3 smoothing switches to C3", CMD_C3_SMOOTH, IDC_N_6MINC, CMD_C3, IDC_N_6MINC, 1,
          2, 2, nullptr, false},
-        {"mixed N-scheme in C3 smoothing stays", CMD_C3_SMOOTH, 1017, CMD_C3_SMOOTH, 1017, 1, 2, 10, "Cmuc", true},
+        {"mixed N-scheme in C3 smoothing stays", CMD_C3_SMOOTH, IDC_N_LAST, CMD_C3_SMOOTH, IDC_N_LAST, 1, 2, 10, "Cmuc", true},
         {"C1N1 scheme in C3", CMD_C3, IDC_N_656MINC, CMD_C3, IDC_N_656MINC, 1, 2, 4, "C1N1", false},
         {"other C1N1 scheme in C3", CMD_C3, IDC_N_656MINL, CMD_C3, IDC_N_656MINL, 1, 2, 7, "C1N1", false},
         {"standard N-scheme in C3", CMD_C3, 1008, CMD_C3, 1008, 1, 2, 1, nullptr, false},
@@ -45,7 +45,7 @@ TEST_F(scheme_dialog, scheme_choices_switch_modes_and_compute_once)
         start();
         add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}, {700, 240}});
         send_command(main, r.mode);
-        g_calcs = 0;
+        reset_calcs();
         // a click checks the radio button before the dialog hears of it
         const int first = r.choice >= IDC_N_FIRST ? IDC_N_FIRST : r.choice >= IDC_TRI_N ? IDC_TRI_N : IDC_BI_N;
         const int last = r.choice >= IDC_N_FIRST ? IDC_N_LAST : r.choice >= IDC_TRI_N ? IDC_TRI_645 : IDC_BI_65;
@@ -53,7 +53,7 @@ TEST_F(scheme_dialog, scheme_choices_switch_modes_and_compute_once)
         send_command(dialog, r.choice);
 
         const editor_state& ed = shell().ed;
-        EXPECT_EQ(g_calcs, 1);
+        EXPECT_EQ(calcs(), 1);
         EXPECT_EQ(ed.cont_cmd, r.cont_after);
         EXPECT_EQ(ed.settings.cont_type, r.cont_after - CMD_C2);
         EXPECT_EQ(window_text(dialog), captions[r.cont_after - CMD_C2]);
@@ -85,7 +85,7 @@ TEST_F(scheme_dialog, unknown_commands_and_the_close_box_do_nothing)
     SendMessageA(dialog, WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindow(dialog));
     EXPECT_TRUE(IsWindowVisible(dialog));
-    EXPECT_EQ(g_calcs, 0);
+    EXPECT_EQ(calcs(), 0);
     EXPECT_EQ(shell().ed.cont_cmd, CMD_C2);
 }
 
@@ -116,9 +116,9 @@ TEST_F(scheme_dialog, weight_bar_requests)
          1},
         {"Cmuc page up at 1000 clamps to 0", CMD_C3, IDC_N_6MINLC, IDC_WEIGHT_BAR, 1000, SB_PAGEUP, 0, 0, 0.0,
          "0.0000", 1, 1},
-        {"Cmuc thumb at the bottom", CMD_C3, 1016, IDC_WEIGHT_BAR, -1, SB_THUMBTRACK, 32000, 32000, 1.0, "1.0000",
+        {"Cmuc thumb at the bottom", CMD_C3, IDC_N_5MINLC, IDC_WEIGHT_BAR, -1, SB_THUMBTRACK, 32000, 32000, 1.0, "1.0000",
          1, 1},
-        {"Cmuc page down", CMD_C3, 1017, IDC_WEIGHT_BAR, -1, SB_PAGEDOWN, 0, 17600, 0.55, "0.5500", 1, 1},
+        {"Cmuc page down", CMD_C3, IDC_N_LAST, IDC_WEIGHT_BAR, -1, SB_PAGEDOWN, 0, 17600, 0.55, "0.5500", 1, 1},
         {"Cmuc line up", CMD_C3, IDC_N_6MINLC, IDC_WEIGHT_BAR, -1, SB_LINEUP, 0, 15999, 15999 / 32000.0, "0.5000",
          1, 1},
         {"Cmuc top", CMD_C3, IDC_N_6MINLC, IDC_WEIGHT_BAR, -1, SB_TOP, 0, 0, 0.0, "0.0000", 1, 1},
@@ -145,7 +145,7 @@ TEST_F(scheme_dialog, weight_bar_requests)
         ASSERT_EQ(shell().ed.cont_cmd, r.mode);
         if (r.start_pos >= 0)
             vscroll(r.bar, SB_THUMBPOSITION, WORD(r.start_pos));
-        g_calcs = 0;
+        reset_calcs();
         EXPECT_EQ(vscroll(r.bar, r.request, r.thumb), r.result);
 
         shell_state& sh = shell();
@@ -172,7 +172,7 @@ TEST_F(scheme_dialog, weight_bar_requests)
             EXPECT_DOUBLE_EQ(ed.c1n1, 1.0);
             EXPECT_EQ(dlg_text(IDC_WEIGHT_VALUE), r.text);
         }
-        EXPECT_EQ(g_calcs, r.calcs);
+        EXPECT_EQ(calcs(), r.calcs);
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(scheme_dialog, weight_bar_is_ignored_while_the_scheme_uses_no_weight)
     CheckRadioButton(dialog, IDC_N_FIRST, IDC_N_LAST, IDC_N_FIRST);
     send_command(dialog, IDC_N_FIRST);  // "degré 64..45"
     ASSERT_FALSE(visible(IDC_WEIGHT_BAR));
-    g_calcs = 0;
+    reset_calcs();
     for (WORD request : {SB_LINEDOWN, SB_PAGEUP, SB_THUMBTRACK, SB_BOTTOM}) {
         EXPECT_EQ(vscroll(IDC_WEIGHT_BAR, request, 123), 0) << request;
     }
@@ -192,10 +192,10 @@ TEST_F(scheme_dialog, weight_bar_is_ignored_while_the_scheme_uses_no_weight)
     EXPECT_DOUBLE_EQ(shell().ed.cmuc, 0.5);
     EXPECT_DOUBLE_EQ(shell().ed.settings.c1n1, 1.0);
     EXPECT_DOUBLE_EQ(shell().ed.settings.cmuc, 0.5);
-    EXPECT_EQ(g_calcs, 0);
+    EXPECT_EQ(calcs(), 0);
     // a scroll message from another window is ignored as well
     EXPECT_EQ(SendMessageA(dialog, WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(main)), 0);
-    EXPECT_EQ(g_calcs, 0);
+    EXPECT_EQ(calcs(), 0);
 }
 
 // Each family keeps its own Cliss: the bar and its text follow the family.

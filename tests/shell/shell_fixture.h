@@ -19,12 +19,21 @@
 #include <utility>
 #include <vector>
 
+#include "compute/compute.h"
 #include "shell/shell.h"
 #include "win32/win32.h"
 #include "win32/win32_qt.h"
 
-// Number of calc_trajlist calls since the last reset (calc_count.cpp).
-inline int g_calcs = 0;
+// Trajectory computations since the last reset_calcs.
+inline unsigned long g_calcs_before = 0;
+inline void reset_calcs()
+{
+    g_calcs_before = calc_trajlist_calls();
+}
+inline int calcs()
+{
+    return static_cast<int>(calc_trajlist_calls() - g_calcs_before);
+}
 
 inline void pump()
 {
@@ -161,7 +170,7 @@ protected:
         dialog = shell().dialog;
         ASSERT_NE(dialog, nullptr);
         pump();
-        g_calcs = 0;
+        reset_calcs();
     }
     void stop()
     {
@@ -178,7 +187,7 @@ protected:
             press(WM_RBUTTONDOWN, x, y, MK_CONTROL);
             SendMessageA(main, WM_RBUTTONUP, 0, MAKELPARAM(WORD(x), WORD(y)));
         }
-        g_calcs = 0;
+        reset_calcs();
     }
     std::size_t sounds() const { return win32_sound_requests().size(); }
 

@@ -138,10 +138,10 @@ TEST_F(undo, every_kind_of_change_is_one_step_undone_and_redone_exactly)
         EXPECT_EQ(shell().undo_steps.size(), steps + 1) << "one step";
         EXPECT_FALSE(greyed(CMD_UNDO));
         EXPECT_TRUE(greyed(CMD_REDO));
-        g_calcs = 0;
+        reset_calcs();
         send_command(main, CMD_UNDO);
         EXPECT_EQ(editor_difference(before, copy_editor(shell().ed)), "");
-        EXPECT_EQ(g_calcs, 1) << "one recomputation";
+        EXPECT_EQ(calcs(), 1) << "one recomputation";
         expect_controls_follow("after undo");
         EXPECT_FALSE(greyed(CMD_REDO));
         send_command(main, CMD_REDO);

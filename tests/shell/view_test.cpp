@@ -92,7 +92,7 @@ TEST_F(view_in_window, wheel_zooms_around_the_pointer)
     EXPECT_NEAR(after.x, before.x, 1e-9);
     EXPECT_NEAR(after.y, before.y, 1e-9);
     EXPECT_EQ(points(), (std::vector<point>{{100, 200}, {250, 120}, {400, 260}}));
-    EXPECT_EQ(g_calcs, 0);  // the computation never sees the view
+    EXPECT_EQ(calcs(), 0);  // the computation never sees the view
 }
 
 // Middle-button drag and Space + left drag move the view by the pointer's
@@ -185,7 +185,7 @@ TEST_F(view_in_window, view_menu_fits_zooms_and_resets)
         EXPECT_NEAR(now.x, centre.x, 1e-9);
         EXPECT_NEAR(now.y, centre.y, 1e-9);
     }
-    EXPECT_EQ(g_calcs, 0);
+    EXPECT_EQ(calcs(), 0);
 }
 
 // "Copier" puts on the clipboard the lines the window shows at its view.
