@@ -71,8 +71,6 @@ memory than it can have, or a non-finite result (one line on standard error);
 1 only when the output cannot be written.
 )";
 
-constexpr double arc_table_step = 10.0;
-
 [[noreturn]] void bad_input(const std::string& message)
 {
     std::cerr << "orvanel-calc: " << message << '\n';
@@ -111,70 +109,13 @@ std::string read_file(const std::string& path)
     return text;
 }
 
-// The one line that says why the computation of a document failed.
-std::string failure_reason(const calc_report& rep, const calc_request& r)
-{
-    const int last = rep.first + rep.nbseg;  // end node of the failed run
-    if (rep.status == CALC_NO_MEMORY)
-        return "too large to compute: the run of " + std::to_string(rep.nbseg) + " segments from point " +
-               std::to_string(rep.first) + " needs more memory than is available";
-    std::string what = rep.status == CALC_SINGULAR ? "computation failed (singular system)" : "computation failed";
-    if (rep.first >= 0 && last < static_cast<int>(r.points.size())) {
-        int shortest = rep.first;
-        double lmin = HUGE_VAL;
-        double lmax = 0.0;
-        for (int i = rep.first; i < last; ++i) {
-            const double L = std::hypot(r.points[i + 1][0] - r.points[i][0], r.points[i + 1][1] - r.points[i][1]);
-            if (L < lmin) {
-                lmin = L;
-                shortest = i;
-            }
-            lmax = std::max(lmax, L);
-        }
-        // Powers of the chords up to the eleventh enter the systems: a chord
-        // below a millionth of a pixel, or of the run's longest chord, is
-        // the likely cause.
-        constexpr double near = 1e-6;
-        if (rep.status == CALC_SINGULAR && !(lmin > near && lmin > near * lmax))
-            return what + ": points " + std::to_string(shortest) + " and " + std::to_string(shortest + 1) +
-                   " nearly coincide";
-        what += " in the run of points " + std::to_string(rep.first) + " to " + std::to_string(last);
-    }
-    if (rep.message != nullptr)
-        what += std::string(" (\"") + rep.message + "\")";
-    return what;
-}
-
 // The result document of r, as pieces of text.
 std::vector<std::string> compute(const calc_request& r)
 {
-    const trajlist_ptr owner = make_trajlist(2);
-    trajlist* traj = owner.get();
-    for (std::size_t i = 0; i < r.points.size(); ++i) {
-        segtraj* n = append_segtraj(r.points[i].data(), traj);
-        n->type = r.types[i];
-        n->prec = r.prec[i];
-    }
-    for (int j = 0; j < 2; ++j) {
-        traj->head->row(1)[j] = r.start_tangent[j];
-        traj->tail->row(1)[j] = r.end_tangent[j];
-    }
-
-    const calc_report rep = try_calc_trajlist(traj, r.start_code, r.end_code, r.cont_type, r.bi_option,
-                                              r.tri_option, r.n_option, r.c1n1, r.cmuc, r.cliss);
-    if (rep.status != CALC_OK)
-        throw request_error(failure_reason(rep, r));
-    const bool computed = traj->count >= 2;
-    if (computed) {
-        segtraj* last = traj->tail->prev;
-        d1Mdu_segtraj(traj->tail->row(1), last->len, last);
-    }
-    const double slen = computed ? gens_trajlist(traj, arc_table_step) : 0.0;
-
+    request_result res = run_request(r);
     std::vector<std::string> out;
-    if (!write_result(out, traj, r, slen))
-        throw request_error("the computation gave a non-finite value (points nearly coincident, or arc points "
-                            "nearly collinear)");
+    if (!write_result(out, res, r))
+        throw calc_failure(non_finite_message);
     return out;
 }
 
@@ -227,7 +168,7 @@ int main(int argc, char** argv)
     } catch (const request_error& e) {
         bad_input(e.what());
     } catch (const std::bad_alloc&) {
-        bad_input("too large to compute: not enough memory for the result");
+        bad_input(no_memory_message);
     }
     for (const std::string& piece : out)
         std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size()));

@@ -1,6 +1,7 @@
 #include "write_result.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -99,14 +100,14 @@ void write_sides(json_writer& w, const curv_value& left, const curv_value& right
 }
 
 // "curvature" at n + 1 equal arc-length steps and "joints" at every interior
-// node; both empty when n is 0. The arc-length table must be built.
-void write_curvature(json_writer& w, const trajlist* traj, int n)
+// node; both empty when n is 0.
+void write_curvature(json_writer& w, const request_result& res, int n)
 {
     std::vector<curv_sample> samples;
     std::vector<curv_joint> joints;
     if (n > 0) {
-        curvs_trajlist(traj, n, samples);
-        joint_curv_trajlist(traj, joints);
+        curvature_result(res, n, samples);
+        joints_result(res, joints);
     }
     w.key("curvature");
     w.begin_array();
@@ -240,16 +241,16 @@ bool write_nodes(json_writer& w, const trajlist* traj, std::vector<std::string>&
 
 }  // namespace
 
-bool write_result(std::vector<std::string>& pieces, trajlist* traj, const calc_request& r, double slen)
+bool write_result(std::vector<std::string>& pieces, request_result& res, const calc_request& r)
 {
-    const bool computed = traj->count >= 2;
+    const trajlist* traj = res.traj.get();
     std::string head;
     json_writer h(head);
     h.begin_object();
     h.key("ulen");
     h.number(traj->ulen);
     h.key("slen");
-    h.number(slen);
+    h.number(res.slen);
     h.key("nodes");
     h.begin_array();
     std::vector<std::string> nodes;
@@ -263,52 +264,23 @@ bool write_result(std::vector<std::string>& pieces, trajlist* traj, const calc_r
     rest.reserve(rest_bound(traj, r));
     json_writer w(rest);
     w.end_array();
-
-    double p[2];
+    std::vector<std::array<double, 2>> points;
     w.key("samples");
     w.begin_array();
-    if (r.samples > 0) {
-        const double step = traj->ulen / r.samples;
-        if (computed)
-            initu_trajlist(traj);
-        for (int i = 0; i <= r.samples; ++i) {
-            if (computed)
-                ptu_trajlist(p, i * step, traj);
-            write_point(w, computed ? p : traj->head->pt);
-        }
-    }
+    if (r.samples > 0)
+        samples_result(res, r.samples, points);
+    for (const auto& p : points)
+        write_point(w, p.data());
     w.end_array();
+    points.clear();
     w.key("arc_samples");
     w.begin_array();
-    if (r.arc_samples > 0) {
-        const double step = slen / r.arc_samples;
-        if (computed)
-            inits_trajlist(traj);
-        for (int i = 0; i <= r.arc_samples; ++i) {
-            if (computed)
-                pts_trajlist(p, i * step, traj);
-            write_point(w, computed ? p : traj->head->pt);
-        }
-    }
+    if (r.arc_samples > 0)
+        arc_samples_result(res, r.arc_samples, points);
+    for (const auto& p : points)
+        write_point(w, p.data());
     w.end_array();
-    if (computed) {
-        write_curvature(w, traj, r.curvature);
-    } else {
-        // A single point has no curvature: null at every position.
-        w.key("curvature");
-        w.begin_array();
-        for (int i = 0; r.curvature > 0 && i <= r.curvature; ++i) {
-            w.begin_array();
-            w.number(0.0);
-            w.null();
-            w.null();
-            w.end_array();
-        }
-        w.end_array();
-        w.key("joints");
-        w.begin_array();
-        w.end_array();
-    }
+    write_curvature(w, res, r.curvature);
     w.end_object();
     rest += '\n';
     pieces.push_back(std::move(rest));

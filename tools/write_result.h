@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "calc_request.h"
-#include "model/trajlist.h"
 
 // Compact JSON text, value after value, in the form the JSON library's
 // dump() gives: no spaces, integers as integers, and a double as the
@@ -45,11 +44,9 @@ private:
     bool finite_ = true;
 };
 
-// The result document of a computed trajectory, and a line end, as pieces
-// of text to be written one after the other (appended to pieces): its nodes
-// (a long trajectory's written by several threads), the samples, arc-length
-// samples and curvature that r asks for. traj has been computed and its
-// arc-length table built (total slen) when it has two nodes or more; a
-// single node is written as it stands. False when a number of the document
-// is not finite.
-bool write_result(std::vector<std::string>& pieces, trajlist* traj, const calc_request& r, double slen);
+// The result document of a computed request, and a line end, as pieces of
+// text to be written one after the other (appended to pieces): its nodes (a
+// long trajectory's written by several threads), the samples, arc-length
+// samples and curvature that r asks for. False when a number of the
+// document is not finite.
+bool write_result(std::vector<std::string>& pieces, request_result& res, const calc_request& r);
