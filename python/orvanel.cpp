@@ -409,7 +409,8 @@ PYBIND11_MODULE(orvanel, m)
         .def_property_readonly(
             "slen", [](const trajectory& t) { return t.res.slen; }, "Total arc length (table step 10.0).")
         .def_property_readonly(
-            "types", [](const trajectory& t) { return node_array<std::int64_t>(t, [](const segtraj* n) { return n->type; }); },
+            "types",
+            [](const trajectory& t) { return node_array<std::int64_t>(t, [](const segtraj* n) { return n->type; }); },
             "Type code of every node: degree 1..7, 0 poly, -1 line, -2 circle (int64, shape (n,)).")
         .def_property_readonly(
             "u0", [](const trajectory& t) { return node_array<double>(t, [](const segtraj* n) { return n->u0; }); },
@@ -443,7 +444,8 @@ PYBIND11_MODULE(orvanel, m)
         .def("evaluate", &evaluate, "u"_a, py::kw_only(), "derivative"_a = 0,
              "The points at global parameters u (any shape; result shape u.shape + (2,)); with derivative 1..3 the "
              "derivative of that order with respect to the parameter. A parameter at the end of a segment is "
-             "evaluated on that segment; beyond both ends the first or last segment is extended.")
+             "evaluated on that segment; beyond both ends the first or last segment is extended. A single point "
+             "is a constant curve: that point, zero derivatives.")
         .def("curvature", &curvature, "n"_a,
              "Columns s, kappa, dkappa_ds at the n + 1 positions of sample_arc(n) (shape (n + 1, 3)); "
              "kappa = (x'y'' - y'x'') / |M'|^3, NaN where the speed is zero.")

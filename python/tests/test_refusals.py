@@ -39,6 +39,8 @@ TOOL_REFUSALS = {
     "no third point": {"points": [[0, 0], [5, 5], [9, 0]], "types": ["poly", "circle", "circle"]},
     "collinear arc": {"points": [[0, 0], [5, 5], [10, 10], [20, 0]], "types": ["circle", "circle", "poly", "poly"]},
     "folded arc": {"points": [[0, 0], [5, 5], [0, 0]], "types": ["circle", "circle", "poly"]},
+    "nearly flat arc": {"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]},
+    "arc points nearly coincide": {"points": [[0, 0], [1e-7, 0], [5, 5]], "types": ["circle", "circle", "poly"]},
     "far coordinate": {"points": [[0, 0], [2e7, 0]]},
 }
 
@@ -61,7 +63,6 @@ def points_apart(gap, n):
 # Documents whose computation fails or gives non-finite numbers; before the
 # computation returned a status, several of them ended the process.
 FAILED = {
-    "nearly flat arc": {"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]},
     "nearly coincident C3": {"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}},
     "tiny C3": {"points": points_apart(1e-100, 6), "settings": {"continuity": "C3"}},
     "tiny C3 smooth": {"points": points_apart(1e-100, 6), "settings": {"continuity": "C3_smooth"}},
