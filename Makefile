@@ -56,6 +56,7 @@ bench-build: deps
 
 bench: bench-build
 	for b in $(BUILD)-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	bash bench/calc_large.sh $(BUILD)-bench/tools/orvanel-calc
 
 deps-windows:
 	bash scripts/install-deps.sh windows

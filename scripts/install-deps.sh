@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   alsa-utils fonts-dejavu-core
+  time
   xvfb xauth
 )
 

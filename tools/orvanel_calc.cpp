@@ -9,7 +9,6 @@
 #include <iostream>
 #include <iterator>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
+#include "write_result.h"
 
 namespace {
 
@@ -109,87 +109,13 @@ std::string read_file(const std::string& path)
     return text;
 }
 
-nlohmann::ordered_json point_json(const double* p)
-{
-    return nlohmann::ordered_json::array({p[0], p[1]});
-}
-
-// True when every number in the document is finite.
-bool all_finite(const nlohmann::ordered_json& v)
-{
-    if (v.is_number_float())
-        return std::isfinite(v.get<double>());
-    if (v.is_structured())
-        for (const auto& e : v)
-            if (!all_finite(e))
-                return false;
-    return true;
-}
-
-// A defined value as a number, an undefined one as null.
-nlohmann::ordered_json value_json(bool defined, double v)
-{
-    return defined ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
-}
-
-// "curvature" at n + 1 equal arc-length steps and "joints" at every interior
-// node; both empty when n is 0.
-void write_curvature(nlohmann::ordered_json& out, const request_result& res, int n)
-{
-    out["curvature"] = nlohmann::ordered_json::array();
-    out["joints"] = nlohmann::ordered_json::array();
-    if (n == 0)
-        return;
-    std::vector<curv_sample> samples;
-    curvature_result(res, n, samples);
-    for (const curv_sample& c : samples)
-        out["curvature"].push_back(
-            {c.s, value_json(c.c.defined, c.c.kappa), value_json(c.c.defined, c.c.dkappa_ds)});
-    std::vector<curv_joint> joints;
-    joints_result(res, joints);
-    for (const curv_joint& j : joints) {
-        out["joints"].push_back(
-            {{"node", j.node},
-             {"s", j.s},
-             {"kappa", {value_json(j.left.defined, j.left.kappa), value_json(j.right.defined, j.right.kappa)}},
-             {"dkappa_ds",
-              {value_json(j.left.defined, j.left.dkappa_ds), value_json(j.right.defined, j.right.dkappa_ds)}}});
-    }
-}
-
-nlohmann::ordered_json points_json(const std::vector<std::array<double, 2>>& points)
-{
-    nlohmann::ordered_json a = nlohmann::ordered_json::array();
-    for (const auto& p : points)
-        a.push_back(point_json(p.data()));
-    return a;
-}
-
-nlohmann::ordered_json compute(const calc_request& r)
+// The result document of r, as pieces of text.
+std::vector<std::string> compute(const calc_request& r)
 {
     request_result res = run_request(r);
-    const trajlist* traj = res.traj.get();
-
-    nlohmann::ordered_json out;
-    out["ulen"] = traj->ulen;
-    out["slen"] = res.slen;
-    out["nodes"] = nlohmann::ordered_json::array();
-    for (const segtraj* n = traj->head; n != nullptr; n = n->next) {
-        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-        for (int k = 0; k < COEF_ROWS; ++k)
-            rows.push_back(point_json(n->row(k)));
-        out["nodes"].push_back({{"type", n->type}, {"u0", n->u0}, {"len", n->len}, {"prec", n->prec}, {"coef", rows}});
-    }
-
-    std::vector<std::array<double, 2>> points;
-    if (r.samples > 0)
-        samples_result(res, r.samples, points);
-    out["samples"] = points_json(points);
-    points.clear();
-    if (r.arc_samples > 0)
-        arc_samples_result(res, r.arc_samples, points);
-    out["arc_samples"] = points_json(points);
-    write_curvature(out, res, r.curvature);
+    std::vector<std::string> out;
+    if (!write_result(out, res, r))
+        throw calc_failure(non_finite_message);
     return out;
 }
 
@@ -236,7 +162,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         bad_input(std::string("cannot read the input: ") + e.what());
     }
-    nlohmann::ordered_json out;
+    std::vector<std::string> out;
     try {
         out = compute(request);
     } catch (const request_error& e) {
@@ -244,8 +170,8 @@ int main(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         bad_input(no_memory_message);
     }
-    if (!all_finite(out))
-        bad_input(non_finite_message);
-    std::cout << out.dump() << '\n';
+    for (const std::string& piece : out)
+        std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    std::cout.flush();
     return std::cout.good() ? 0 : 1;
 }
