@@ -8,22 +8,12 @@
 
 namespace {
 
-bool all_finite(const double* v, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        if (!std::isfinite(v[i]))
-            return false;
-    return true;
-}
-
 // Every number a node holds, every row of its block included.
 bool finite_nodes(const trajlist* traj)
 {
-    for (const segtraj* n = traj->head; n != nullptr; n = n->next) {
-        const double fields[] = {n->u0, n->len, n->prec};
-        if (!all_finite(fields, 3) || !all_finite(n->coef.data(), n->coef.size()))
+    for (const segtraj* n = traj->head; n != nullptr; n = n->next)
+        if (!finite_segtraj(n))
             return false;
-    }
     return std::isfinite(traj->ulen);
 }
 

@@ -6,14 +6,6 @@
 
 namespace {
 
-bool finite_all(const double* v, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        if (!std::isfinite(v[i]))
-            return false;
-    return true;
-}
-
 bool drawable(const double* p)
 {
     return std::fabs(p[0]) < PIXEL_LIMIT && std::fabs(p[1]) < PIXEL_LIMIT;
@@ -26,8 +18,7 @@ edit_status check_drawable_trajlist(trajlist* traj)
     if (!std::isfinite(traj->ulen))
         return EDIT_NOT_FINITE;
     for (const segtraj* n = traj->head; n != nullptr; n = n->next) {
-        if (!finite_all(n->coef.data(), n->coef.size()) || !std::isfinite(n->u0) || !std::isfinite(n->len) ||
-            !std::isfinite(n->prec))
+        if (!finite_segtraj(n))
             return EDIT_NOT_FINITE;
         if (!drawable(n->pt) || !drawable(n->row(0)))
             return EDIT_OUT_OF_RANGE;

@@ -1,5 +1,6 @@
 #include "model/trajlist.h"
 
+#include <cmath>
 #include <new>
 
 #include "model/fatal.h"
@@ -128,4 +129,12 @@ void remove_segtraj(segtraj* seg, trajlist* traj)
         traj->tail = seg->prev;
     traj->count -= 1;
     free_segtraj(seg);
+}
+
+bool finite_segtraj(const segtraj* seg)
+{
+    for (double v : seg->coef)
+        if (!std::isfinite(v))
+            return false;
+    return std::isfinite(seg->u0) && std::isfinite(seg->len) && std::isfinite(seg->prec);
 }

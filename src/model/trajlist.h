@@ -111,6 +111,10 @@ inline bool is_last_segment(const segtraj* node, const trajlist* traj)
     return node->next == nullptr || node->next == traj->tail;
 }
 
+// Whether the numbers a computation writes into a node (its coefficient
+// block, u0, len) and its precision radius are all finite.
+bool finite_segtraj(const segtraj* seg);
+
 segtraj* append_segtraj(const double* point, trajlist* traj);
 segtraj* try_append_segtraj(const double* point, trajlist* traj);
 segtraj* insert_segtraj(const double* point, segtraj* before, trajlist* traj);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 #include "model/trajlist.h"
@@ -164,6 +166,31 @@ TEST_F(ListFixture, CircleRowFourHoldsRadiusAndAngle)
     // Writing row 4 leaves the point in row 8 alone.
     EXPECT_EQ(a->pt[0], 0.0);
     EXPECT_EQ(a->pt[1], 0.0);
+}
+
+// A node is finite only when every coefficient, u0, len and prec is.
+TEST_F(ListFixture, FiniteNodeNeedsEveryComputedNumberFinite)
+{
+    segtraj* a = add(3.0);
+    EXPECT_TRUE(finite_segtraj(a));
+    const double bad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (double v : bad) {
+        for (std::size_t k = 0; k < a->coef.size(); ++k) {
+            const double kept = a->coef[k];
+            a->coef[k] = v;
+            EXPECT_FALSE(finite_segtraj(a)) << "coef " << k;
+            a->coef[k] = kept;
+        }
+        for (double segtraj::*field : {&segtraj::u0, &segtraj::len, &segtraj::prec}) {
+            a->*field = v;
+            EXPECT_FALSE(finite_segtraj(a));
+            a->*field = 0.0;
+        }
+        // the arc-length fields are not the computation's
+        a->slen = v;
+        EXPECT_TRUE(finite_segtraj(a));
+        a->slen = 0.0;
+    }
 }
 
 }  // namespace
