@@ -5,13 +5,19 @@ WIN_BUILD ?= build-windows
 WIN32_BUILD ?= build-windows-i686
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PY_BUILD ?= $(BUILD)-python
+# Debian's interpreter, whose NumPy the module is built and tested against.
+PYTHON ?= /usr/bin/python3
 
-.PHONY: all deps configure build run test test-san bench-build bench deps-windows windows test-windows clean
+.PHONY: all deps deps-python configure build run test test-san bench-build bench python test-python deps-windows windows test-windows clean
 
 all: build
 
 deps:
 	bash scripts/install-deps.sh
+
+deps-python:
+	bash scripts/install-deps.sh python
 
 configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -26,6 +32,18 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The Python module (in $(PY_BUILD)/python/site) and the tool its tests
+# compare it with, built alone.
+python: deps-python
+	cmake -S . -B $(PY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANEL_PYTHON=ON -DORVANEL_GUI=OFF \
+	  -DORVANEL_TESTS=OFF -DPython3_EXECUTABLE=$(PYTHON) $(CMAKE_FLAGS)
+	cmake --build $(PY_BUILD) -j $(JOBS) --target orvanel orvanel-calc
+
+# pytest fails when it finds no test (exit status 5).
+test-python: python
+	PYTHONPATH=$(abspath $(PY_BUILD))/python/site ORVANEL_CALC=$(abspath $(PY_BUILD))/tools/orvanel-calc \
+	  PYTHONDONTWRITEBYTECODE=1 $(PYTHON) -m pytest -p no:cacheprovider -q python/tests
+
 test-san: deps
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVANEL_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
@@ -38,6 +56,7 @@ bench-build: deps
 
 bench: bench-build
 	for b in $(BUILD)-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	bash bench/calc_large.sh $(BUILD)-bench/tools/orvanel-calc
 
 deps-windows:
 	bash scripts/install-deps.sh windows
@@ -57,4 +76,4 @@ test-windows: windows
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BUILD)-bench $(WIN_BUILD) $(WIN32_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(BUILD)-bench $(PY_BUILD) $(WIN_BUILD) $(WIN32_BUILD)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are absent.
 #   install-deps.sh            the Linux build
+#   install-deps.sh python     the Linux build and the Python module with its tests
 #   install-deps.sh windows    the Windows build: cross compilers, Wine
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
   nlohmann-json3-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   alsa-utils fonts-dejavu-core
+  time
   xvfb xauth
 )
 
@@ -24,8 +26,9 @@ windows_packages=(
 
 case "${1:-}" in
   "") ;;
+  python) packages+=(pybind11-dev python3-dev python3-numpy python3-pytest) ;;
   windows) packages=("${windows_packages[@]}") ;;
-  *) echo "usage: $0 [windows]" >&2; exit 2 ;;
+  *) echo "usage: $0 [python | windows]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -69,33 +69,11 @@ void read_editor(const json& e, calc_document& d)
     }
 }
 
+// A type by its name, a degree as the number.
 ordered_json type_json(int type)
 {
-    switch (type) {
-    case SEG_POLY: return "poly";
-    case SEG_LINE: return "line";
-    case SEG_CIRCLE: return "circle";
-    default: return type;
-    }
-}
-
-const char* end_name(int code)
-{
-    switch (code) {
-    case CONS_ZEROCURV: return "zerocurv";
-    case CONS_TANGENT: return "tangent";
-    default: return "none";
-    }
-}
-
-const char* continuity_name(int cont_type)
-{
-    switch (cont_type) {
-    case CONT_C2_SMOOTH: return "C2_smooth";
-    case CONT_C3: return "C3";
-    case CONT_C3_SMOOTH: return "C3_smooth";
-    default: return "C2";
-    }
+    const char* name = name_of_code(type, type_names);
+    return name != nullptr ? ordered_json(name) : ordered_json(type);
 }
 
 // English reasons and their French wording; $1.. are the captured parts.
@@ -187,8 +165,8 @@ calc_document read_document(const std::string& text)
 {
     calc_document d;
     d.request = parse_request(text);
-    d.editor.start_code = d.request.start_code;
-    d.editor.end_code = d.request.end_code;
+    d.editor.start_code = d.request.settings.start_code;
+    d.editor.end_code = d.request.settings.end_code;
     // parse_request has checked the text; only "editor" is left to read
     const json doc = json::parse(text);
     if (const auto e = doc.find("editor"); e != doc.end()) {
@@ -211,15 +189,16 @@ std::string write_document(const calc_document& doc)
     out["prec"] = r.prec;
     out["start_tangent"] = {r.start_tangent[0], r.start_tangent[1]};
     out["end_tangent"] = {r.end_tangent[0], r.end_tangent[1]};
-    out["settings"] = {{"start", end_name(r.start_code)},
-                       {"end", end_name(r.end_code)},
-                       {"continuity", continuity_name(r.cont_type)},
-                       {"bi_option", r.bi_option},
-                       {"tri_option", r.tri_option},
-                       {"n_option", r.n_option},
-                       {"c1n1", r.c1n1},
-                       {"cmuc", r.cmuc},
-                       {"cliss", r.cliss}};
+    const calc_settings& s = r.settings;
+    out["settings"] = {{"start", name_of_code(s.start_code, end_names)},
+                       {"end", name_of_code(s.end_code, end_names)},
+                       {"continuity", name_of_code(s.cont_type, continuity_names)},
+                       {"bi_option", s.bi_option},
+                       {"tri_option", s.tri_option},
+                       {"n_option", s.n_option},
+                       {"c1n1", s.c1n1},
+                       {"cmuc", s.cmuc},
+                       {"cliss", s.cliss}};
     const editor_keys& k = doc.editor;
     ordered_json e = {{"c1n1", k.c1n1},         {"cmuc", k.cmuc},       {"cliss_c2", k.cliss_c2},
                       {"cliss_c3", k.cliss_c3}, {"n_radio", k.n_radio}, {"current", k.current}};

@@ -19,37 +19,24 @@ namespace {
     throw request_error(message);
 }
 
-// A text in JSON quotes; bytes that are not UTF-8 show as U+FFFD.
-std::string quoted(const std::string& s)
-{
-    return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 double finite_number(const json& v, const std::string& where)
 {
     if (!v.is_number())
         fail(where + " must be a number");
-    const double d = v.get<double>();
-    if (!std::isfinite(d))
-        fail(where + " is not a finite number");
-    return d;
+    return checked_finite(v.get<double>(), where);
 }
 
 int integer_in(const json& v, const std::string& where, int lo, int hi)
 {
-    const std::string range = " must be an integer " + std::to_string(lo) + ".." + std::to_string(hi);
     if (!v.is_number_integer())
-        fail(where + range);
+        fail(integer_range_message(where, lo, hi));
     if (v.is_number_unsigned()) {
         const auto u = v.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(hi) || static_cast<std::int64_t>(lo) > static_cast<std::int64_t>(u))
-            fail(where + range);
-        return static_cast<int>(u);
+        if (u > static_cast<std::uint64_t>(hi))
+            fail(integer_range_message(where, lo, hi));
+        return checked_integer(static_cast<std::int64_t>(u), where, lo, hi);
     }
-    const auto i = v.get<std::int64_t>();
-    if (i < lo || i > hi)
-        fail(where + range);
-    return static_cast<int>(i);
+    return checked_integer(v.get<std::int64_t>(), where, lo, hi);
 }
 
 std::array<double, 2> vector2(const json& v, const std::string& where)
@@ -59,92 +46,39 @@ std::array<double, 2> vector2(const json& v, const std::string& where)
     return {finite_number(v[0], where + "[0]"), finite_number(v[1], where + "[1]")};
 }
 
-int named(const json& v, const std::string& where, std::initializer_list<std::pair<const char*, int>> names)
+int named(const json& v, const std::string& where, code_names names)
 {
-    std::string list;
-    for (const auto& [name, code] : names) {
-        if (v.is_string() && v.get<std::string>() == name)
-            return code;
-        list += list.empty() ? "" : ", ";
-        list += quoted(name);
-    }
-    if (v.is_string())
-        fail(where + ": unknown name " + quoted(v.get<std::string>()) + " (expected one of " + list + ")");
-    fail(where + " must be one of " + list);
+    if (!v.is_string())
+        fail(not_a_name_message(where, names));
+    return code_of_name(v.get<std::string>(), where, names);
 }
 
 void parse_settings(const json& s, calc_request& r)
 {
     if (!s.is_object())
         fail("\"settings\" must be an object");
-    const std::initializer_list<std::pair<const char*, int>> ends = {
-        {"none", CONS_NONE}, {"zerocurv", CONS_ZEROCURV}, {"tangent", CONS_TANGENT}};
     for (const auto& [key, v] : s.items()) {
         const std::string where = "settings." + key;
         if (key == "start")
-            r.start_code = named(v, where, ends);
+            r.settings.start_code = named(v, where, end_names);
         else if (key == "end")
-            r.end_code = named(v, where, ends);
+            r.settings.end_code = named(v, where, end_names);
         else if (key == "continuity")
-            r.cont_type = named(v, where,
-                                {{"C2", CONT_C2}, {"C2_smooth", CONT_C2_SMOOTH}, {"C3", CONT_C3},
-                                 {"C3_smooth", CONT_C3_SMOOTH}});
+            r.settings.cont_type = named(v, where, continuity_names);
         else if (key == "bi_option")
-            r.bi_option = integer_in(v, where, 0, 2);
+            r.settings.bi_option = integer_in(v, where, 0, max_bi_option);
         else if (key == "tri_option")
-            r.tri_option = integer_in(v, where, 0, 3);
+            r.settings.tri_option = integer_in(v, where, 0, max_tri_option);
         else if (key == "n_option")
-            r.n_option = integer_in(v, where, 0, 10);
+            r.settings.n_option = integer_in(v, where, 0, max_n_option);
         else if (key == "c1n1")
-            r.c1n1 = finite_number(v, where);
+            r.settings.c1n1 = finite_number(v, where);
         else if (key == "cmuc")
-            r.cmuc = finite_number(v, where);
+            r.settings.cmuc = finite_number(v, where);
         else if (key == "cliss")
-            r.cliss = finite_number(v, where);
+            r.settings.cliss = finite_number(v, where);
         else
-            fail("unknown key " + quoted(where));
-    }
-}
-
-// The arc of a circle pair must be one the computation can form (the
-// editor's rule) and every chord must have a length.
-void check_geometry(const calc_request& r)
-{
-    const std::size_t n = r.points.size();
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        if (r.points[i] == r.points[i + 1])
-            fail("points " + std::to_string(i) + " and " + std::to_string(i + 1) + " coincide");
-    // Circle pairs as the computation finds them: scanning from the first
-    // node, a circle node starts a pair with its next node.
-    for (std::size_t i = 0; i < n;) {
-        if (r.types[i] != SEG_CIRCLE) {
-            ++i;
-            continue;
-        }
-        const std::string node = "types[" + std::to_string(i) + "]";
-        if (i + 1 >= n || r.types[i + 1] != SEG_CIRCLE)
-            fail(node + ": a \"circle\" node must be followed by a node marked \"circle\"");
-        if (i + 2 >= n)
-            fail(node + ": the circle pair starting at point " + std::to_string(i) + " has no third point");
-        const double* a = r.points[i].data();
-        const double* b = r.points[i + 1].data();
-        const double* c = r.points[i + 2].data();
-        const std::string three =
-            "points " + std::to_string(i) + ", " + std::to_string(i + 1) + ", " + std::to_string(i + 2);
-        switch (check_arc(a, b, c)) {
-        case ARC_COMPUTABLE:
-            break;
-        case ARC_POINTS_COINCIDE: {
-            const std::size_t k = points_coincide(a, b) ? i : i + 1;
-            fail("points " + std::to_string(k) + " and " + std::to_string(k + 1) +
-                 " are marked as an arc but nearly coincide (closer than 1e-6)");
-        }
-        case ARC_COLLINEAR:
-            fail(three + " are marked as an arc but are collinear");
-        case ARC_TOO_FLAT:
-            fail(three + " are marked as an arc but are nearly collinear: the arc's angles cannot be computed");
-        }
-        i += 2;
+            fail("unknown key " + json_quoted(where));
     }
 }
 
@@ -173,7 +107,7 @@ public:
     {
         object& o = objects_.back();
         if (!o.keys.insert(k).second) {
-            problem_ = "duplicate key " + quoted(o.path.empty() ? k : o.path + "." + k) +
+            problem_ = "duplicate key " + json_quoted(o.path.empty() ? k : o.path + "." + k) +
                        ": a key appears once in an object";
             return false;
         }
@@ -228,7 +162,7 @@ private:
         if (!token.empty() && token.front() == '"' && string_end(token) + 1 >= token.size()) {
             // the string being read is where the error is
             if (json::accept(token))
-                return "unexpected " + quoted(token);
+                return "unexpected " + json_quoted(token);
             if (static_cast<unsigned char>(last) < 0x20)
                 return "a line break or control character in a string must be written as an escape (\\n, \\t, "
                        "\\u...)";
@@ -237,11 +171,11 @@ private:
             return "invalid character in a string";
         }
         if (json::accept(token))
-            return "unexpected " + quoted(token);
+            return "unexpected " + json_quoted(token);
         if (number_chars(body) && !json::accept(body))
-            return "invalid number " + quoted(body);
+            return "invalid number " + json_quoted(body);
         if (number_chars(token))
-            return "invalid number " + quoted(token);
+            return "invalid number " + json_quoted(token);
         // a word that is not a literal: the letters that end the text read
         std::size_t n = read.size();
         if (n > 0 && !std::isalpha(static_cast<unsigned char>(read[n - 1])))
@@ -250,8 +184,8 @@ private:
         while (b > 0 && std::isalpha(static_cast<unsigned char>(read[b - 1])))
             --b;
         if (b < n)
-            return "unknown word " + quoted(read.substr(b, n - b)) + " (expected true, false or null)";
-        return "unexpected " + quoted(std::string(1, last));
+            return "unknown word " + json_quoted(read.substr(b, n - b)) + " (expected true, false or null)";
+        return "unexpected " + json_quoted(std::string(1, last));
     }
 
     // The index of the quote closing the string that starts `t`, or its size.
@@ -314,11 +248,6 @@ calc_request parse_request(const std::string& text)
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const std::string where = "points[" + std::to_string(i) + "]";
         r.points.push_back(vector2(pts[i], where));
-        // The arc-length table integrates with a fixed step: keep its number
-        // of steps bounded.
-        for (double c : r.points.back())
-            if (std::fabs(c) > max_coordinate)
-                fail(where + " has a coordinate beyond +-1e7");
     }
     const std::size_t n = r.points.size();
     r.types.assign(n, SEG_POLY);
@@ -326,10 +255,9 @@ calc_request parse_request(const std::string& text)
 
     auto per_point = [&](const json& v, const char* key) {
         if (!v.is_array())
-            fail(quoted(key) + " must be an array");
+            fail(json_quoted(key) + " must be an array");
         if (v.size() != n)
-            fail(quoted(key) + " has " + std::to_string(v.size()) + " entries, expected " + std::to_string(n) +
-                 " (one per point)");
+            fail(entry_count_message(key, v.size(), n));
     };
 
     for (const auto& [key, v] : doc.items()) {
@@ -340,17 +268,15 @@ calc_request parse_request(const std::string& text)
             for (std::size_t i = 0; i < n; ++i) {
                 const std::string where = "types[" + std::to_string(i) + "]";
                 if (v[i].is_number())
-                    r.types[i] = integer_in(v[i], where + " (a degree)", 1, 7);
+                    r.types[i] = integer_in(v[i], where + " (a degree)", 1, max_degree);
                 else
-                    r.types[i] = named(v[i], where, {{"poly", SEG_POLY}, {"line", SEG_LINE}, {"circle", SEG_CIRCLE}});
+                    r.types[i] = named(v[i], where, type_names);
             }
         } else if (key == "prec") {
             per_point(v, "prec");
             for (std::size_t i = 0; i < n; ++i) {
                 const std::string where = "prec[" + std::to_string(i) + "]";
                 r.prec[i] = finite_number(v[i], where);
-                if (r.prec[i] < 0.0)
-                    fail(where + " is negative; a precision radius is at least 0");
             }
         } else if (key == "start_tangent") {
             r.start_tangent = vector2(v, "start_tangent");
@@ -369,9 +295,9 @@ calc_request parse_request(const std::string& text)
             if (!v.is_object())
                 fail("\"editor\" must be an object");
         } else {
-            fail("unknown key " + quoted(key));
+            fail("unknown key " + json_quoted(key));
         }
     }
-    check_geometry(r);
+    check_request(r, "settings.");
     return r;
 }

@@ -9,7 +9,6 @@
 #include <iostream>
 #include <iterator>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
+#include "write_result.h"
 
 namespace {
 
@@ -71,8 +71,6 @@ memory than it can have, or a non-finite result (one line on standard error);
 1 only when the output cannot be written.
 )";
 
-constexpr double arc_table_step = 10.0;
-
 [[noreturn]] void bad_input(const std::string& message)
 {
     std::cerr << "orvanel-calc: " << message << '\n';
@@ -111,151 +109,13 @@ std::string read_file(const std::string& path)
     return text;
 }
 
-nlohmann::ordered_json point_json(const double* p)
+// The result document of r, as pieces of text.
+std::vector<std::string> compute(const calc_request& r)
 {
-    return nlohmann::ordered_json::array({p[0], p[1]});
-}
-
-// True when every number in the document is finite.
-bool all_finite(const nlohmann::ordered_json& v)
-{
-    if (v.is_number_float())
-        return std::isfinite(v.get<double>());
-    if (v.is_structured())
-        for (const auto& e : v)
-            if (!all_finite(e))
-                return false;
-    return true;
-}
-
-// The one line that says why the computation of a document failed.
-std::string failure_reason(const calc_report& rep, const calc_request& r)
-{
-    const int last = rep.first + rep.nbseg;  // end node of the failed run
-    if (rep.status == CALC_NO_MEMORY)
-        return "too large to compute: the run of " + std::to_string(rep.nbseg) + " segments from point " +
-               std::to_string(rep.first) + " needs more memory than is available";
-    std::string what = rep.status == CALC_SINGULAR ? "computation failed (singular system)" : "computation failed";
-    if (rep.first >= 0 && last < static_cast<int>(r.points.size())) {
-        int shortest = rep.first;
-        double lmin = HUGE_VAL;
-        double lmax = 0.0;
-        for (int i = rep.first; i < last; ++i) {
-            const double L = std::hypot(r.points[i + 1][0] - r.points[i][0], r.points[i + 1][1] - r.points[i][1]);
-            if (L < lmin) {
-                lmin = L;
-                shortest = i;
-            }
-            lmax = std::max(lmax, L);
-        }
-        // Powers of the chords up to the eleventh enter the systems: a chord
-        // below a millionth of a pixel, or of the run's longest chord, is
-        // the likely cause.
-        constexpr double near = 1e-6;
-        if (rep.status == CALC_SINGULAR && !(lmin > near && lmin > near * lmax))
-            return what + ": points " + std::to_string(shortest) + " and " + std::to_string(shortest + 1) +
-                   " nearly coincide";
-        what += " in the run of points " + std::to_string(rep.first) + " to " + std::to_string(last);
-    }
-    if (rep.message != nullptr)
-        what += std::string(" (\"") + rep.message + "\")";
-    return what;
-}
-
-// A defined value as a number, an undefined one as null.
-nlohmann::ordered_json value_json(bool defined, double v)
-{
-    return defined ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
-}
-
-// "curvature" at n + 1 equal arc-length steps and "joints" at every interior
-// node; both empty when n is 0. The arc-length table must be built.
-void write_curvature(nlohmann::ordered_json& out, const trajlist* traj, int n)
-{
-    out["curvature"] = nlohmann::ordered_json::array();
-    out["joints"] = nlohmann::ordered_json::array();
-    if (n == 0)
-        return;
-    std::vector<curv_sample> samples;
-    curvs_trajlist(traj, n, samples);
-    for (const curv_sample& c : samples)
-        out["curvature"].push_back(
-            {c.s, value_json(c.c.defined, c.c.kappa), value_json(c.c.defined, c.c.dkappa_ds)});
-    std::vector<curv_joint> joints;
-    joint_curv_trajlist(traj, joints);
-    for (const curv_joint& j : joints) {
-        out["joints"].push_back(
-            {{"node", j.node},
-             {"s", j.s},
-             {"kappa", {value_json(j.left.defined, j.left.kappa), value_json(j.right.defined, j.right.kappa)}},
-             {"dkappa_ds",
-              {value_json(j.left.defined, j.left.dkappa_ds), value_json(j.right.defined, j.right.dkappa_ds)}}});
-    }
-}
-
-nlohmann::ordered_json compute(const calc_request& r)
-{
-    const trajlist_ptr owner = make_trajlist(2);
-    trajlist* traj = owner.get();
-    for (std::size_t i = 0; i < r.points.size(); ++i) {
-        segtraj* n = append_segtraj(r.points[i].data(), traj);
-        n->type = r.types[i];
-        n->prec = r.prec[i];
-    }
-    for (int j = 0; j < 2; ++j) {
-        traj->head->row(1)[j] = r.start_tangent[j];
-        traj->tail->row(1)[j] = r.end_tangent[j];
-    }
-
-    const calc_report rep = try_calc_trajlist(traj, r.start_code, r.end_code, r.cont_type, r.bi_option,
-                                              r.tri_option, r.n_option, r.c1n1, r.cmuc, r.cliss);
-    if (rep.status != CALC_OK)
-        throw request_error(failure_reason(rep, r));
-    const bool computed = traj->count >= 2;
-    if (computed) {
-        segtraj* last = traj->tail->prev;
-        d1Mdu_segtraj(traj->tail->row(1), last->len, last);
-    }
-    const double slen = computed ? gens_trajlist(traj, arc_table_step) : 0.0;
-
-    nlohmann::ordered_json out;
-    out["ulen"] = traj->ulen;
-    out["slen"] = slen;
-    out["nodes"] = nlohmann::ordered_json::array();
-    for (const segtraj* n = traj->head; n != nullptr; n = n->next) {
-        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-        for (int k = 0; k < COEF_ROWS; ++k)
-            rows.push_back(point_json(n->row(k)));
-        out["nodes"].push_back({{"type", n->type}, {"u0", n->u0}, {"len", n->len}, {"prec", n->prec}, {"coef", rows}});
-    }
-
-    double p[2];
-    out["samples"] = nlohmann::ordered_json::array();
-    if (r.samples > 0) {
-        const double step = traj->ulen / r.samples;
-        if (computed)
-            initu_trajlist(traj);
-        for (int i = 0; i <= r.samples; ++i) {
-            if (computed)
-                ptu_trajlist(p, i * step, traj);
-            out["samples"].push_back(point_json(computed ? p : traj->head->pt));
-        }
-    }
-    out["arc_samples"] = nlohmann::ordered_json::array();
-    if (r.arc_samples > 0) {
-        const double step = slen / r.arc_samples;
-        if (computed)
-            inits_trajlist(traj);
-        for (int i = 0; i <= r.arc_samples; ++i) {
-            if (computed)
-                pts_trajlist(p, i * step, traj);
-            out["arc_samples"].push_back(point_json(computed ? p : traj->head->pt));
-        }
-    }
-    write_curvature(out, traj, computed ? r.curvature : 0);
-    if (!computed)
-        for (int i = 0; r.curvature > 0 && i <= r.curvature; ++i)
-            out["curvature"].push_back({0.0, nullptr, nullptr});
+    request_result res = run_request(r);
+    std::vector<std::string> out;
+    if (!write_result(out, res, r))
+        throw calc_failure(non_finite_message);
     return out;
 }
 
@@ -302,17 +162,16 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         bad_input(std::string("cannot read the input: ") + e.what());
     }
-    nlohmann::ordered_json out;
+    std::vector<std::string> out;
     try {
         out = compute(request);
     } catch (const request_error& e) {
         bad_input(e.what());
     } catch (const std::bad_alloc&) {
-        bad_input("too large to compute: not enough memory for the result");
+        bad_input(no_memory_message);
     }
-    if (!all_finite(out))
-        bad_input("the computation gave a non-finite value (points nearly coincident, or arc points nearly "
-                  "collinear)");
-    std::cout << out.dump() << '\n';
+    for (const std::string& piece : out)
+        std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    std::cout.flush();
     return std::cout.good() ? 0 : 1;
 }

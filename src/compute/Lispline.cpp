@@ -1,8 +1,7 @@
 #include <algorithm>
 #include <cmath>
-#include <new>
-#include <vector>
 
+#include "compute/calc_work.h"
 #include "compute/compute.h"
 #include "model/fatal.h"
 
@@ -33,13 +32,9 @@ calc_status try_lispline(double* const* blocks, const double* lens, int s, int e
     // One block of work storage: operator rows, bands, right-hand side,
     // solution and differences of the solution.
     const std::size_t n = static_cast<std::size_t>(m) + 1;
-    std::vector<double> work;
-    try {
-        work.assign(9 * n, 0.0);
-    } catch (const std::bad_alloc&) {
+    double* qa = zeroed_work(thread_calc_work().spline, 9 * n);
+    if (qa == nullptr)
         return CALC_NO_MEMORY;
-    }
-    double* qa = work.data();
     double* qb = qa + n;
     double* qc = qb + n;
     double* d = qc + n;

@@ -15,19 +15,23 @@ constexpr int monoseg_degree[4][4] = {
 };
 
 // Rows 1..3 of `to` := the tangent t of the other end mirrored about the
-// chord d, zero second and third derivatives: the segment becomes symmetric.
-void reflect_end(segtraj* to, const double* t, const double* d)
+// chord d from A to B, zero second and third derivatives: the segment
+// becomes symmetric.
+void reflect_end(segtraj* to, const double* t, const segtraj* A, const segtraj* B)
 {
     const int dim = to->dim;
+    const double* a = A->row(0);
+    const double* b = B->row(0);
     double dt = 0.0;
     double dd = 0.0;
     for (int j = 0; j < dim; ++j) {
-        dt += d[j] * t[j];
-        dd += d[j] * d[j];
+        const double d = b[j] - a[j];
+        dt += d * t[j];
+        dd += d * d;
     }
     const double f = 2 * dt / dd;
     for (int j = 0; j < dim; ++j) {
-        to->row(1)[j] = f * d[j] - t[j];
+        to->row(1)[j] = f * (b[j] - a[j]) - t[j];
         to->row(2)[j] = 0.0;
         to->row(3)[j] = 0.0;
     }
@@ -55,16 +59,13 @@ void calc_monoseg(segtraj* A, int s, int e)
     const int deg = monoseg_degree[s][e];
 
     if (deg == 7) {
-        std::vector<double> d(static_cast<std::size_t>(dim));
-        for (int j = 0; j < dim; ++j)
-            d[j] = B->row(0)[j] - A->row(0)[j];
         if (s == 0) {
-            reflect_end(A, B->row(1), d.data());
+            reflect_end(A, B->row(1), A, B);
         } else if (s < 3) {
             zero_rows(A, s + 1);
         }
         if (e == 0) {
-            reflect_end(B, A->row(1), d.data());
+            reflect_end(B, A->row(1), A, B);
         } else if (e < 3) {
             zero_rows(B, e + 1);
         }

@@ -1,9 +1,10 @@
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <new>
-#include <vector>
+#include <type_traits>
 
+#include "compute/calc_work.h"
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "linalg/linalg.h"
@@ -13,6 +14,28 @@
 // parameter, the fixed segments (lines, circle pairs) with the end data they
 // impose on their neighbours, then every run of polynomial segments.
 
+calc_work& thread_calc_work()
+{
+    thread_local calc_work w;
+    return w;
+}
+
+void trim_calc_work(calc_work& w, std::size_t count)
+{
+    // Every run has at most count nodes; the C2 smoothing spline takes the
+    // most per node (nine vectors).
+    auto trim = [](auto& v, std::size_t need) {
+        if (v.capacity() > 4 * need + 4096)
+            std::remove_reference_t<decltype(v)>().swap(v);
+    };
+    trim(w.code, count);
+    trim(w.nodes, count);
+    trim(w.blocks, count);
+    trim(w.lens, count);
+    trim(w.precs, count);
+    trim(w.spline, 9 * count);
+}
+
 namespace {
 
 // One relaxed increment per whole computation.
@@ -20,8 +43,8 @@ std::atomic<unsigned long> calc_calls{0};
 
 // The arc through A, B and C = B's next, as the two segments A->B and B->C on
 // one circle. Fills len, u0 and the rows of A and B, the start data of C, and
-// adds A's length to ulen.
-void circle_pair(trajlist* traj, segtraj* A, double L1)
+// adds A's length to ulen. w holds dim doubles.
+void circle_pair(trajlist* traj, segtraj* A, double L1, double* w)
 {
     const int dim = traj->dim;
     segtraj* B = A->next;
@@ -43,10 +66,9 @@ void circle_pair(trajlist* traj, segtraj* A, double L1)
     for (int j = 0; j < dim; ++j)
         TA[j] = 2 * c1 * u1[j] - TB[j];
     // Component of the chord AB normal to TA, pointing to the centre.
-    std::vector<double> w(static_cast<std::size_t>(dim));
     for (int j = 0; j < dim; ++j)
         w[j] = L1 * u1[j] - L1 * c1 * TA[j];
-    const double nw = norm_vec(w.data(), dim);
+    const double nw = norm_vec(w, dim);
     const double R = 0.5 * L1 * L1 / nw;
     const double theta1 = 2 * std::acos(c1);
     const double theta2 = 2 * std::acos(c2);
@@ -119,16 +141,18 @@ calc_report try_calc_trajlist(trajlist* traj, int start_code, int end_code, int 
     const int dim = traj->dim;
     const int fixed_code = cont_type >= CONT_C3 ? CONS_C3 : CONS_C2;
 
-    std::vector<int> code;
-    try {
-        code.assign(static_cast<std::size_t>(traj->count), 0);
-    } catch (const std::bad_alloc&) {
+    calc_work& work = thread_calc_work();
+    const std::size_t count = static_cast<std::size_t>(traj->count);
+    trim_calc_work(work, count);
+    auto& code = work.code;
+    if (!grow_work(code, count) || !grow_work(work.point, static_cast<std::size_t>(dim > 0 ? dim : 0))) {
         report.status = CALC_NO_MEMORY;
         report.message = CALC_ERROR_MESSAGE;
         return report;
     }
-    code.front() = start_code;
-    code.back() = end_code;
+    std::fill_n(code.begin(), count, 0);
+    code[0] = start_code;
+    code[count - 1] = end_code;
 
     for (segtraj* n = traj->head; n != nullptr; n = n->next)
         for (int j = 0; j < dim; ++j)
@@ -165,7 +189,7 @@ calc_report try_calc_trajlist(trajlist* traj, int start_code, int end_code, int 
                 report.nbseg = 2;
                 return report;
             }
-            circle_pair(traj, A, L);
+            circle_pair(traj, A, L, work.point.data());
             code[i] = fixed_code;
             code[i + 2] = fixed_code;
             cur = B;

@@ -83,6 +83,29 @@ unsigned long calc_trajlist_calls();
 void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, int bi_option, int tri_option,
                    int n_option, double C1N1, double Cmuc, double Cliss);
 
+// The nine arguments of a computation after the trajectory, in the order
+// calc_trajlist takes them, at the program's start-up values (the scheme
+// options as the scheme dialog stores them before any point exists; Cliss as
+// both continuity families start, read only by the smoothing types).
+struct calc_settings {
+    int start_code = CONS_NONE;  // CONS_TANGENT, CONS_ZEROCURV or CONS_NONE
+    int end_code = CONS_NONE;
+    int cont_type = CONT_C2;     // CONT_C2 .. CONT_C3_SMOOTH
+    int bi_option = 1;           // 0..2
+    int tri_option = 2;          // 0..3
+    int n_option = 8;            // 0..10
+    double c1n1 = 1.0;
+    double cmuc = 0.5;
+    double cliss = 0.5;
+};
+
+// The recomputation of the editor and of the tools: try_calc_trajlist with
+// the settings, then row 1 of the tail := the first derivative of the last
+// segment at its end, the end tangent that the end handle shows and that
+// CONS_TANGENT imposes next time. When the computation fails the tail is
+// left alone.
+calc_report recalc_trajlist(trajlist* traj, const calc_settings& s);
+
 // Computes one run of polynomial segments starting at first. After a failed
 // scheme the run has its degrees and completed end data, and the scheme's
 // own rows are as they were.

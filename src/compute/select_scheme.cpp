@@ -1,6 +1,4 @@
-#include <new>
-#include <vector>
-
+#include "compute/calc_work.h"
 #include "compute/compute.h"
 #include "model/fatal.h"
 #include "schemes/schemes.h"
@@ -74,19 +72,15 @@ calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_
         ++m;
 
     const bool smoothing = cont_type == CONT_C2_SMOOTH || cont_type == CONT_C3_SMOOTH;
-    std::vector<segtraj*> nodes;
-    std::vector<double*> blocks;
-    std::vector<double> lens;
-    std::vector<double> precs;
-    try {
-        nodes.resize(static_cast<std::size_t>(m) + 1);
-        blocks.resize(static_cast<std::size_t>(m) + 1);
-        lens.resize(static_cast<std::size_t>(m));
-        if (smoothing)
-            precs.resize(static_cast<std::size_t>(m) + 1);
-    } catch (const std::bad_alloc&) {
+    calc_work& work = thread_calc_work();
+    const std::size_t count = static_cast<std::size_t>(m) + 1;
+    if (!grow_work(work.nodes, count) || !grow_work(work.blocks, count) || !grow_work(work.lens, count) ||
+        (smoothing && !grow_work(work.precs, count)))
         return run_failure(CALC_NO_MEMORY, CALC_ERROR_MESSAGE, m);
-    }
+    auto& nodes = work.nodes;
+    auto& blocks = work.blocks;
+    auto& lens = work.lens;
+    auto& precs = work.precs;
     segtraj* node = first;
     for (int k = 0; k < m; ++k) {
         nodes[k] = node;

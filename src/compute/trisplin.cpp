@@ -1,6 +1,4 @@
-#include <new>
-#include <vector>
-
+#include "compute/calc_work.h"
 #include "compute/compute.h"
 #include "model/fatal.h"
 
@@ -20,14 +18,13 @@ calc_status try_trisplin(double* const* blocks, const double* lens, int s, int e
     auto row = [&](int k, int r) { return blocks[k] + r * dim; };
     auto delta = [&](int k, int j) { return h[k] == 0.0 ? 0.0 : (P(k + 1, j) - P(k, j)) / h[k]; };
 
-    std::vector<double> a, b, c;
-    try {
-        a.assign(static_cast<std::size_t>(m) + 1, 0.0);
-        b.assign(static_cast<std::size_t>(m) + 1, 0.0);
-        c.assign(static_cast<std::size_t>(m) + 1, 0.0);
-    } catch (const std::bad_alloc&) {
+    // The three diagonals, m + 1 each, in the thread's work storage.
+    const std::size_t n = static_cast<std::size_t>(m) + 1;
+    double* a = zeroed_work(thread_calc_work().spline, 3 * n);
+    if (a == nullptr)
         return CALC_NO_MEMORY;
-    }
+    double* b = a + n;
+    double* c = b + n;
 
     const int lo = s == CONS_C2 ? 1 : 0;
     const int hi = e == CONS_C2 ? m - 2 : m - 1;

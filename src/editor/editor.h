@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "compute/compute.h"
 #include "model/trajlist.h"
 
 // --- Menu command ids handled by apply_command.
@@ -66,19 +67,6 @@ constexpr int PICK_NONE = 0;
 constexpr int PICK_START_TGT = 1;
 constexpr int PICK_POINT = 2;
 constexpr int PICK_END_TGT = 3;
-
-// Arguments of the next computation, in the order calc_trajlist takes them.
-struct calc_settings {
-    int start_code = 0;   // CONS_TANGENT 1, CONS_ZEROCURV -1, CONS_NONE 0
-    int end_code = 0;
-    int cont_type = 0;    // CONT_C2 .. CONT_C3_SMOOTH
-    int bi_option = 1;    // 0..2
-    int tri_option = 2;   // 0..3
-    int n_option = 8;     // 0..10
-    double c1n1 = 1.0;
-    double cmuc = 0.5;
-    double cliss = 0.0;
-};
 
 // What the last computation started from besides the points and the radii:
 // the type of every node (a kept degree changes how a free C3 start is

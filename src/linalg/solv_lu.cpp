@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -110,16 +111,23 @@ int subst_lu(const double* a, int lda, int n, const int* piv, double* b, int tra
 
 lu_status try_solv_lu(double* b, double* a, int n, int nrhs, int trans)
 {
-    std::vector<int> piv;
-    try {
-        piv.resize(static_cast<std::size_t>(n));
-    } catch (const std::bad_alloc&) {
-        return LU_NO_MEMORY;
+    // The pivots of a small system (the two- and three-segment schemes solve
+    // one at every recomputation) stay on the stack.
+    std::array<int, 16> small_piv{};
+    std::vector<int> large_piv;
+    int* piv = small_piv.data();
+    if (n > static_cast<int>(small_piv.size())) {
+        try {
+            large_piv.resize(static_cast<std::size_t>(n));
+        } catch (const std::bad_alloc&) {
+            return LU_NO_MEMORY;
+        }
+        piv = large_piv.data();
     }
-    if (fact_lu(a, n, n, piv.data()) != 0)
+    if (fact_lu(a, n, n, piv) != 0)
         return LU_SINGULAR;
     for (int k = nrhs - 1; k >= 0; --k)
-        subst_lu(a, n, n, piv.data(), b + static_cast<std::size_t>(k) * n, trans);
+        subst_lu(a, n, n, piv, b + static_cast<std::size_t>(k) * n, trans);
     return LU_SOLVED;
 }
 

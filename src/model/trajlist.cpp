@@ -4,12 +4,25 @@
 
 #include "model/fatal.h"
 
-trajlist* new_trajlist(int dim)
+namespace {
+
+constexpr const char* SEGTRAJ_MEMORY_MESSAGE = "Echec creation segment de trajectoire";
+
+}  // namespace
+
+trajlist* try_new_trajlist(int dim)
 {
     trajlist* traj = new (std::nothrow) trajlist;
+    if (traj != nullptr)
+        traj->dim = dim;
+    return traj;
+}
+
+trajlist* new_trajlist(int dim)
+{
+    trajlist* traj = try_new_trajlist(dim);
     if (traj == nullptr)
         fatal_exit("Echec creation trajectoire");
-    traj->dim = dim;
     return traj;
 }
 
@@ -34,21 +47,29 @@ void clear_trajlist(trajlist* traj)
     traj->count = 0;
 }
 
-segtraj* new_segtraj(int dim, const double* point)
+segtraj* try_new_segtraj(int dim, const double* point)
 {
     segtraj* seg = new (std::nothrow) segtraj;
     if (seg == nullptr)
-        fatal_exit("Echec creation segment de trajectoire");
+        return nullptr;
     try {
         seg->coef.assign(static_cast<std::size_t>(COEF_ROWS) * dim, 0.0);
     } catch (const std::bad_alloc&) {
         delete seg;
-        fatal_exit("Echec creation segment de trajectoire");
+        return nullptr;
     }
     seg->dim = dim;
     seg->pt = seg->row(PT_ROW);
     for (int j = 0; j < dim; ++j)
         seg->pt[j] = point[j];
+    return seg;
+}
+
+segtraj* new_segtraj(int dim, const double* point)
+{
+    segtraj* seg = try_new_segtraj(dim, point);
+    if (seg == nullptr)
+        fatal_exit(SEGTRAJ_MEMORY_MESSAGE);
     return seg;
 }
 
@@ -62,9 +83,24 @@ segtraj* append_segtraj(const double* point, trajlist* traj)
     return insert_segtraj(point, nullptr, traj);
 }
 
+segtraj* try_append_segtraj(const double* point, trajlist* traj)
+{
+    return try_insert_segtraj(point, nullptr, traj);
+}
+
 segtraj* insert_segtraj(const double* point, segtraj* before, trajlist* traj)
 {
-    segtraj* seg = new_segtraj(traj->dim, point);
+    segtraj* seg = try_insert_segtraj(point, before, traj);
+    if (seg == nullptr)
+        fatal_exit(SEGTRAJ_MEMORY_MESSAGE);
+    return seg;
+}
+
+segtraj* try_insert_segtraj(const double* point, segtraj* before, trajlist* traj)
+{
+    segtraj* seg = try_new_segtraj(traj->dim, point);
+    if (seg == nullptr)
+        return nullptr;
     segtraj* after = before != nullptr ? before->prev : traj->tail;
     seg->prev = after;
     seg->next = before;

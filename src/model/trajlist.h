@@ -80,7 +80,10 @@ struct trajlist {
     double walk_step = 0.0;     // current parameter step of the walk
 };
 
+// The creating operations end the process when memory cannot be had; their
+// try_ variants return null instead, leaving the list as it was.
 trajlist* new_trajlist(int dim);
+trajlist* try_new_trajlist(int dim);
 void free_trajlist(trajlist* traj);
 void clear_trajlist(trajlist* traj);
 
@@ -97,6 +100,7 @@ inline trajlist_ptr make_trajlist(int dim)
 }
 
 segtraj* new_segtraj(int dim, const double* point);
+segtraj* try_new_segtraj(int dim, const double* point);
 void free_segtraj(segtraj* seg);
 
 // Whether a walk along the segments stops at node: it starts the last
@@ -108,5 +112,7 @@ inline bool is_last_segment(const segtraj* node, const trajlist* traj)
 }
 
 segtraj* append_segtraj(const double* point, trajlist* traj);
+segtraj* try_append_segtraj(const double* point, trajlist* traj);
 segtraj* insert_segtraj(const double* point, segtraj* before, trajlist* traj);
+segtraj* try_insert_segtraj(const double* point, segtraj* before, trajlist* traj);
 void remove_segtraj(segtraj* seg, trajlist* traj);

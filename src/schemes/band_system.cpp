@@ -9,25 +9,6 @@
 
 namespace {
 
-// Storage released when a solve needs far less than a larger run before it
-// left, so that one long run does not keep its storage for good.
-template <class V>
-bool fit(V& v, std::size_t count, typename V::value_type fill)
-{
-    if (count > v.max_size())
-        return false;
-    if (v.capacity() > 4 * count + 4096)
-        V().swap(v);
-    try {
-        v.assign(count, fill);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
-}
-
 // Bytes per equation of the order-indexed storage.
 constexpr std::size_t order_bytes(std::size_t dim)
 {
@@ -62,9 +43,9 @@ bool band_prepare(band_work& w, std::size_t order, int dim)
         return false;
     w.order = static_cast<int>(order);
     w.dim = static_cast<int>(nrhs);
-    return fit(w.row_pos, order, -1) && fit(w.col_pos, order, -1) && fit(w.row_scale, order, 1.0) &&
-           fit(w.col_scale, order, 1.0) && fit(w.rhs, order * nrhs, 0.0) && fit(w.y, order * nrhs, 0.0) &&
-           fit(w.piv, order, 0);
+    return fit_work(w.row_pos, order, -1) && fit_work(w.col_pos, order, -1) &&
+           fit_work(w.row_scale, order, 1.0) && fit_work(w.col_scale, order, 1.0) &&
+           fit_work(w.rhs, order * nrhs, 0.0) && fit_work(w.y, order * nrhs, 0.0) && fit_work(w.piv, order, 0);
 }
 
 bool band_alloc(band_work& w)
@@ -75,7 +56,7 @@ bool band_alloc(band_work& w)
     if (lda > static_cast<std::size_t>(INT_MAX) || (order != 0 && lda > (C3_WORK_LIMIT - used) / sizeof(double) / order))
         return false;
     w.lda = static_cast<int>(lda);
-    return fit(w.band, lda * order, 0.0);
+    return fit_work(w.band, lda * order, 0.0);
 }
 
 int band_solve(band_work& w)

@@ -164,9 +164,12 @@ int c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* 
     std::array<double, max_order * max_order> a{};
     c3_interp_matrix(deg, lens, nbseg, a.data(), 1);
 
-    work_vector b;
+    // The right sides, in storage the thread keeps: these schemes run at
+    // every recomputation of a short run.
+    thread_local work_vector b;
     const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;
-    if (nrhs > SIZE_MAX / static_cast<std::size_t>(n) || !c3_alloc(b, nrhs * static_cast<std::size_t>(n)))
+    if (nrhs > MAX_WORK_BYTES / sizeof(double) / static_cast<std::size_t>(n) ||
+        !fit_work(b, nrhs * static_cast<std::size_t>(n), 0.0))
         return 1;
     for (int c = 0; c < dim; ++c)
         c3_interp_rhs(blocks, lens, nbseg, dim, c, b.data() + static_cast<std::size_t>(c) * n);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 // Assembly of the C3 systems shared by the schemes of schemes.h. Exposed so
@@ -74,6 +75,27 @@ struct work_allocator {
 };
 
 using work_vector = std::vector<double, work_allocator<double>>;
+
+// Sizes work storage that is kept from one computation to the next to count
+// elements equal to fill; false when it cannot be had. The storage is
+// released first when it holds far more than count, so that one long
+// computation does not keep its storage for good.
+template <class V>
+bool fit_work(V& v, std::size_t count, typename V::value_type fill)
+{
+    if (count > v.max_size())
+        return false;
+    if (v.capacity() > 4 * count + 4096)
+        V().swap(v);
+    try {
+        v.assign(count, fill);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
 
 // Largest work storage of one scheme call. A larger request is refused as
 // not available: an overcommitting system could grant it and then end the

@@ -1,6 +1,4 @@
 // The editor's work as a document, and a document as the editor's work.
-#include <cmath>
-
 #include "shell/shell.h"
 
 namespace {
@@ -37,15 +35,11 @@ calc_document document_of(const editor_state& ed)
         r.end_tangent = {t->tail->row(1)[0], t->tail->row(1)[1]};
     }
     const calc_settings& s = ed.settings;
-    r.start_code = recorded ? in.start_code : s.start_code;
-    r.end_code = recorded ? in.end_code : s.end_code;
-    r.cont_type = s.cont_type;
-    r.bi_option = s.bi_option;
-    r.tri_option = s.tri_option;
-    r.n_option = s.n_option;
-    r.c1n1 = s.c1n1;
-    r.cmuc = s.cmuc;
-    r.cliss = s.cliss;
+    r.settings = s;
+    if (recorded) {
+        r.settings.start_code = in.start_code;
+        r.settings.end_code = in.end_code;
+    }
     d.has_editor = true;
     editor_keys& k = d.editor;
     k.c1n1 = ed.c1n1;
@@ -54,13 +48,13 @@ calc_document document_of(const editor_state& ed)
     k.cliss_c3 = ed.cliss_c3;
     k.n_radio = ed.n_radio;
     k.current = index_of(t, ed.cur);
-    k.codes_given = s.start_code != r.start_code || s.end_code != r.end_code;
+    k.codes_given = s.start_code != r.settings.start_code || s.end_code != r.settings.end_code;
     k.start_code = s.start_code;
     k.end_code = s.end_code;
     return d;
 }
 
-void load_document(editor_state& ed, const calc_document& d)
+edit_status load_document(editor_state& ed, const calc_document& d)
 {
     const calc_request& r = d.request;
     open_editor(ed);
@@ -75,17 +69,8 @@ void load_document(editor_state& ed, const calc_document& d)
             t->head->row(1)[j] = r.start_tangent[std::size_t(j)];
             t->tail->row(1)[j] = r.end_tangent[std::size_t(j)];
         }
-    calc_settings& s = ed.settings;
-    s.start_code = r.start_code;
-    s.end_code = r.end_code;
-    s.cont_type = r.cont_type;
-    s.bi_option = r.bi_option;
-    s.tri_option = r.tri_option;
-    s.n_option = r.n_option;
-    s.c1n1 = r.c1n1;
-    s.cmuc = r.cmuc;
-    s.cliss = r.cliss;
-    ed.cont_cmd = CMD_C2 + r.cont_type;
+    ed.settings = r.settings;
+    ed.cont_cmd = CMD_C2 + r.settings.cont_type;
     if (d.has_editor) {
         const editor_keys& k = d.editor;
         ed.c1n1 = k.c1n1;
@@ -99,34 +84,17 @@ void load_document(editor_state& ed, const calc_document& d)
         ed.cur = k.current < 0 ? nullptr : cur;
     } else {
         // a document written by hand: the dialog shows what the computation uses
-        ed.c1n1 = r.c1n1;
-        ed.cmuc = r.cmuc;
-        family_cliss(ed) = r.cliss;
-        ed.n_radio = N_RADIO_FIRST + r.n_option;
+        ed.c1n1 = r.settings.c1n1;
+        ed.cmuc = r.settings.cmuc;
+        family_cliss(ed) = r.settings.cliss;
+        ed.n_radio = N_RADIO_FIRST + r.settings.n_option;
         ed.cur = nullptr;
     }
-    if (t->count >= 2)
-        recalc_traj(ed);
+    const edit_status status = t->count >= 2 ? recalc_traj(ed) : EDIT_OK;
     if (d.has_editor && d.editor.codes_given) {
         // constraints set for the next computation
-        s.start_code = d.editor.start_code;
-        s.end_code = d.editor.end_code;
+        ed.settings.start_code = d.editor.start_code;
+        ed.settings.end_code = d.editor.end_code;
     }
-}
-
-bool trajectory_finite(const editor_state& ed)
-{
-    const trajlist* t = ed.traj;
-    if (t->count < 2)
-        return true;
-    if (!std::isfinite(t->ulen))
-        return false;
-    for (const segtraj* n = t->head; n != nullptr; n = n->next) {
-        if (!std::isfinite(n->u0) || !std::isfinite(n->len))
-            return false;
-        for (double c : n->coef)
-            if (!std::isfinite(c))
-                return false;
-    }
-    return true;
+    return status;
 }

@@ -19,9 +19,6 @@ std::string number_text(double v)
     return std::string(buf, r.ptr);
 }
 
-// Arc-length table step of the samples, as orvanel-calc uses.
-constexpr double arc_table_step = 10.0;
-
 }  // namespace
 
 std::string svg_of_drawing(const surface& s, int width, int height)

@@ -122,12 +122,19 @@ bool document_of_text(const std::string& text, calc_document& doc, std::string& 
         return false;
     }
     editor_state trial;
-    load_document(trial, doc);
-    if (!trajectory_finite(trial)) {
-        reason = shown_text(french_reason("the computation gave a non-finite value"));
-        return false;
+    switch (load_document(trial, doc)) {
+    case EDIT_OK: return true;
+    case EDIT_NOT_FINITE: reason = french_reason("the computation gave a non-finite value"); break;
+    case EDIT_OUT_OF_RANGE:
+        reason = "la trajectoire calculée sort de la zone dessinable (au-delà d'un milliard de pixels)";
+        break;
+    default:
+        reason = "le calcul de la trajectoire échoue (système singulier : des points presque confondus, ou trop "
+                 "grand pour la mémoire)";
+        break;
     }
-    return true;
+    reason = shown_text(reason);
+    return false;
 }
 
 }  // namespace

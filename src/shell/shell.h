@@ -205,10 +205,9 @@ std::string format_weight(double v);
 // orvanel-calc computes to the same trajectory.
 calc_document document_of(const editor_state& ed);
 // Replaces the editor's work by the document's (pending idle) and
-// recomputes once.
-void load_document(editor_state& ed, const calc_document& doc);
-// Every number of the computed trajectory is finite.
-bool trajectory_finite(const editor_state& ed);
+// recomputes once; the result is the recomputation's (EDIT_OK for fewer
+// than two points).
+edit_status load_document(editor_state& ed, const calc_document& doc);
 
 // --- Files (file_commands.cpp). Every file is written to a temporary file in
 // its folder, checked and renamed over the target, so that a failed or

@@ -35,7 +35,7 @@ TEST_F(Editor, DefaultsOfStateAndSettings)
     EXPECT_EQ(s.n_option, 8);
     EXPECT_EQ(s.c1n1, 1.0);
     EXPECT_EQ(s.cmuc, 0.5);
-    EXPECT_EQ(s.cliss, 0.0);
+    EXPECT_EQ(s.cliss, 0.5);
 }
 
 TEST_F(Editor, OpenAgainResetsEverything)

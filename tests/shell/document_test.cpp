@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "editor_compare.h"
@@ -82,7 +84,8 @@ TEST(document, saved_work_computed_by_orvanel_calc_is_the_trajectory_on_the_scre
     editor_state ed;
     open_editor(ed);
     edit_rng rng{7};
-    const std::string file = testing::TempDir() + "orvanel-document-test.json";
+    // The process id keeps concurrent runs of the suite from sharing the file.
+    const std::string file = testing::TempDir() + "orvanel-document-test-" + std::to_string(getpid()) + ".json";
     int checked = 0;
     for (int step = 0; step < 600; ++step) {
         const std::string what = random_edit(ed, rng);

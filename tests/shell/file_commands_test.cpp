@@ -174,6 +174,12 @@ TEST_F(files, a_file_that_is_no_valid_document_leaves_the_work_untouched)
          "presque alignés"},
         // a chord whose square underflows
         {"infini.json", R"({"points": [[0, 0], [1e-310, 0]]})", "valeur non finie"},
+        {"singulier.json",
+         R"({"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}})",
+         "le calcul de la trajectoire échoue"},
+        {"poignee.json",
+         R"({"points": [[0, 0], [10, 0]], "start_tangent": [1e9, 0], "settings": {"start": "tangent"}})",
+         "sort de la zone dessinable"},
         {"absent.json", "", "introuvable"},
         {"dossier.json", "", "dossier"},
     };

@@ -252,6 +252,21 @@ TEST_F(real_input, shortcut_keys_run_their_menu_commands)
     EXPECT_TRUE(radio_checked(IDC_N_6MINLC + 1));
 }
 
+// Ctrl+Z takes back, Ctrl+Y and Ctrl+Shift+Z redo, one step per key.
+TEST_F(real_input, undo_and_redo_keys)
+{
+    add_points({{50, 50}, {150, 80}, {250, 60}});
+    const std::vector<point> three = points();
+    run_loop_with_keys(client(), {{Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier}});
+    EXPECT_EQ(points(), std::vector<point>(three.begin(), three.begin() + 1));
+    run_loop_with_keys(client(), {{Qt::Key_Y, Qt::ControlModifier}});
+    EXPECT_EQ(points(), std::vector<point>(three.begin(), three.begin() + 2));
+    run_loop_with_keys(client(), {{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}});
+    EXPECT_EQ(points(), three);
+    run_loop_with_keys(client(), {{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}});
+    EXPECT_EQ(points(), three) << "nothing left to redo";
+}
+
 // The view's shortcuts, from the digit row, the "+" and "-" keys with or
 // without Shift, and the keypad; an armed toggle stays armed.
 TEST_F(real_input, view_shortcuts_zoom_fit_and_reset)

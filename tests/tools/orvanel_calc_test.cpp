@@ -452,6 +452,49 @@ TEST(OrvanelCalc, OutputReadsBackToTheComputedDoubles)
     EXPECT_EQ(from_file.out, r.out);
 }
 
+// The document is written as the JSON library writes it: reading it back and
+// dumping it again gives the same text, in every part of the document.
+TEST(OrvanelCalc, OutputIsTheJsonLibrarysText)
+{
+    const json documents[] = {
+        {{"points", kSeven},
+         {"types", {"poly", 5, "line", "circle", "circle", "poly", "poly"}},
+         {"prec", {1.0, 2.0, 0.0, 0.0, 3.0, 1.5, 2.5}},
+         {"settings", {{"continuity", "C3_smooth"}, {"end", "tangent"}}},
+         {"samples", 37},
+         {"arc_samples", 23},
+         {"curvature", 19}},
+        // null curvature where the speed is zero
+        {{"points", {{0.0, 0.0}, {40.0, 30.0}, {90.0, 10.0}}},
+         {"start_tangent", {0.0, 0.0}},
+         {"settings", {{"start", "tangent"}}},
+         {"curvature", 4}},
+        {{"points", kSeven}, {"settings", {{"continuity", "C2_smooth"}}}, {"samples", 5}},
+        {{"points", {{0.0, 0.0}, {1e-3, 2e7 / 3}}}},
+        {{"points", {{5.0, 7.0}}}, {"samples", 2}, {"arc_samples", 1}, {"curvature", 2}},
+    };
+    for (const json& input : documents) {
+        const run_result r = calc_ok(input);
+        EXPECT_EQ(r.out, nlohmann::ordered_json::parse(r.out).dump() + "\n") << input.dump();
+    }
+}
+
+// A long trajectory's nodes are written in slices: every node in its place,
+// each once, in the library's text.
+TEST(OrvanelCalc, LongTrajectoryKeepsItsNodesInOrder)
+{
+    json points = json::array();
+    for (int i = 0; i < 3 * 8192 + 5; ++i)
+        points.push_back({7.0 * i, 40.0 * std::sin(0.1 * i)});
+    const run_result r = calc_ok({{"points", points}, {"samples", 3}});
+    EXPECT_EQ(r.out, nlohmann::ordered_json::parse(r.out).dump() + "\n");
+    const json& nodes = r.doc["nodes"];
+    ASSERT_EQ(nodes.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        ASSERT_EQ(nodes[i]["coef"][8], points[i]) << "node " << i;
+    EXPECT_EQ(r.doc["samples"].size(), 4u);
+}
+
 TEST(OrvanelCalc, SinglePointAndDefaults)
 {
     const run_result r = calc_ok({{"points", {{5.0, 7.0}}}, {"samples", 3}});

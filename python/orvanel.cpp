@@ -1,0 +1,468 @@
+// The Python module: orvanel-calc's computation on NumPy arrays. The keyword
+// arguments fill the tool's request record, which goes through the same
+// checks and the same computation; nothing here computes on its own but the
+// vectorised evaluation at given parameters.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/calc_request.h"
+#include "compute/compute.h"
+#include "eval/eval.h"
+#include "model/trajlist.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message)
+{
+    throw request_error(message);
+}
+
+// --- Arguments to request fields, refused with the tool's messages.
+
+// numpy.bool_ as well as bool: the tool takes no boolean for a number.
+bool is_bool(const py::handle& o)
+{
+    if (PyBool_Check(o.ptr()))
+        return true;
+    if (PyLong_CheckExact(o.ptr()) || PyFloat_CheckExact(o.ptr()) || PyUnicode_Check(o.ptr()))
+        return false;
+    return py::hasattr(o, "dtype") && py::isinstance<py::dtype>(o.attr("dtype")) &&
+           o.attr("dtype").cast<py::dtype>().kind() == 'b';
+}
+
+bool is_integer(const py::handle& o)
+{
+    return !is_bool(o) && PyIndex_Check(o.ptr());
+}
+
+bool is_real(const py::handle& o)
+{
+    return !is_bool(o) && !py::isinstance<py::str>(o) && !py::isinstance<py::bytes>(o) &&
+           (is_integer(o) || PyFloat_Check(o.ptr()) || py::hasattr(o, "__float__"));
+}
+
+int integer_arg(const py::handle& o, const std::string& where, int lo, int hi)
+{
+    if (!is_integer(o))
+        fail(integer_range_message(where, lo, hi));
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(o.ptr()));
+    int overflow = 0;
+    const long long v = index ? PyLong_AsLongLongAndOverflow(index.ptr(), &overflow) : 0;
+    if (!index || overflow != 0 || PyErr_Occurred() != nullptr) {
+        PyErr_Clear();
+        fail(integer_range_message(where, lo, hi));
+    }
+    return checked_integer(v, where, lo, hi);
+}
+
+double number_arg(const py::handle& o, const std::string& where)
+{
+    if (!is_real(o))
+        fail(where + " must be a number");
+    const auto f = py::reinterpret_steal<py::object>(PyNumber_Float(o.ptr()));
+    if (!f) {
+        const bool too_large = PyErr_ExceptionMatches(PyExc_OverflowError) != 0;
+        PyErr_Clear();
+        // An integer beyond the range of a double is no finite number.
+        if (too_large)
+            return checked_finite(HUGE_VAL, where);
+        fail(where + " must be a number");
+    }
+    return PyFloat_AsDouble(f.ptr());
+}
+
+int name_arg(const py::handle& o, const std::string& where, code_names names)
+{
+    if (!py::isinstance<py::str>(o))
+        fail(not_a_name_message(where, names));
+    return code_of_name(o.cast<std::string>(), where, names);
+}
+
+// A NumPy array of real numbers from any array-like, or null.
+py::object real_array(const py::handle& o)
+{
+    py::array a;
+    if (py::isinstance<py::array>(o)) {
+        a = py::reinterpret_borrow<py::array>(o);
+    } else {
+        try {
+            a = py::module_::import("numpy").attr("asarray")(o);
+        } catch (const py::error_already_set&) {
+            return py::none();
+        }
+    }
+    const char kind = a.dtype().kind();
+    if (kind != 'i' && kind != 'u' && kind != 'f')
+        return py::none();
+    return py::array_t<double, py::array::forcecast>::ensure(a);
+}
+
+void points_arg(const py::handle& o, calc_request& r)
+{
+    const char* message = "\"points\" must be an array of [x, y] pairs";
+    py::object obj = real_array(o);
+    if (obj.is_none())
+        fail(message);
+    const auto a = obj.cast<py::array_t<double>>();
+    if (a.size() == 0)
+        fail("no points: \"points\" is empty");
+    if (a.ndim() != 2 || a.shape(1) != 2)
+        fail(message);
+    const auto v = a.unchecked<2>();
+    r.points.resize(static_cast<std::size_t>(v.shape(0)));
+    for (py::ssize_t i = 0; i < v.shape(0); ++i)
+        r.points[i] = {v(i, 0), v(i, 1)};
+}
+
+void types_arg(const py::handle& o, calc_request& r)
+{
+    const std::size_t n = r.points.size();
+    if (o.is_none()) {
+        r.types.assign(n, SEG_POLY);
+        return;
+    }
+    if (py::isinstance<py::str>(o) || !py::isinstance<py::iterable>(o) || !py::hasattr(o, "__len__"))
+        fail("\"types\" must be an array");
+    if (py::len(o) != n)
+        fail(entry_count_message("types", py::len(o), n));
+    std::size_t i = 0;
+    for (const py::handle e : o) {
+        const std::string where = "types[" + std::to_string(i) + "]";
+        if (is_integer(e))
+            r.types.push_back(integer_arg(e, where + " (a degree)", 1, max_degree));
+        else if (is_real(e))
+            fail(integer_range_message(where + " (a degree)", 1, max_degree));
+        else
+            r.types.push_back(name_arg(e, where, type_names));
+        ++i;
+    }
+}
+
+void prec_arg(const py::handle& o, calc_request& r)
+{
+    const std::size_t n = r.points.size();
+    if (o.is_none()) {
+        r.prec.assign(n, 0.0);
+        return;
+    }
+    py::object obj = real_array(o);
+    if (obj.is_none() || obj.cast<py::array>().ndim() != 1)
+        fail("\"prec\" must be an array of numbers");
+    const auto a = obj.cast<py::array_t<double>>();
+    if (static_cast<std::size_t>(a.shape(0)) != n)
+        fail(entry_count_message("prec", static_cast<std::size_t>(a.shape(0)), n));
+    const auto v = a.unchecked<1>();
+    for (py::ssize_t i = 0; i < v.shape(0); ++i)
+        r.prec.push_back(v(i));
+}
+
+std::array<double, 2> vector2_arg(const py::handle& o, const std::string& where)
+{
+    if (o.is_none())
+        return {0.0, 0.0};
+    py::object obj = real_array(o);
+    if (obj.is_none() || obj.cast<py::array>().ndim() != 1 || obj.cast<py::array>().shape(0) != 2)
+        fail(where + " must be an array of 2 numbers");
+    const auto v = obj.cast<py::array_t<double>>().unchecked<1>();
+    return {v(0), v(1)};
+}
+
+// --- The computed trajectory.
+
+struct trajectory {
+    request_result res;
+    std::vector<const segtraj*> segments;  // the nodes that start a segment
+    std::vector<double> ends;              // u0 + len of each, as the locating sums it
+
+    explicit trajectory(request_result r) : res(std::move(r))
+    {
+        if (!res.computed)
+            return;
+        for (const segtraj* s = res.traj->head; s != res.traj->tail; s = s->next) {
+            segments.push_back(s);
+            ends.push_back(s->u0 + s->len);
+        }
+    }
+
+    // The segment whose range holds u, with the rule of the sequential
+    // evaluator: a segment ends before u when u0 + len < u; beyond both
+    // ends the first or the last segment.
+    const segtraj* segment_at(double u) const
+    {
+        const auto i = std::lower_bound(ends.begin(), ends.end(), u) - ends.begin();
+        return segments[std::min<std::size_t>(static_cast<std::size_t>(i), segments.size() - 1)];
+    }
+};
+
+int count_arg(const py::handle& o, const char* where)
+{
+    return integer_arg(o, where, 1, max_samples);
+}
+
+py::array_t<double> points_array(const std::vector<std::array<double, 2>>& pts)
+{
+    py::array_t<double> a({static_cast<py::ssize_t>(pts.size()), py::ssize_t{2}});
+    auto v = a.mutable_unchecked<2>();
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        v(i, 0) = pts[i][0];
+        v(i, 1) = pts[i][1];
+    }
+    return a;
+}
+
+template <typename T, typename F>
+py::array_t<T> node_array(const trajectory& t, F field)
+{
+    py::array_t<T> a(t.res.traj->count);
+    auto v = a.template mutable_unchecked<1>();
+    py::ssize_t i = 0;
+    for (const segtraj* n = t.res.traj->head; n != nullptr; n = n->next)
+        v(i++) = static_cast<T>(field(n));
+    return a;
+}
+
+py::array_t<double> coef_array(const trajectory& t)
+{
+    const trajlist* traj = t.res.traj.get();
+    py::array_t<double> a({static_cast<py::ssize_t>(traj->count), py::ssize_t{COEF_ROWS}, py::ssize_t{2}});
+    auto v = a.mutable_unchecked<3>();
+    py::ssize_t i = 0;
+    for (const segtraj* n = traj->head; n != nullptr; n = n->next, ++i)
+        for (int k = 0; k < COEF_ROWS; ++k)
+            for (int j = 0; j < 2; ++j)
+                v(i, k, j) = n->row(k)[j];
+    return a;
+}
+
+double defined_or_nan(bool defined, double v)
+{
+    return defined ? v : std::nan("");
+}
+
+py::array_t<double> evaluate(const trajectory& t, const py::object& u, const py::object& derivative)
+{
+    const int d = integer_arg(derivative, "derivative", 0, 3);
+    py::object obj = real_array(u);
+    if (obj.is_none())
+        fail("u must be a number or an array of numbers");
+    const auto in = obj.cast<py::array_t<double>>();
+    std::vector<py::ssize_t> shape(in.shape(), in.shape() + in.ndim());
+    shape.push_back(2);
+    py::array_t<double> out(shape);
+    // Flat views of both: the input may have any shape and strides.
+    const auto flat = py::array_t<double>::ensure(in.attr("ravel")());
+    const double* uv = flat.data();
+    double* ov = out.mutable_data();
+    const trajlist* traj = t.res.traj.get();
+    for (py::ssize_t i = 0; i < flat.size(); ++i) {
+        double* p = ov + 2 * i;
+        if (!t.res.computed) {
+            // A single point: the constant curve.
+            p[0] = d == 0 ? traj->head->pt[0] : 0.0;
+            p[1] = d == 0 ? traj->head->pt[1] : 0.0;
+            continue;
+        }
+        const segtraj* s = t.segment_at(uv[i]);
+        const double local = uv[i] - s->u0;
+        switch (d) {
+        case 0: ptu_segtraj(p, local, s); break;
+        case 1: d1Mdu_segtraj(p, local, s); break;
+        case 2: d2Mdu_segtraj(p, local, s); break;
+        default: d3Mdu_segtraj(p, local, s); break;
+        }
+    }
+    return out;
+}
+
+py::array_t<double> curvature(const trajectory& t, const py::object& n)
+{
+    std::vector<curv_sample> samples;
+    curvature_result(t.res, count_arg(n, "n"), samples);
+    py::array_t<double> a({static_cast<py::ssize_t>(samples.size()), py::ssize_t{3}});
+    auto v = a.mutable_unchecked<2>();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const curv_sample& c = samples[i];
+        v(i, 0) = c.s;
+        v(i, 1) = defined_or_nan(c.c.defined, c.c.kappa);
+        v(i, 2) = defined_or_nan(c.c.defined, c.c.dkappa_ds);
+    }
+    return a;
+}
+
+py::dict joints(const trajectory& t)
+{
+    std::vector<curv_joint> js;
+    joints_result(t.res, js);
+    const auto m = static_cast<py::ssize_t>(js.size());
+    py::array_t<std::int64_t> node(m);
+    py::array_t<double> s(m);
+    py::array_t<double> kappa({m, py::ssize_t{2}});
+    py::array_t<double> dkappa({m, py::ssize_t{2}});
+    auto nv = node.mutable_unchecked<1>();
+    auto sv = s.mutable_unchecked<1>();
+    auto kv = kappa.mutable_unchecked<2>();
+    auto dv = dkappa.mutable_unchecked<2>();
+    for (py::ssize_t i = 0; i < m; ++i) {
+        const curv_joint& j = js[i];
+        nv(i) = j.node;
+        sv(i) = j.s;
+        kv(i, 0) = defined_or_nan(j.left.defined, j.left.kappa);
+        kv(i, 1) = defined_or_nan(j.right.defined, j.right.kappa);
+        dv(i, 0) = defined_or_nan(j.left.defined, j.left.dkappa_ds);
+        dv(i, 1) = defined_or_nan(j.right.defined, j.right.dkappa_ds);
+    }
+    return py::dict("node"_a = node, "s"_a = s, "kappa"_a = kappa, "dkappa_ds"_a = dkappa);
+}
+
+trajectory compute(const py::object& points, const py::object& types, const py::object& prec,
+                   const py::object& start_tangent, const py::object& end_tangent, const py::object& continuity,
+                   const py::object& start, const py::object& end, const py::object& bi_option,
+                   const py::object& tri_option, const py::object& n_option, const py::object& c1n1,
+                   const py::object& cmuc, const py::object& cliss)
+{
+    calc_request r;
+    points_arg(points, r);
+    types_arg(types, r);
+    prec_arg(prec, r);
+    r.start_tangent = vector2_arg(start_tangent, "start_tangent");
+    r.end_tangent = vector2_arg(end_tangent, "end_tangent");
+    calc_settings& s = r.settings;
+    s.cont_type = name_arg(continuity, "continuity", continuity_names);
+    s.start_code = name_arg(start, "start", end_names);
+    s.end_code = name_arg(end, "end", end_names);
+    s.bi_option = integer_arg(bi_option, "bi_option", 0, max_bi_option);
+    s.tri_option = integer_arg(tri_option, "tri_option", 0, max_tri_option);
+    s.n_option = integer_arg(n_option, "n_option", 0, max_n_option);
+    s.c1n1 = number_arg(c1n1, "c1n1");
+    s.cmuc = number_arg(cmuc, "cmuc");
+    s.cliss = number_arg(cliss, "cliss");
+    check_request(r, "");
+
+    py::gil_scoped_release release;
+    return trajectory(run_request(r));
+}
+
+constexpr const char* module_doc = R"(Trajectory computation of Orvanel on NumPy arrays.
+
+orvanel.compute(points, ...) computes a planar piecewise-polynomial
+trajectory through the points, exactly as the orvanel-calc tool does (the
+same settings, defaults, refusals and numbers), and returns a Trajectory whose
+arrays and sampling methods give the result.
+
+Bad input raises ValueError; a computation that fails raises
+orvanel.ComputationError. The computation releases the GIL.)";
+
+constexpr const char* compute_doc = R"(Computes the trajectory through the passage points.
+
+points         (n, 2) array-like of real numbers, coordinates within +-1e7;
+               consecutive points must differ.
+types          n segment types: "poly", "line", "circle" or a degree 1..7
+               kept from an earlier computation; default all "poly". A
+               "circle" node starts an arc with the next node, which must be
+               "circle" too, and a third point must follow.
+prec           n precision radii >= 0 (the smoothing types), default 0.
+start_tangent  row 1 of the first node, imposed with start="tangent".
+end_tangent    row 1 of the last node, imposed with end="tangent".
+continuity     "C2", "C2_smooth", "C3" or "C3_smooth".
+start, end     end constraints: "none", "zerocurv" or "tangent".
+bi_option      two-segment scheme 0..2 (C3 types).
+tri_option     three-segment scheme 0..3 (C3 types).
+n_option       N-segment scheme 0..10 (C3 types).
+c1n1, cmuc     weights of the N-segment schemes.
+cliss          smoothing weight (the smoothing types).
+
+Raises ValueError on bad input and ComputationError when the computation
+fails or gives a non-finite value.)";
+
+}  // namespace
+
+PYBIND11_MODULE(orvanel, m)
+{
+    m.doc() = module_doc;
+
+    // Tried in reverse order: a failed computation before other bad input.
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p)
+                std::rethrow_exception(p);
+        } catch (const request_error& e) {
+            PyErr_SetString(PyExc_ValueError, e.what());
+        }
+    });
+    py::register_exception<calc_failure>(m, "ComputationError", PyExc_RuntimeError);
+    m.attr("ComputationError").attr("__doc__") =
+        "A computation that fails on its input (a singular system, too little memory, a non-finite result).";
+
+    py::class_<trajectory>(m, "Trajectory", "A computed trajectory: one node per passage point, every array a copy.")
+        .def_property_readonly(
+            "ulen", [](const trajectory& t) { return t.res.traj->ulen; }, "Total length of the global parameter.")
+        .def_property_readonly(
+            "slen", [](const trajectory& t) { return t.res.slen; }, "Total arc length (table step 10.0).")
+        .def_property_readonly(
+            "types",
+            [](const trajectory& t) { return node_array<std::int64_t>(t, [](const segtraj* n) { return n->type; }); },
+            "Type code of every node: degree 1..7, 0 poly, -1 line, -2 circle (int64, shape (n,)).")
+        .def_property_readonly(
+            "u0", [](const trajectory& t) { return node_array<double>(t, [](const segtraj* n) { return n->u0; }); },
+            "Global parameter at the start of every node's segment (shape (n,)).")
+        .def_property_readonly(
+            "len", [](const trajectory& t) { return node_array<double>(t, [](const segtraj* n) { return n->len; }); },
+            "Parameter length of every node's segment (shape (n,)).")
+        .def_property_readonly(
+            "prec", [](const trajectory& t) { return node_array<double>(t, [](const segtraj* n) { return n->prec; }); },
+            "Precision radius of every node (shape (n,)).")
+        .def_property_readonly("coef", &coef_array,
+                               "Coefficient block of every node, 9 rows of (x, y) (shape (n, 9, 2)); row 8 is the "
+                               "passage point, rows 1..3 the first derivative, half the second and a sixth of the "
+                               "third at the node.")
+        .def(
+            "sample",
+            [](trajectory& t, const py::object& n) {
+                std::vector<std::array<double, 2>> pts;
+                samples_result(t.res, count_arg(n, "n"), pts);
+                return points_array(pts);
+            },
+            "n"_a, "n + 1 points at equal steps ulen / n of the global parameter (shape (n + 1, 2)), n 1..1000000.")
+        .def(
+            "sample_arc",
+            [](trajectory& t, const py::object& n) {
+                std::vector<std::array<double, 2>> pts;
+                arc_samples_result(t.res, count_arg(n, "n"), pts);
+                return points_array(pts);
+            },
+            "n"_a, "n + 1 points at equal steps slen / n of arc length (shape (n + 1, 2)), n 1..1000000.")
+        .def("evaluate", &evaluate, "u"_a, py::kw_only(), "derivative"_a = 0,
+             "The points at global parameters u (any shape; result shape u.shape + (2,)); with derivative 1..3 the "
+             "derivative of that order with respect to the parameter. A parameter at the end of a segment is "
+             "evaluated on that segment; beyond both ends the first or last segment is extended. A single point "
+             "is a constant curve: that point, zero derivatives.")
+        .def("curvature", &curvature, "n"_a,
+             "Columns s, kappa, dkappa_ds at the n + 1 positions of sample_arc(n) (shape (n + 1, 3)); "
+             "kappa = (x'y'' - y'x'') / |M'|^3, NaN where the speed is zero.")
+        .def("joints", &joints,
+             "Both one-sided curvature values at every interior node: a dict of arrays node (int64, shape (m,)), "
+             "s (m,), kappa and dkappa_ds (m, 2), columns left and right; NaN where undefined.")
+        .def("__repr__", [](const trajectory& t) {
+            return "<orvanel.Trajectory of " + std::to_string(t.res.traj->count) + " points, ulen " +
+                   py::repr(py::float_(t.res.traj->ulen)).cast<std::string>() + ">";
+        });
+
+    // The defaults are the settings record's.
+    const calc_settings d;
+    m.def("compute", &compute, compute_doc, "points"_a, py::kw_only(), "types"_a = py::none(), "prec"_a = py::none(),
+          "start_tangent"_a = py::none(), "end_tangent"_a = py::none(),
+          "continuity"_a = name_of_code(d.cont_type, continuity_names),
+          "start"_a = name_of_code(d.start_code, end_names), "end"_a = name_of_code(d.end_code, end_names),
+          "bi_option"_a = d.bi_option, "tri_option"_a = d.tri_option, "n_option"_a = d.n_option, "c1n1"_a = d.c1n1,
+          "cmuc"_a = d.cmuc, "cliss"_a = d.cliss);
+}
