@@ -171,7 +171,10 @@ void save_shot(const char* name)
 {
     if (g_shots.empty())
         return;
-    const screen_picture s = grab_screen();
+    screen_picture s = grab_screen();
+    // The fourth byte opaque: some readers take it for alpha.
+    for (DWORD& p : s.px)
+        p |= 0xFF000000u;
     const std::wstring path = g_shots + L"\\" + std::wstring(name, name + std::strlen(name)) + L".bmp";
     BITMAPINFOHEADER info{};
     info.biSize = sizeof info;
