@@ -40,6 +40,18 @@ void place_points(editor_state& ed, int n)
     recalc_traj(ed);
 }
 
+// The second point, picked as the drag gesture picks it.
+struct grabbed_point {
+    double x;
+    double y;
+};
+grabbed_point grab_second_point(editor_state& ed)
+{
+    grabbed_point g{ed.traj->head->next->pt[0], ed.traj->head->next->pt[1]};
+    pick_point(ed, g.x, g.y);
+    return g;
+}
+
 void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)
 {
     editor_state ed;
@@ -48,14 +60,12 @@ void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)
     if (n_option != N_DEFAULT)
         set_n_option(ed, n_option);
     place_points(ed, static_cast<int>(state.range(0)));
-    double px = ed.traj->head->next->pt[0];
-    double py = ed.traj->head->next->pt[1];
-    pick_point(ed, px, py);
+    const grabbed_point g = grab_second_point(ed);
     surface s;
     int step = 0;
     for (auto _ : state) {
         ++step;
-        move_point(ed, px + (step % 2), py + (step % 3));
+        move_point(ed, g.x + (step % 2), g.y + (step % 3));
         s.ops.clear();
         draw_traj(ed, s);
         benchmark::DoNotOptimize(s.ops.data());
@@ -72,16 +82,14 @@ void BM_drag_step_curvature(benchmark::State& state, int cont_cmd)
     select_continuity(ed, cont_cmd);
     ed.comb = true;
     place_points(ed, static_cast<int>(state.range(0)));
-    double px = ed.traj->head->next->pt[0];
-    double py = ed.traj->head->next->pt[1];
-    pick_point(ed, px, py);
+    const grabbed_point g = grab_second_point(ed);
     surface s;
     std::vector<curv_sample> samples;
     std::vector<curv_joint> joints;
     int step = 0;
     for (auto _ : state) {
         ++step;
-        move_point(ed, px + (step % 2), py + (step % 3));
+        move_point(ed, g.x + (step % 2), g.y + (step % 3));
         s.ops.clear();
         draw_traj(ed, s);
         gens_trajlist(ed.traj, 10.0);

@@ -30,6 +30,32 @@ bool dim_fits(double* out, int dim)
     return false;
 }
 
+// k (k - 1) ... (k - order + 1), the factor of the coefficient of u^k in the
+// derivative of that order.
+int falling_factorial(int k, int order)
+{
+    int f = 1;
+    for (int i = 0; i < order; ++i)
+        f *= k - i;
+    return f;
+}
+
+// The derivative of the given order by Horner's rule; zero below that degree.
+void derive_trajpol(double* out, double u, const double* coef, int dim, int deg, int order)
+{
+    if (deg < order) {
+        for (int j = 0; j < dim; ++j)
+            out[j] = 0.0;
+        return;
+    }
+    for (int j = 0; j < dim; ++j) {
+        double v = static_cast<double>(falling_factorial(deg, order)) * coef[deg * dim + j];
+        for (int k = deg - 1; k >= order; --k)
+            v = u * v + static_cast<double>(falling_factorial(k, order)) * coef[k * dim + j];
+        out[j] = v;
+    }
+}
+
 }  // namespace
 
 void ptutrajpol(double* out, double u, const double* coef, int dim, int deg)
@@ -46,42 +72,17 @@ void der1trajpol(double* out, double u, const double* coef, int dim, int deg)
 {
     if (deg < 1)
         fatal_exit("Erreur : appel der1trajpol avec degre < 1");
-    for (int j = 0; j < dim; ++j) {
-        double v = static_cast<double>(deg) * coef[deg * dim + j];
-        for (int k = deg - 1; k >= 1; --k)
-            v = u * v + static_cast<double>(k) * coef[k * dim + j];
-        out[j] = v;
-    }
+    derive_trajpol(out, u, coef, dim, deg, 1);
 }
 
 void der2trajpol(double* out, double u, const double* coef, int dim, int deg)
 {
-    if (deg < 2) {
-        for (int j = 0; j < dim; ++j)
-            out[j] = 0.0;
-        return;
-    }
-    for (int j = 0; j < dim; ++j) {
-        double v = static_cast<double>(deg * (deg - 1)) * coef[deg * dim + j];
-        for (int k = deg - 1; k >= 2; --k)
-            v = u * v + static_cast<double>(k * (k - 1)) * coef[k * dim + j];
-        out[j] = v;
-    }
+    derive_trajpol(out, u, coef, dim, deg, 2);
 }
 
 void der3trajpol(double* out, double u, const double* coef, int dim, int deg)
 {
-    if (deg < 3) {
-        for (int j = 0; j < dim; ++j)
-            out[j] = 0.0;
-        return;
-    }
-    for (int j = 0; j < dim; ++j) {
-        double v = static_cast<double>(deg * (deg - 1) * (deg - 2)) * coef[deg * dim + j];
-        for (int k = deg - 1; k >= 3; --k)
-            v = u * v + static_cast<double>(k * (k - 1) * (k - 2)) * coef[k * dim + j];
-        out[j] = v;
-    }
+    derive_trajpol(out, u, coef, dim, deg, 3);
 }
 
 void tanutrajpol(double* out, double u, const double* coef, int dim, int deg)

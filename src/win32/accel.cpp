@@ -5,33 +5,13 @@
 
 #include "win32/internal.h"
 
-struct win32_accel_table {
-  std::vector<ACCEL> entries;
-};
-
 namespace w32 {
 namespace {
 
-std::map<std::string, ACCEL_RESOURCE>& accel_resources() {
-  static std::map<std::string, ACCEL_RESOURCE> r;
-  return r;
-}
-
-// Tables loaded from resources, one per name, and tables the program made.
-std::map<std::string, std::unique_ptr<win32_accel_table>>& loaded_tables() {
-  static std::map<std::string, std::unique_ptr<win32_accel_table>> t;
-  return t;
-}
-
-std::map<win32_accel_table*, std::unique_ptr<win32_accel_table>>& created_tables() {
-  static std::map<win32_accel_table*, std::unique_ptr<win32_accel_table>> t;
-  return t;
-}
-
 bool valid_table(HACCEL table) {
   if (!table) return false;
-  if (created_tables().count(table)) return true;
-  for (const auto& [name, t] : loaded_tables())
+  if (layer().created_accel_tables.count(table)) return true;
+  for (const auto& [name, t] : layer().loaded_accel_tables)
     if (t.get() == table) return true;
   return false;
 }
@@ -53,8 +33,6 @@ bool matches(const ACCEL& a, const MSG& m, bool ctrl, bool shift, bool alt) {
 
 }  // namespace
 
-void reset_accelerators() { created_tables().clear(); }
-
 }  // namespace w32
 
 using namespace w32;
@@ -62,17 +40,17 @@ using namespace w32;
 BOOL RegisterAcceleratorResource(LPCSTR name, const ACCEL_RESOURCE& table) {
   if (!name) return FALSE;
   const std::string key = resource_key(name);
-  accel_resources()[key] = table;
+  layer().accel_resources[key] = table;
   // a table loaded before keeps its handle and takes the new entries
-  if (auto it = loaded_tables().find(key); it != loaded_tables().end()) it->second->entries = table;
+  if (auto it = layer().loaded_accel_tables.find(key); it != layer().loaded_accel_tables.end()) it->second->entries = table;
   return TRUE;
 }
 
 HACCEL LoadAcceleratorsA(HINSTANCE, LPCSTR name) {
   const std::string key = resource_key(name);
-  auto r = accel_resources().find(key);
-  if (r == accel_resources().end()) return nullptr;
-  std::unique_ptr<win32_accel_table>& t = loaded_tables()[key];
+  auto r = layer().accel_resources.find(key);
+  if (r == layer().accel_resources.end()) return nullptr;
+  std::unique_ptr<win32_accel_table>& t = layer().loaded_accel_tables[key];
   if (!t) t = std::make_unique<win32_accel_table>(win32_accel_table{r->second});
   return t.get();
 }
@@ -82,12 +60,12 @@ HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count) {
   auto t = std::make_unique<win32_accel_table>();
   t->entries.assign(entries, entries + count);
   HACCEL h = t.get();
-  created_tables()[h] = std::move(t);
+  layer().created_accel_tables[h] = std::move(t);
   return h;
 }
 
 BOOL DestroyAcceleratorTable(HACCEL table) {
-  return created_tables().erase(table) ? TRUE : FALSE;
+  return layer().created_accel_tables.erase(table) ? TRUE : FALSE;
 }
 
 int CopyAcceleratorTableA(HACCEL table, ACCEL* out, int count) {

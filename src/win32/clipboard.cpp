@@ -19,11 +19,6 @@
 namespace w32 {
 namespace {
 
-bool clip_open = false;
-bool emptied = false;
-std::unique_ptr<win32_metafile> owned;  // the metafile the clipboard took over
-bool staged = false;
-
 // White pixels around the drawing in the SVG and PNG pictures.
 constexpr int picture_margin = 4;
 constexpr int max_picture_side = 16384;
@@ -104,18 +99,18 @@ QByteArray png_of(const std::vector<line_segment>& lines, const std::vector<text
 void publish() {
   QClipboard* cb = QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr;
   if (!cb) return;
-  if (!owned) {
+  if (!layer().clip_owned) {
     cb->clear();
     return;
   }
   auto md = std::make_unique<QMimeData>();
-  const QByteArray emf(reinterpret_cast<const char*>(owned->bytes.data()), qsizetype(owned->bytes.size()));
+  const QByteArray emf(reinterpret_cast<const char*>(layer().clip_owned->bytes.data()), qsizetype(layer().clip_owned->bytes.size()));
   md->setData(QStringLiteral("image/emf"), emf);
   md->setData(QStringLiteral("image/x-emf"), emf);
   std::vector<line_segment> lines;
   std::vector<text_item> texts;
   RECT b{0, 0, -1, -1};
-  metafile_drawing(owned->bytes, lines, texts, b);
+  metafile_drawing(layer().clip_owned->bytes, lines, texts, b);
   // an empty drawing is one white pixel
   int w = 1, h = 1;
   POINT origin{0, 0};
@@ -131,46 +126,39 @@ void publish() {
 
 }  // namespace
 
-void reset_clipboard() {
-  clip_open = false;
-  emptied = false;
-  staged = false;
-  owned.reset();
-}
-
 }  // namespace w32
 
 using namespace w32;
 
 BOOL OpenClipboard(HWND) {
-  if (clip_open) return FALSE;
-  clip_open = true;
-  emptied = false;
-  staged = false;
+  if (layer().clip_open) return FALSE;
+  layer().clip_open = true;
+  layer().clip_emptied = false;
+  layer().clip_staged = false;
   return TRUE;
 }
 
 BOOL EmptyClipboard() {
-  if (!clip_open) return FALSE;
-  owned.reset();
-  emptied = true;
+  if (!layer().clip_open) return FALSE;
+  layer().clip_owned.reset();
+  layer().clip_emptied = true;
   return TRUE;
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
-  if (!clip_open || format != CF_ENHMETAFILE) return nullptr;
+  if (!layer().clip_open || format != CF_ENHMETAFILE) return nullptr;
   auto* m = static_cast<HENHMETAFILE>(data);
   if (!is_metafile(m)) return nullptr;
-  owned = take_metafile(m);
-  staged = true;
+  layer().clip_owned = take_metafile(m);
+  layer().clip_staged = true;
   return data;
 }
 
 BOOL CloseClipboard() {
-  if (!clip_open) return FALSE;
-  clip_open = false;
-  if (emptied || staged) publish();
-  emptied = false;
-  staged = false;
+  if (!layer().clip_open) return FALSE;
+  layer().clip_open = false;
+  if (layer().clip_emptied || layer().clip_staged) publish();
+  layer().clip_emptied = false;
+  layer().clip_staged = false;
   return TRUE;
 }

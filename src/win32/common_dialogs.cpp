@@ -13,8 +13,6 @@
 namespace w32 {
 namespace {
 
-DWORD last_dialog_error = 0;
-
 QWidget* owner_widget(HWND hwnd) {
   window_record* rec = rec_of(hwnd);
   if (!rec || !rec->top) return nullptr;
@@ -54,9 +52,9 @@ QString filter_extension(const QString& filter) {
 }
 
 BOOL run_file_dialog(OPENFILENAMEA* ofn, bool save) {
-  last_dialog_error = 0;
+  layer().dialog_error = 0;
   if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) {
-    last_dialog_error = CDERR_INITIALIZATION;
+    layer().dialog_error = CDERR_INITIALIZATION;
     return FALSE;
   }
   QWidget* owner = owner_widget(ofn->hwndOwner);
@@ -123,7 +121,7 @@ BOOL run_file_dialog(OPENFILENAMEA* ofn, bool save) {
         const WORD need = WORD(std::min<std::size_t>(p.size() + 1, 0xFFFF));
         std::memcpy(ofn->lpstrFile, &need, sizeof need);
       }
-      last_dialog_error = FNERR_BUFFERTOOSMALL;
+      layer().dialog_error = FNERR_BUFFERTOOSMALL;
       return FALSE;
     }
     std::memcpy(ofn->lpstrFile, p.c_str(), p.size() + 1);
@@ -197,4 +195,4 @@ int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
 
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn) { return run_file_dialog(ofn, false); }
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn) { return run_file_dialog(ofn, true); }
-DWORD CommDlgExtendedError() { return last_dialog_error; }
+DWORD CommDlgExtendedError() { return layer().dialog_error; }

@@ -383,7 +383,7 @@ QWidget* create_control_widget(window_record* rec, QWidget* parent, const std::s
         break;
       }
       case BS_AUTORADIOBUTTON:
-      case 0x0004: {  // a plain radio button
+      case BS_RADIOBUTTON: {
         rec->k = kind::radio;
         auto* b = new radio_button(rec->handle, parent);
         b->setText(t);

@@ -14,11 +14,6 @@
 namespace w32 {
 namespace {
 
-std::set<win32_gdi*>& created_objects() {
-  static std::set<win32_gdi*> s;
-  return s;
-}
-
 QFont fixed_font();
 
 // The character cell of the classic fixed font (Courier at 10 points on a
@@ -172,19 +167,9 @@ QFont dc_font(const win32_dc* dc) {
 
 QColor pen_color(const win32_dc* dc) { return dc && dc->pen ? dc->pen->color : QColor(Qt::black); }
 
-std::set<win32_dc*>& live_dcs() {
-  static std::set<win32_dc*> s;
-  return s;
-}
-
-std::set<win32_gdi*>& window_objects() {
-  static std::set<win32_gdi*> s;
-  return s;
-}
-
 void own_gdi(win32_gdi* object, bool owned) {
-  if (owned) window_objects().insert(object);
-  else window_objects().erase(object);
+  if (owned) layer().window_gdi_objects.insert(object);
+  else layer().window_gdi_objects.erase(object);
 }
 
 window_record::~window_record() {
@@ -194,15 +179,10 @@ window_record::~window_record() {
 win32_gdi* as_gdi(HGDIOBJ object) {
   auto* g = static_cast<win32_gdi*>(object);
   if (!g) return nullptr;
-  if (created_objects().count(g) || window_objects().count(g)) return g;
+  if (layer().gdi_objects.count(g) || layer().window_gdi_objects.count(g)) return g;
   for (int i = 0; i < 18; ++i)
     if (stock(i) == g) return g;
   return nullptr;
-}
-
-void reset_gdi() {
-  for (win32_gdi* g : created_objects()) delete g;
-  created_objects().clear();
 }
 
 // Bresenham's line from `from` to `to`, without the end pixel.
@@ -261,8 +241,8 @@ void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QCol
 
 using namespace w32;
 
-win32_dc::win32_dc() { live_dcs().insert(this); }
-win32_dc::~win32_dc() { live_dcs().erase(this); }
+win32_dc::win32_dc() { layer().live_dcs.insert(this); }
+win32_dc::~win32_dc() { layer().live_dcs.erase(this); }
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
   if (!hdc) return FALSE;
@@ -292,13 +272,13 @@ HPEN CreatePen(int style, int width, COLORREF color) {
   g->pen_style = style;
   g->pen_width = width;
   g->color = QColor(GetRValue(color), GetGValue(color), GetBValue(color));
-  created_objects().insert(g);
+  layer().gdi_objects.insert(g);
   return g;
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   win32_gdi* g = as_gdi(object);
-  if (!hdc || !live_dcs().count(hdc) || !g) return nullptr;
+  if (!hdc || !layer().live_dcs.count(hdc) || !g) return nullptr;
   win32_gdi** slot = nullptr;
   HGDIOBJ previous = nullptr;
   if (g->kind == win32_gdi::pen) {
@@ -353,16 +333,16 @@ HFONT CreateFontIndirectA(const LOGFONTA* lf) {
   g->kind = win32_gdi::font;
   g->logfont = *lf;
   g->qfont = qfont_of(*lf);
-  created_objects().insert(g);
+  layer().gdi_objects.insert(g);
   return g;
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
   auto* g = static_cast<win32_gdi*>(object);
-  auto& s = created_objects();
+  auto& s = layer().gdi_objects;
   if (!g || !s.count(g)) return FALSE;
   // an object still selected into a device context is not deleted
-  for (win32_dc* dc : live_dcs())
+  for (win32_dc* dc : layer().live_dcs)
     if (dc->pen == g || dc->font == g) return FALSE;
   record_delete(g);
   s.erase(g);

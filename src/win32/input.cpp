@@ -12,12 +12,6 @@
 namespace w32 {
 namespace {
 
-Qt::KeyboardModifiers modifiers;
-Qt::MouseButtons buttons;
-bool seen_input = false;
-bool space_down = false;
-POINT last_warp{0, 0};
-
 // Watches every input event of the application before its widget sees it,
 // so that GetKeyState answers for the message being handled.
 class input_watch : public QObject {
@@ -30,15 +24,15 @@ class input_watch : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(e);
-        modifiers = k->modifiers();
+        layer().input_modifiers = k->modifiers();
         // the modifier key's own event may or may not carry its bit
         const bool down = e->type() == QEvent::KeyPress;
-        if (k->key() == Qt::Key_Control) modifiers.setFlag(Qt::ControlModifier, down);
-        if (k->key() == Qt::Key_Shift) modifiers.setFlag(Qt::ShiftModifier, down);
-        if (k->key() == Qt::Key_Alt) modifiers.setFlag(Qt::AltModifier, down);
+        if (k->key() == Qt::Key_Control) layer().input_modifiers.setFlag(Qt::ControlModifier, down);
+        if (k->key() == Qt::Key_Shift) layer().input_modifiers.setFlag(Qt::ShiftModifier, down);
+        if (k->key() == Qt::Key_Alt) layer().input_modifiers.setFlag(Qt::AltModifier, down);
         // a held key repeats as release/press pairs marked auto-repeat
-        if (k->key() == Qt::Key_Space && !k->isAutoRepeat()) space_down = down;
-        seen_input = true;
+        if (k->key() == Qt::Key_Space && !k->isAutoRepeat()) layer().space_down = down;
+        layer().input_seen = true;
         if (capture_key_event(o, e)) return true;
         break;
       }
@@ -47,14 +41,14 @@ class input_watch : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove: {
         auto* m = static_cast<QMouseEvent*>(e);
-        modifiers = m->modifiers();
-        buttons = m->buttons();
-        seen_input = true;
+        layer().input_modifiers = m->modifiers();
+        layer().input_buttons = m->buttons();
+        layer().input_seen = true;
         break;
       }
       case QEvent::Wheel:
-        modifiers = static_cast<QInputEvent*>(e)->modifiers();
-        seen_input = true;
+        layer().input_modifiers = static_cast<QInputEvent*>(e)->modifiers();
+        layer().input_seen = true;
         break;
       default: break;
     }
@@ -77,23 +71,23 @@ void install_input_hooks() {
 using namespace w32;
 
 SHORT GetKeyState(int vk) {
-  const Qt::KeyboardModifiers m = seen_input ? modifiers : QGuiApplication::queryKeyboardModifiers();
+  const Qt::KeyboardModifiers m = layer().input_seen ? layer().input_modifiers : QGuiApplication::queryKeyboardModifiers();
   bool down = false;
   switch (vk) {
     case VK_SHIFT: down = m & Qt::ShiftModifier; break;
     case VK_CONTROL: down = m & Qt::ControlModifier; break;
     case VK_MENU: down = m & Qt::AltModifier; break;
-    case VK_SPACE: down = space_down; break;
-    case VK_LBUTTON: down = buttons & Qt::LeftButton; break;
-    case VK_RBUTTON: down = buttons & Qt::RightButton; break;
-    case VK_MBUTTON: down = buttons & Qt::MiddleButton; break;
+    case VK_SPACE: down = layer().space_down; break;
+    case VK_LBUTTON: down = layer().input_buttons & Qt::LeftButton; break;
+    case VK_RBUTTON: down = layer().input_buttons & Qt::RightButton; break;
+    case VK_MBUTTON: down = layer().input_buttons & Qt::MiddleButton; break;
     default: break;
   }
   return down ? SHORT(-128) : SHORT(0);
 }
 
 BOOL SetCursorPos(int x, int y) {
-  last_warp = POINT{x, y};
+  layer().last_warp = POINT{x, y};
   if (!QGuiApplication::instance()) return FALSE;
   QScreen* s = QGuiApplication::screenAt(QPoint(x, y));
   if (!s) s = QGuiApplication::primaryScreen();
@@ -109,4 +103,4 @@ BOOL GetCursorPos(POINT* p) {
   return TRUE;
 }
 
-POINT win32_last_cursor_request() { return last_warp; }
+POINT win32_last_cursor_request() { return layer().last_warp; }

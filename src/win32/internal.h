@@ -10,6 +10,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -17,9 +20,16 @@
 #include <vector>
 
 #include "win32/win32.h"
+#include "win32/win32_qt.h"
 
 class QAction;
 class QPainter;
+class QProcess;
+
+// An accelerator table: its entries in order.
+struct win32_accel_table {
+  std::vector<ACCEL> entries;
+};
 
 // A GDI object: a brush, a pen or a font. Stock objects are never freed.
 struct win32_gdi {
@@ -183,7 +193,6 @@ void set_control_text(window_record* rec, const std::string& text);
 std::unique_ptr<win32_menu> load_menu(LPCSTR name);
 std::unique_ptr<win32_menu> take_menu(HMENU menu);
 void attach_menu_bar(window_record* rec);
-void reset_menus();
 
 // Whether a command of a window's menu may be chosen: true when the window
 // has no menu or no item with that command.
@@ -222,14 +231,11 @@ void key_modifiers(const MSG* msg, bool& ctrl, bool& shift, bool& alt);
 bool translate_current_key(const MSG* msg);
 void post_front(const MSG& msg);
 void drop_current_key();
-void reset_keyboard();
-void reset_accelerators();
 
 // Painting (gdi.cpp)
 void line_pixels(POINT from, POINT to, std::vector<POINT>& out);
 void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QColor& color);
 win32_gdi* as_gdi(HGDIOBJ object);
-void reset_gdi();
 
 // The font of a device context's texts, and the colour its pen draws in.
 QFont dc_font(const win32_dc* dc);
@@ -279,11 +285,9 @@ void record_text(win32_emf_recording& r, POINT at, const QString& text, const RE
 bool is_metafile(HENHMETAFILE metafile);
 void release_metafile(HENHMETAFILE metafile);
 std::unique_ptr<win32_metafile> take_metafile(HENHMETAFILE metafile);
-void reset_metafiles();
-void reset_clipboard();
 
-// Sound (sound.cpp)
-void reset_sound();
+// Sound (sound.cpp): stops the player of the sound being played, if any.
+void stop_sound();
 
 // Resources
 const DIALOG_RESOURCE* find_dialog_resource(LPCSTR name);
@@ -293,5 +297,97 @@ std::string resource_key(LPCSTR name);
 std::string lower(const std::string& s);
 QString qstr(const std::string& s);
 std::string ustr(const QString& s);
+
+// A registered window class.
+struct class_record {
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  HBRUSH background = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  std::string menu_name;  // resource key, empty for none
+};
+
+// A posted message; a key message of the keyboard carries its key event.
+struct posted_message {
+  MSG msg;
+  std::shared_ptr<held_key> key;
+};
+
+// Everything the layer keeps between calls, in one object. win32_reset
+// (window.cpp) puts back the start-up state of all but the resources the
+// program registered, the handle counter and the input state.
+struct layer_state {
+  // Windows and the message queue (window.cpp)
+  std::map<std::string, class_record> classes;
+  std::map<std::uintptr_t, std::unique_ptr<window_record>> windows;
+  std::uintptr_t next_handle = 0x100;
+  // Widgets of destroyed windows; deleted from the message loop, never from
+  // inside one of their own event handlers.
+  std::vector<QPointer<QWidget>> graveyard;
+  std::deque<posted_message> posted;
+  bool quit_posted = false;
+  int quit_code = 0;
+  // Default windows created so far, for the cascade, and the last top-level
+  // window, for placing a dialog beside it.
+  int cascade_count = 0;
+  HWND last_top_level = nullptr;
+
+  // Resources registered by the program, and what was made from them
+  // (menu.cpp, accel.cpp)
+  std::map<std::string, MENU_RESOURCE> menu_resources;
+  std::map<std::string, DIALOG_RESOURCE> dialog_resources;
+  std::map<std::string, ACCEL_RESOURCE> accel_resources;
+  // Menus loaded by LoadMenuA and not yet given to a window.
+  std::map<win32_menu*, std::unique_ptr<win32_menu>> loose_menus;
+  // Accelerator tables loaded from resources, one per name, and those the
+  // program made.
+  std::map<std::string, std::unique_ptr<win32_accel_table>> loaded_accel_tables;
+  std::map<win32_accel_table*, std::unique_ptr<win32_accel_table>> created_accel_tables;
+
+  // Drawing objects (gdi.cpp) and metafiles (metafile.cpp)
+  std::set<win32_gdi*> gdi_objects;         // made by the program
+  std::set<win32_gdi*> window_gdi_objects;  // owned by windows
+  std::set<win32_dc*> live_dcs;
+  std::set<win32_metafile*> live_metafiles;
+  std::set<win32_dc*> recording_dcs;
+
+  // The clipboard (clipboard.cpp)
+  bool clip_open = false;
+  bool clip_emptied = false;
+  bool clip_staged = false;
+  std::unique_ptr<win32_metafile> clip_owned;  // the metafile the clipboard took over
+
+  // Sounds (sound.cpp)
+  std::vector<win32_sound_request> sound_requests;
+  bool sound_output = true;
+  std::unique_ptr<QProcess> sound_player;  // of the sound being played; a new sound stops it
+
+  // The keyboard (keyboard.cpp): the key message GetMessageA returned last
+  // with its event.
+  bool key_capturing = false;
+  bool key_replaying = false;
+  MSG key_msg{};
+  std::shared_ptr<held_key> key_current;
+
+  // What the input events seen so far say of the keys and buttons held
+  // (input.cpp), and the last cursor position the program asked for. Kept
+  // by win32_reset, like the devices they mirror.
+  Qt::KeyboardModifiers input_modifiers;
+  Qt::MouseButtons input_buttons;
+  bool input_seen = false;
+  bool space_down = false;
+  POINT last_warp{0, 0};
+
+  // The error of the last common dialog (common_dialogs.cpp).
+  DWORD dialog_error = 0;
+
+  layer_state() = default;
+  layer_state(const layer_state&) = delete;
+  layer_state& operator=(const layer_state&) = delete;
+  ~layer_state();
+};
+
+layer_state& layer();
 
 }  // namespace w32

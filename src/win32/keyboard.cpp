@@ -18,11 +18,6 @@ struct held_key {
 
 namespace {
 
-bool capturing = false;
-bool replaying = false;
-MSG current_msg{};
-std::shared_ptr<held_key> current;
-
 bool same_message(const MSG& a, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return a.hwnd == hwnd && a.message == msg && a.wParam == wparam && a.lParam == lparam;
 }
@@ -110,11 +105,11 @@ HWND window_of_widget(const QWidget* w) {
 
 }  // namespace
 
-message_wait::message_wait(bool capture) : previous_(capturing) { capturing = capture; }
-message_wait::~message_wait() { capturing = previous_; }
+message_wait::message_wait(bool capture) : previous_(layer().key_capturing) { layer().key_capturing = capture; }
+message_wait::~message_wait() { layer().key_capturing = previous_; }
 
 bool capture_key_event(QObject* receiver, QEvent* event) {
-  if (!capturing || replaying || !receiver->isWidgetType()) return false;
+  if (!layer().key_capturing || layer().key_replaying || !receiver->isWidgetType()) return false;
   const bool press = event->type() == QEvent::KeyPress;
   if (!press && event->type() != QEvent::KeyRelease) return false;
   HWND hwnd = window_of_widget(static_cast<QWidget*>(receiver));
@@ -140,27 +135,27 @@ bool capture_key_event(QObject* receiver, QEvent* event) {
 }
 
 void set_current_key(const MSG& msg, std::shared_ptr<held_key> key) {
-  current_msg = msg;
-  current = std::move(key);
+  layer().key_msg = msg;
+  layer().key_current = std::move(key);
 }
 
 bool deliver_current_key(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (!is_key_message(msg) || !current || !same_message(current_msg, hwnd, msg, wparam, lparam))
+  if (!is_key_message(msg) || !layer().key_current || !same_message(layer().key_msg, hwnd, msg, wparam, lparam))
     return false;
-  std::shared_ptr<held_key> k = std::move(current);
-  current.reset();
+  std::shared_ptr<held_key> k = std::move(layer().key_current);
+  layer().key_current.reset();
   if (!k->receiver) return false;
-  replaying = true;
+  layer().key_replaying = true;
   QCoreApplication::sendEvent(k->receiver, k->event.get());
-  replaying = false;
+  layer().key_replaying = false;
   return true;
 }
 
 void key_modifiers(const MSG* msg, bool& ctrl, bool& shift, bool& alt) {
-  if (current && msg && same_message(current_msg, msg->hwnd, msg->message, msg->wParam, msg->lParam)) {
-    ctrl = current->modifiers & Qt::ControlModifier;
-    shift = current->modifiers & Qt::ShiftModifier;
-    alt = current->modifiers & Qt::AltModifier;
+  if (layer().key_current && msg && same_message(layer().key_msg, msg->hwnd, msg->message, msg->wParam, msg->lParam)) {
+    ctrl = layer().key_current->modifiers & Qt::ControlModifier;
+    shift = layer().key_current->modifiers & Qt::ShiftModifier;
+    alt = layer().key_current->modifiers & Qt::AltModifier;
     return;
   }
   ctrl = GetKeyState(VK_CONTROL) < 0;
@@ -169,10 +164,10 @@ void key_modifiers(const MSG* msg, bool& ctrl, bool& shift, bool& alt) {
 }
 
 bool translate_current_key(const MSG* msg) {
-  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) || !current ||
-      !same_message(current_msg, msg->hwnd, msg->message, msg->wParam, msg->lParam))
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) || !layer().key_current ||
+      !same_message(layer().key_msg, msg->hwnd, msg->message, msg->wParam, msg->lParam))
     return false;
-  const QString text = current->event->text();
+  const QString text = layer().key_current->event->text();
   if (text.isEmpty()) return false;
   const char32_t c = text.toUcs4().value(0);
   MSG ch{};
@@ -184,13 +179,6 @@ bool translate_current_key(const MSG* msg) {
   return true;
 }
 
-void drop_current_key() { current.reset(); }
-
-void reset_keyboard() {
-  current.reset();
-  current_msg = MSG{};
-  capturing = false;
-  replaying = false;
-}
+void drop_current_key() { layer().key_current.reset(); }
 
 }  // namespace w32

@@ -12,22 +12,6 @@
 namespace w32 {
 namespace {
 
-std::map<std::string, MENU_RESOURCE>& menu_resources() {
-  static std::map<std::string, MENU_RESOURCE> m;
-  return m;
-}
-
-std::map<std::string, DIALOG_RESOURCE>& dialog_resources() {
-  static std::map<std::string, DIALOG_RESOURCE> d;
-  return d;
-}
-
-// Menus loaded by LoadMenuA and not yet given to a window.
-std::map<win32_menu*, std::unique_ptr<win32_menu>>& loose_menus() {
-  static std::map<win32_menu*, std::unique_ptr<win32_menu>> m;
-  return m;
-}
-
 std::unique_ptr<win32_menu> build(const MENU_RESOURCE& items) {
   auto m = std::make_unique<win32_menu>();
   for (const MENU_RESOURCE_ITEM& it : items) {
@@ -115,13 +99,13 @@ std::string resource_key(LPCSTR name) {
 }
 
 const DIALOG_RESOURCE* find_dialog_resource(LPCSTR name) {
-  auto it = dialog_resources().find(resource_key(name));
-  return it == dialog_resources().end() ? nullptr : &it->second;
+  auto it = layer().dialog_resources.find(resource_key(name));
+  return it == layer().dialog_resources.end() ? nullptr : &it->second;
 }
 
 const MENU_RESOURCE* find_menu_resource(LPCSTR name) {
-  auto it = menu_resources().find(resource_key(name));
-  return it == menu_resources().end() ? nullptr : &it->second;
+  auto it = layer().menu_resources.find(resource_key(name));
+  return it == layer().menu_resources.end() ? nullptr : &it->second;
 }
 
 std::unique_ptr<win32_menu> load_menu(LPCSTR name) {
@@ -130,7 +114,7 @@ std::unique_ptr<win32_menu> load_menu(LPCSTR name) {
 }
 
 std::unique_ptr<win32_menu> take_menu(HMENU menu) {
-  auto& l = loose_menus();
+  auto& l = layer().loose_menus;
   auto it = l.find(menu);
   if (it == l.end()) return nullptr;
   std::unique_ptr<win32_menu> m = std::move(it->second);
@@ -144,21 +128,19 @@ void attach_menu_bar(window_record* rec) {
   fill(frame->menuBar(), rec->menu.get(), rec->handle);
 }
 
-void reset_menus() { loose_menus().clear(); }
-
 }  // namespace w32
 
 using namespace w32;
 
 BOOL RegisterMenuResource(LPCSTR name, const MENU_RESOURCE& menu) {
   if (!name) return FALSE;
-  menu_resources()[resource_key(name)] = menu;
+  layer().menu_resources[resource_key(name)] = menu;
   return TRUE;
 }
 
 BOOL RegisterDialogResource(LPCSTR name, const DIALOG_RESOURCE& dialog) {
   if (!name) return FALSE;
-  dialog_resources()[resource_key(name)] = dialog;
+  layer().dialog_resources[resource_key(name)] = dialog;
   return TRUE;
 }
 
@@ -166,7 +148,7 @@ HMENU LoadMenuA(HINSTANCE, LPCSTR name) {
   std::unique_ptr<win32_menu> m = load_menu(name);
   if (!m) return nullptr;
   HMENU h = m.get();
-  loose_menus()[h] = std::move(m);
+  layer().loose_menus[h] = std::move(m);
   return h;
 }
 

@@ -23,16 +23,6 @@ constexpr DWORD EMF_VERSION = 0x00010000;
 constexpr DWORD HEADER_SIZE = 108;
 constexpr DWORD GM_COMPATIBLE = 1;
 
-std::set<win32_metafile*>& live_metafiles() {
-  static std::set<win32_metafile*> s;
-  return s;
-}
-
-std::set<win32_dc*>& recording_dcs() {
-  static std::set<win32_dc*> s;
-  return s;
-}
-
 void put32(std::vector<BYTE>& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = BYTE(v >> (8 * i));
 }
@@ -253,7 +243,7 @@ void record_select(win32_emf_recording& r, win32_gdi* object) {
 }
 
 void record_delete(win32_gdi* object) {
-  for (win32_dc* dc : recording_dcs()) {
+  for (win32_dc* dc : layer().recording_dcs) {
     win32_emf_recording& r = *dc->recording;
     auto it = std::find(r.objects.begin(), r.objects.end(), object);
     if (it == r.objects.end()) continue;
@@ -293,22 +283,15 @@ void record_text(win32_emf_recording& r, POINT at, const QString& text, const RE
   widen(r, RECT{cell.left, cell.top, cell.right - 1, cell.bottom - 1});
 }
 
-bool is_metafile(HENHMETAFILE m) { return m && live_metafiles().count(m); }
+bool is_metafile(HENHMETAFILE m) { return m && layer().live_metafiles.count(m); }
 
 void release_metafile(HENHMETAFILE m) {
-  if (live_metafiles().erase(m)) delete m;
+  if (layer().live_metafiles.erase(m)) delete m;
 }
 
 std::unique_ptr<win32_metafile> take_metafile(HENHMETAFILE m) {
-  if (!live_metafiles().erase(m)) return nullptr;
+  if (!layer().live_metafiles.erase(m)) return nullptr;
   return std::unique_ptr<win32_metafile>(m);
-}
-
-void reset_metafiles() {
-  for (win32_metafile* m : live_metafiles()) delete m;
-  live_metafiles().clear();
-  for (win32_dc* d : recording_dcs()) delete d;
-  recording_dcs().clear();
 }
 
 }  // namespace w32
@@ -331,12 +314,12 @@ HDC CreateEnhMetaFileA(HDC, LPCSTR file_name, const RECT* frame, LPCSTR descript
     dc->recording->description = d.toStdU16String();
     dc->recording->description.push_back(u'\0');
   }
-  recording_dcs().insert(dc);
+  layer().recording_dcs.insert(dc);
   return dc;
 }
 
 HENHMETAFILE CloseEnhMetaFile(HDC hdc) {
-  if (!hdc || !recording_dcs().count(hdc) || !hdc->recording) return nullptr;
+  if (!hdc || !layer().recording_dcs.count(hdc) || !hdc->recording) return nullptr;
   auto* m = new win32_metafile;
   m->bytes = encode(*hdc->recording);
   if (!hdc->recording->file_name.empty()) {
@@ -345,9 +328,9 @@ HENHMETAFILE CloseEnhMetaFile(HDC hdc) {
       std::fclose(f);
     }
   }
-  recording_dcs().erase(hdc);
+  layer().recording_dcs.erase(hdc);
   delete hdc;
-  live_metafiles().insert(m);
+  layer().live_metafiles.insert(m);
   return m;
 }
 

@@ -15,12 +15,6 @@
 namespace w32 {
 namespace {
 
-std::vector<win32_sound_request>& requests() {
-  static std::vector<win32_sound_request> r;
-  return r;
-}
-bool output_enabled = true;
-
 // The file named, as given or with backslashes read as directory separators.
 QString existing_file(const std::string& name) {
   const QString n = qstr(name);
@@ -31,14 +25,10 @@ QString existing_file(const std::string& name) {
   return {};
 }
 
-// The player of the sound being played; a new sound stops it.
-std::unique_ptr<QProcess>& current() {
-  static std::unique_ptr<QProcess> p;
-  return p;
-}
+}  // namespace
 
-void stop_current() {
-  std::unique_ptr<QProcess>& p = current();
+void stop_sound() {
+  std::unique_ptr<QProcess>& p = layer().sound_player;
   if (!p) return;
   if (p->state() != QProcess::NotRunning) {
     p->kill();
@@ -47,8 +37,10 @@ void stop_current() {
   p.reset();
 }
 
+namespace {
+
 bool start_player(const QString& file) {
-  stop_current();
+  stop_sound();
   for (const char* player : {"pw-play", "paplay", "aplay"}) {
     const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(player));
     if (exe.isEmpty()) continue;
@@ -60,7 +52,7 @@ bool start_player(const QString& file) {
     p->setStandardOutputFile(QProcess::nullDevice());
     p->start(exe, args);  // returns at once; the player runs beside the program
     if (p->state() == QProcess::NotRunning && p->error() == QProcess::FailedToStart) continue;
-    current() = std::move(p);
+    layer().sound_player = std::move(p);
     return true;
   }
   return false;
@@ -68,34 +60,29 @@ bool start_player(const QString& file) {
 
 }  // namespace
 
-void reset_sound() {
-  requests().clear();
-  stop_current();
-}
-
 }  // namespace w32
 
 using namespace w32;
 
-const std::vector<win32_sound_request>& win32_sound_requests() { return requests(); }
-void win32_set_sound_output(bool enabled) { output_enabled = enabled; }
+const std::vector<win32_sound_request>& win32_sound_requests() { return layer().sound_requests; }
+void win32_set_sound_output(bool enabled) { layer().sound_output = enabled; }
 
 BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
   win32_sound_request r;
   r.flags = flags;
   if (!sound) {  // stop request: nothing plays in the background to stop
-    requests().push_back(r);
+    layer().sound_requests.push_back(r);
     return TRUE;
   }
   r.name = sound;
   QString file;
   if (flags & SND_FILENAME) file = existing_file(r.name);
   r.file_found = !file.isEmpty();
-  if (r.file_found) r.played_file = output_enabled ? start_player(file) : true;
+  if (r.file_found) r.played_file = layer().sound_output ? start_player(file) : true;
   if (!r.played_file && !(flags & SND_NODEFAULT)) {
     r.played_default = true;
-    if (output_enabled && QCoreApplication::instance()) QApplication::beep();
+    if (layer().sound_output && QCoreApplication::instance()) QApplication::beep();
   }
-  requests().push_back(r);
+  layer().sound_requests.push_back(r);
   return r.played_file || r.played_default ? TRUE : FALSE;
 }

@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWheelEvent>
@@ -25,56 +26,17 @@
 namespace w32 {
 namespace {
 
-struct class_record {
-  UINT style = 0;
-  WNDPROC proc = nullptr;
-  HBRUSH background = nullptr;
-  HICON icon = nullptr;
-  HCURSOR cursor = nullptr;
-  std::string menu_name;  // resource key, empty for none
-};
-
-std::map<std::string, class_record>& classes() {
-  static std::map<std::string, class_record> c;
-  return c;
-}
-
-std::map<std::uintptr_t, std::unique_ptr<window_record>>& windows() {
-  static std::map<std::uintptr_t, std::unique_ptr<window_record>> w;
-  return w;
-}
-
-std::uintptr_t next_handle = 0x100;
-
 // Widgets of destroyed windows; deleted from the message loop, never from
 // inside one of their own event handlers.
-std::vector<QPointer<QWidget>>& graveyard() {
-  static std::vector<QPointer<QWidget>> g;
-  return g;
-}
-
 void flush_graveyard() {
-  auto dead = std::move(graveyard());
-  graveyard().clear();
+  auto dead = std::move(layer().graveyard);
+  layer().graveyard.clear();
   for (auto& w : dead) delete w.data();
-}
-
-// A posted message; a key message of the keyboard carries its key event.
-struct queued {
-  MSG msg;
-  std::shared_ptr<held_key> key;
-};
-
-std::deque<queued>& posted() {
-  static std::deque<queued> q;
-  return q;
 }
 
 void wake_loop() {
   if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();
 }
-bool quit_posted = false;
-int quit_code = 0;
 
 // The key bits of a mouse or wheel event.
 WPARAM mouse_keys(const QSinglePointEvent* e) {
@@ -180,9 +142,6 @@ namespace {
 
 // The step between cascaded windows and the default windows created so far.
 constexpr int cascade_step = 24;
-int cascade_count = 0;
-// The last top-level window created, for placing a dialog beside it.
-HWND last_top_level = nullptr;
 
 QSize default_window_size() {
   const QRect a = available_area();
@@ -193,13 +152,13 @@ QPoint default_window_position(QSize size) {
   const QRect a = available_area();
   const int margin = a.height() / 32;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int k = cascade_count;
+    const int k = layer().cascade_count;
     const QPoint p = a.topLeft() + QPoint(margin + k * cascade_step, margin + k * cascade_step);
     if (k == 0 || (p.x() + size.width() <= a.right() + 1 && p.y() + size.height() <= a.bottom() + 1)) {
-      ++cascade_count;
+      ++layer().cascade_count;
       return p;
     }
-    cascade_count = 0;  // back to the first place
+    layer().cascade_count = 0;  // back to the first place
   }
   return a.topLeft();
 }
@@ -218,7 +177,7 @@ void place_top_level(QWidget* w, int x, int y, int width, int height) {
   w->move(x == CW_USEDEFAULT ? default_window_position(size) : QPoint(x, y));
 }
 
-void note_top_level(HWND hwnd) { last_top_level = hwnd; }
+void note_top_level(HWND hwnd) { layer().last_top_level = hwnd; }
 
 void place_dialog(QWidget* d, HWND owner, QPoint offset) {
   const QRect a = available_area();
@@ -234,7 +193,7 @@ void place_dialog(QWidget* d, HWND owner, QPoint offset) {
   // at the template's origin: beside the last top-level window when it fits,
   // else at the right of the available area, top-aligned
   constexpr int gap = 8;
-  window_record* last = rec_of(last_top_level);
+  window_record* last = rec_of(layer().last_top_level);
   if (last && !last->destroying && last->top && last->top->isWindow()) {
     const QRect f = last->top->frameGeometry();
     const QRect beside(QPoint(f.right() + 1 + gap, f.top()), d->size());
@@ -341,43 +300,37 @@ HWND create_edit(LPCSTR text, DWORD style, int x, int y, int width, int height, 
   return hwnd;
 }
 
-void destroy_silently(window_record* rec) {
-  for (HWND c : rec->children)
-    if (window_record* cr = rec_of(c)) destroy_silently(cr);
-  rec->destroying = true;
-}
-
 }  // namespace
 
 window_record* rec_of(HWND hwnd) {
-  auto& w = windows();
+  auto& w = layer().windows;
   auto it = w.find(reinterpret_cast<std::uintptr_t>(hwnd));
   return it == w.end() ? nullptr : it->second.get();
 }
 
 window_record* rec_of_widget(const QWidget* widget) {
   if (!widget) return nullptr;
-  for (auto& [h, rec] : windows())
+  for (auto& [h, rec] : layer().windows)
     if (rec->top == widget || rec->client == widget) return rec.get();
   return nullptr;
 }
 
 HWND add_window(std::unique_ptr<window_record> rec) {
   install_input_hooks();
-  HWND hwnd = reinterpret_cast<HWND>(next_handle);
-  next_handle += 4;
+  HWND hwnd = reinterpret_cast<HWND>(layer().next_handle);
+  layer().next_handle += 4;
   rec->handle = hwnd;
   if (window_record* p = rec_of(rec->parent)) p->children.push_back(hwnd);
-  windows()[reinterpret_cast<std::uintptr_t>(hwnd)] = std::move(rec);
+  layer().windows[reinterpret_cast<std::uintptr_t>(hwnd)] = std::move(rec);
   return hwnd;
 }
 
 void forget_window_widgets(window_record* rec) {
   if (rec->top) {
     rec->top->hide();
-    graveyard().push_back(rec->top);
+    layer().graveyard.push_back(rec->top);
   }
-  if (rec->client && rec->client != rec->top) graveyard().push_back(rec->client);
+  if (rec->client && rec->client != rec->top) layer().graveyard.push_back(rec->client);
 }
 
 std::string lower(const std::string& s) {
@@ -474,7 +427,7 @@ WORD RegisterClassExA(const WNDCLASSEXA* wc) {
   if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
   const std::string name = lower(wc->lpszClassName);
   if (name == "edit" || name == "button" || name == "static" || name == "scrollbar") return 0;
-  auto& c = classes();
+  auto& c = layer().classes;
   if (c.count(name)) return 0;
   class_record r;
   r.style = wc->style;
@@ -509,8 +462,8 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR window_name, DWORD style, 
     if (style & WS_VISIBLE) w->show();
     return hwnd;
   }
-  auto it = classes().find(cname);
-  if (it == classes().end()) return nullptr;
+  auto it = layer().classes.find(cname);
+  if (it == layer().classes.end()) return nullptr;
   const class_record cls = it->second;
   return create_class_window(cls, cname, window_name, style, x, y, width, height, parent, menu,
                              instance, param);
@@ -531,7 +484,7 @@ BOOL DestroyWindow(HWND hwnd) {
     v.erase(std::remove(v.begin(), v.end(), hwnd), v.end());
   }
   forget_window_widgets(rec);
-  windows().erase(reinterpret_cast<std::uintptr_t>(hwnd));
+  layer().windows.erase(reinterpret_cast<std::uintptr_t>(hwnd));
   return TRUE;
 }
 
@@ -688,7 +641,7 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (hwnd && !rec_of(hwnd)) return FALSE;
   MSG m{hwnd, msg, wparam, lparam, 0, {0, 0}};
-  posted().push_back(queued{m, nullptr});
+  layer().posted.push_back(posted_message{m, nullptr});
   wake_loop();
   return TRUE;
 }
@@ -696,12 +649,12 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 namespace w32 {
 
 void post_key_message(const MSG& msg, std::shared_ptr<held_key> key) {
-  posted().push_back(queued{msg, std::move(key)});
+  layer().posted.push_back(posted_message{msg, std::move(key)});
   wake_loop();
 }
 
 void post_front(const MSG& msg) {
-  posted().push_front(queued{msg, nullptr});
+  layer().posted.push_front(posted_message{msg, nullptr});
   wake_loop();
 }
 
@@ -716,7 +669,7 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
   if (!msg) return -1;
   for (;;) {
     flush_graveyard();
-    auto& q = posted();
+    auto& q = layer().posted;
     for (auto it = q.begin(); it != q.end(); ++it) {
       const bool window_ok = !hwnd || it->msg.hwnd == hwnd;
       const bool range_ok = (filter_min == 0 && filter_max == 0) ||
@@ -731,9 +684,9 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
         return TRUE;
       }
     }
-    if (quit_posted) {
-      quit_posted = false;
-      *msg = MSG{nullptr, WM_QUIT, WPARAM(quit_code), 0, 0, {0, 0}};
+    if (layer().quit_posted) {
+      layer().quit_posted = false;
+      *msg = MSG{nullptr, WM_QUIT, WPARAM(layer().quit_code), 0, 0, {0, 0}};
       return FALSE;
     }
     if (!QCoreApplication::instance()) return -1;
@@ -761,8 +714,8 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
 }
 
 void PostQuitMessage(int exit_code) {
-  quit_posted = true;
-  quit_code = exit_code;
+  layer().quit_posted = true;
+  layer().quit_code = exit_code;
   if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();
 }
 
@@ -820,29 +773,48 @@ HWND hwnd_of(const QWidget* widget) {
   return rec ? rec->handle : nullptr;
 }
 
+w32::layer_state::~layer_state() = default;
+
+w32::layer_state& w32::layer() {
+  static layer_state state;
+  return state;
+}
+
 void win32_reset() {
-  auto& w = windows();
+  auto& w = layer().windows;
   std::vector<QPointer<QWidget>> tops;
   for (auto& [h, rec] : w) {
     rec->destroying = true;
     if (rec->top && !rec_of(rec->parent)) tops.push_back(rec->top);
   }
-  for (auto& t : tops) graveyard().push_back(t);
+  for (auto& t : tops) layer().graveyard.push_back(t);
   w.clear();
   flush_graveyard();
-  classes().clear();
-  posted().clear();
-  quit_posted = false;
-  quit_code = 0;
-  cascade_count = 0;
-  last_top_level = nullptr;
-  reset_clipboard();
-  reset_metafiles();
-  reset_sound();
-  reset_gdi();
-  reset_menus();
-  reset_keyboard();
-  reset_accelerators();
+  layer().classes.clear();
+  layer().posted.clear();
+  layer().quit_posted = false;
+  layer().quit_code = 0;
+  layer().cascade_count = 0;
+  layer().last_top_level = nullptr;
+  layer_state& L = layer();
+  L.clip_open = false;
+  L.clip_emptied = false;
+  L.clip_staged = false;
+  L.clip_owned.reset();
+  for (win32_metafile* m : L.live_metafiles) delete m;
+  L.live_metafiles.clear();
+  for (win32_dc* d : L.recording_dcs) delete d;
+  L.recording_dcs.clear();
+  L.sound_requests.clear();
+  stop_sound();
+  for (win32_gdi* g : L.gdi_objects) delete g;
+  L.gdi_objects.clear();
+  L.loose_menus.clear();
+  L.key_current.reset();
+  L.key_msg = MSG{};
+  L.key_capturing = false;
+  L.key_replaying = false;
+  L.created_accel_tables.clear();
 }
 
 // ---------------------------------------------------------------------------

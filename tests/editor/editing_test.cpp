@@ -7,6 +7,17 @@
 namespace {
 
 using Editing = EditorFixture;
+
+// Chained arcs: (A, B, C) and (C, D, E), then a free segment E -> F.
+void build_chained_arcs(editor_state& ed)
+{
+    for (const auto& [x, y] : {std::pair{0, 0}, {100, -60}, {200, 0}, {300, 60}, {400, 0}, {500, 0}})
+        ASSERT_EQ(add_tail(ed, x, y), 0);
+    for (const auto& [x, y] : {std::pair{100.0, -60.0}, {300.0, 60.0}}) {
+        double px = x, py = y;
+        ASSERT_EQ(toggle_circle(ed, px, py), 0);
+    }
+}
 using P = std::vector<std::pair<double, double>>;
 constexpr int ARC = SEG_CIRCLE;
 constexpr int LIN = SEG_LINE;
@@ -207,13 +218,7 @@ TEST_F(Editing, InsertAtAnEndSampleIsRefused)
 
 TEST_F(Editing, InsertKeepsEveryArcWithItsThreePoints)
 {
-    // Chained arcs: (A, B, C) and (C, D, E), then a free segment E -> F.
-    build({{0, 0}, {100, -60}, {200, 0}, {300, 60}, {400, 0}, {500, 0}});
-    double x = 100, y = -60;
-    ASSERT_EQ(toggle_circle(ed, x, y), 0);
-    x = 300;
-    y = 60;
-    ASSERT_EQ(toggle_circle(ed, x, y), 0);
+    build_chained_arcs(ed);
     ASSERT_EQ(kinds(), (std::vector<int>{ARC, ARC, ARC, ARC, 1, 1}));
     struct Case {
         double x, y;  // near a sample inside the segment
@@ -231,15 +236,8 @@ TEST_F(Editing, InsertKeepsEveryArcWithItsThreePoints)
     };
     for (const Case& c : cases) {
         open_editor(ed);
-        build({{0, 0}, {100, -60}, {200, 0}, {300, 60}, {400, 0}, {500, 0}});
-        x = 100;
-        y = -60;
-        toggle_circle(ed, x, y);
-        x = 300;
-        y = 60;
-        toggle_circle(ed, x, y);
-        x = c.x;
-        y = c.y;
+        build_chained_arcs(ed);
+        double x = c.x, y = c.y;
         ASSERT_EQ(insert_on_curve(ed, x, y), 0) << c.x << "," << c.y;
         EXPECT_EQ(kinds(), c.kinds) << c.x << "," << c.y;
         for (const arc_pair& p : scan_arc_pairs(ed.traj))
@@ -310,14 +308,9 @@ TEST_F(Editing, DeleteBreaksOnlyTheArcsThroughThePoint)
     };
     for (const Case& c : cases) {
         open_editor(ed);
-        build({{0, 0}, {100, -60}, {200, 0}, {300, 60}, {400, 0}, {500, 0}});
-        double x = 100, y = -60;
-        ASSERT_EQ(toggle_circle(ed, x, y), 0);
-        x = 300;
-        y = 60;
-        ASSERT_EQ(toggle_circle(ed, x, y), 0);
-        x = node(c.deleted)->pt[0];
-        y = node(c.deleted)->pt[1];
+        build_chained_arcs(ed);
+        double x = node(c.deleted)->pt[0];
+        double y = node(c.deleted)->pt[1];
         ASSERT_EQ(delete_point(ed, x, y), 0) << "point " << c.deleted;
         EXPECT_EQ(kinds(), c.kinds) << "point " << c.deleted;
         for (const arc_pair& p : scan_arc_pairs(ed.traj))

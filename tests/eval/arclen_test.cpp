@@ -17,7 +17,7 @@ void make_bent(segtraj* seg, double len, double bend = 0.05)
 
 // With h = 10, a segment of len 25 takes 2 steps, one of len 26 takes 3, and
 // one shorter than 0.51 h still takes one (a finite length, not 0/0).
-TEST(arclen, PolynomialStepCount)
+TEST(Arclen, PolynomialStepCount)
 {
     struct step_case {
         double len;
@@ -44,7 +44,7 @@ TEST(arclen, PolynomialStepCount)
 
 // Lines and degree-1 polynomials: len times the speed of row 1; arcs: radius
 // times angle. None of them stores an integration step.
-TEST(arclen, ClosedFormLengths)
+TEST(Arclen, ClosedFormLengths)
 {
     traj_holder h{{0, 0}, {18, 24}, {0, 0}};
     segtraj* s = h.node(0);
@@ -75,7 +75,7 @@ TEST(arclen, ClosedFormLengths)
     }
 }
 
-TEST(arclenDeathTest, UntreatedTypesAreFatal)
+TEST(ArclenDeathTest, UntreatedTypesAreFatal)
 {
     for (int type : {SEG_POLY, -3, 8}) {
         traj_holder h{{0, 0}, {3, 4}};
@@ -99,7 +99,7 @@ TEST(arclenDeathTest, UntreatedTypesAreFatal)
     }
 }
 
-TEST(arclen, TableOfOnePointChangesNothing)
+TEST(Arclen, TableOfOnePointChangesNothing)
 {
     traj_holder h{{1, 2}};
     h.traj->slen = 42.0;
@@ -116,7 +116,7 @@ TEST(arclen, TableOfOnePointChangesNothing)
 // another line: the table accumulates, a boundary belongs to the earlier
 // segment, and s2u follows the segments. The table step is fine enough for
 // the walk's linear interpolation to space samples evenly to within 2%.
-struct mixed_traj : ::testing::Test {
+struct MixedTraj : ::testing::Test {
     static constexpr double h_table = 0.5;
     // Nodes: (0,0) line (10,0); bent poly of len 20 from (10,0) to (30, 8);
     // then the circle pair placed so that it starts at (30, 20).
@@ -125,7 +125,7 @@ struct mixed_traj : ::testing::Test {
     traj_holder h{{0, 0}, {10, 0}, {30, 8}, {c70.x + dx, c70.y + dy}, {c150.x + dx, c150.y + dy},
                   {c150.x + dx - 8, c150.y + dy}};
     double total = 0.0;
-    mixed_traj()
+    MixedTraj()
     {
         make_line(h.node(0));
         make_bent(h.node(1), 20.0, 0.02);
@@ -137,7 +137,7 @@ struct mixed_traj : ::testing::Test {
     trajlist* traj() const { return h.traj; }
 };
 
-TEST_F(mixed_traj, TableAccumulatesSegmentLengths)
+TEST_F(MixedTraj, TableAccumulatesSegmentLengths)
 {
     const double bent = longtrajpol(20.0, h.node(1)->coef.data(), 2, 2, 40);
     const double expected_slen[5] = {10.0, bent, 5 * kPi / 3, 5 * 4 * kPi / 9, 8.0};
@@ -151,7 +151,7 @@ TEST_F(mixed_traj, TableAccumulatesSegmentLengths)
     EXPECT_EQ(traj()->slen, total);
 }
 
-TEST_F(mixed_traj, LocateByArcLength)
+TEST_F(MixedTraj, LocateByArcLength)
 {
     struct loc_case {
         double s;
@@ -166,7 +166,7 @@ TEST_F(mixed_traj, LocateByArcLength)
         EXPECT_EQ(locs_trajlist(c.s, traj()), h.node(c.index)) << "s " << c.s;
 }
 
-TEST_F(mixed_traj, ArcLengthToParameter)
+TEST_F(MixedTraj, ArcLengthToParameter)
 {
     // Segment starts map to segment starts, ends to ends.
     for (int i = 0; i < 5; ++i) {
@@ -189,7 +189,7 @@ TEST_F(mixed_traj, ArcLengthToParameter)
 // Sampling at 200 equal arc-length steps gives evenly spaced points along the
 // curve, and each sample is the point of the trajectory at the parameter that
 // corresponds to its arc length.
-TEST_F(mixed_traj, EqualArcLengthSampling)
+TEST_F(MixedTraj, EqualArcLengthSampling)
 {
     const int n = 200;
     const double ds = total / n;
@@ -223,7 +223,7 @@ TEST_F(mixed_traj, EqualArcLengthSampling)
 
 // The walk inside a polynomial segment: at the end of the segment it stays
 // on it, and a rewind starts again from the head.
-TEST_F(mixed_traj, WalkAtSegmentEndAndRewind)
+TEST_F(MixedTraj, WalkAtSegmentEndAndRewind)
 {
     const segtraj* bent = h.node(1);
     inits_trajlist(traj());
@@ -245,7 +245,7 @@ TEST_F(mixed_traj, WalkAtSegmentEndAndRewind)
 // segment shortened to end exactly at len, then full steps past the end:
 // len 25 with step 10 walks 10, 10, 5, 10. An arc length that the walk
 // reaches exactly at the end of a step gives that step's end parameter.
-TEST(arclen, WalkStepsEndAtSegmentEndThenContinue)
+TEST(Arclen, WalkStepsEndAtSegmentEndThenContinue)
 {
     traj_holder h{{0, 0}, {25, 31.25}};
     segtraj* s = h.node(0);
@@ -271,7 +271,7 @@ TEST(arclen, WalkStepsEndAtSegmentEndThenContinue)
 
 // A polynomial segment that does not move, last in the trajectory: asking for
 // an arc length beyond it ends instead of walking for ever.
-TEST(arclen, WalkOnStationarySegmentTerminates)
+TEST(Arclen, WalkOnStationarySegmentTerminates)
 {
     traj_holder h{{0, 0}, {10, 0}, {10, 0}};
     make_line(h.node(0));

@@ -12,7 +12,7 @@ namespace {
 
 // A circular arc has curvature 1/R, signed by its direction of travel, and a
 // constant curvature: dkappa/ds is 0 on both segments of the pair.
-TEST(curvature, CircularArcIsOneOverRadiusSignedByOrientation)
+TEST(Curvature, CircularArcIsOneOverRadiusSignedByOrientation)
 {
     struct arc_case {
         double a, b, c;  // angles of the three points, degrees
@@ -34,7 +34,7 @@ TEST(curvature, CircularArcIsOneOverRadiusSignedByOrientation)
 }
 
 // A straight line, whatever its speed, and a degree-1 polynomial: both 0.
-TEST(curvature, LinesAreStraight)
+TEST(Curvature, LinesAreStraight)
 {
     traj_holder h{{0, 0}, {18, 24}, {40, 30}};
     make_line(h.node(0));
@@ -51,7 +51,7 @@ TEST(curvature, LinesAreStraight)
 // The parabola M(u) = (u, a u^2): kappa = 2a / (1 + 4a^2u^2)^(3/2),
 // dkappa/ds = -24 a^3 u / (1 + 4a^2u^2)^3; a parabola turning the other way
 // (a < 0) has the opposite signs.
-TEST(curvature, ParabolaMatchesItsClosedForm)
+TEST(Curvature, ParabolaMatchesItsClosedForm)
 {
     for (double a : {0.05, -0.02}) {
         traj_holder h{{0, 0}, {40, 1600 * a}};
@@ -68,7 +68,7 @@ TEST(curvature, ParabolaMatchesItsClosedForm)
 
 // Where the speed vanishes (the cusp of (u^2, u^3) at 0) the values are
 // absent, never NaN; next to it they are defined.
-TEST(curvature, ZeroSpeedIsUndefined)
+TEST(Curvature, ZeroSpeedIsUndefined)
 {
     traj_holder h{{0, 0}, {1, 1}};
     make_poly(h.node(0), 1.0, {{0, 0}, {1, 0}, {0, 1}});
@@ -82,7 +82,7 @@ TEST(curvature, ZeroSpeedIsUndefined)
 // A line followed by a circle pair: samples at equal arc-length steps, the
 // two joints with their one-sided values, and the jump of kappa where the
 // line meets the arc, relative to 1/R.
-TEST(curvature, SamplesJointsAndJumpsAlongATrajectory)
+TEST(Curvature, SamplesJointsAndJumpsAlongATrajectory)
 {
     traj_holder h{{-20, 0}, {0, 0}, {10, 10}, {0, 20}};
     segtraj* line = h.node(0);
@@ -124,7 +124,7 @@ TEST(curvature, SamplesJointsAndJumpsAlongATrajectory)
 }
 
 // Fewer than 3 nodes have no joints; an undefined side is no jump.
-TEST(curvature, NoJointsAndUndefinedSides)
+TEST(Curvature, NoJointsAndUndefinedSides)
 {
     traj_holder two{{0, 0}, {10, 0}};
     make_line(two.node(0));

@@ -12,9 +12,9 @@ namespace {
 // (10,10): the segments cover [0,5], [5,11] and [11,18]. The first line's
 // direction is then doubled so that its end, at (6, 8), differs from the
 // start of the next one, which tells the two segments apart at the boundary.
-struct three_lines : ::testing::Test {
+struct ThreeLines : ::testing::Test {
     traj_holder h{{0, 0}, {3, 4}, {3, 10}, {10, 10}};
-    three_lines()
+    ThreeLines()
     {
         for (int i = 0; i < 3; ++i)
             make_line(h.node(i));
@@ -25,7 +25,7 @@ struct three_lines : ::testing::Test {
     trajlist* traj() const { return h.traj; }
 };
 
-TEST_F(three_lines, LocateByParameter)
+TEST_F(ThreeLines, LocateByParameter)
 {
     ASSERT_DOUBLE_EQ(traj()->ulen, 18.0);
     struct loc_case {
@@ -43,7 +43,7 @@ TEST_F(three_lines, LocateByParameter)
     }
 }
 
-TEST_F(three_lines, SequentialEvaluation)
+TEST_F(ThreeLines, SequentialEvaluation)
 {
     struct step {
         double u;
@@ -79,7 +79,7 @@ TEST_F(three_lines, SequentialEvaluation)
     EXPECT_NEAR(out[1], 3.2, 1e-14);
 }
 
-TEST(locate, TwoPointsAlwaysUseTheHead)
+TEST(Locate, TwoPointsAlwaysUseTheHead)
 {
     traj_holder h{{1, 1}, {4, 5}};
     make_line(h.node(0));
@@ -97,7 +97,7 @@ TEST(locate, TwoPointsAlwaysUseTheHead)
 
 // Mixed segment types along the parameter: a polynomial, the worked circle
 // pair, then a line; sampling at increasing parameters visits them in turn.
-TEST(locate, MixedTrajectorySampling)
+TEST(Locate, MixedTrajectorySampling)
 {
     const point2 P1 = on_circle(10), P2 = on_circle(70), P3 = on_circle(150);
     traj_holder h{{P1.x - 4, P1.y - 3}, P1, P2, P3, {P3.x - 6, P3.y}};
@@ -134,7 +134,7 @@ TEST(locate, MixedTrajectorySampling)
 
 // A single node starts no segment; the search stops at it instead of running
 // off the list.
-TEST(locate, SingleNodeStaysAtTheHead)
+TEST(Locate, SingleNodeStaysAtTheHead)
 {
     traj_holder h{{2, 3}};
     EXPECT_EQ(locu_trajlist(10.0, h.traj), h.traj->head);

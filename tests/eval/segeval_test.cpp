@@ -11,14 +11,14 @@ namespace {
 
 using seg_op = void (*)(double*, double, const segtraj*);
 
-struct worked_circle : ::testing::Test {
+struct WorkedCircle : ::testing::Test {
     traj_holder h{on_circle(10), on_circle(70), on_circle(150)};
     segtraj* A = h.node(0);
     segtraj* B = h.node(1);
-    worked_circle() { make_circle_pair(A); }
+    WorkedCircle() { make_circle_pair(A); }
 };
 
-TEST_F(worked_circle, PairRowsMatchTheCircle)
+TEST_F(WorkedCircle, PairRowsMatchTheCircle)
 {
     EXPECT_NEAR(A->row(4)[0], 5.0, 1e-13);
     EXPECT_NEAR(B->row(4)[0], 5.0, 1e-13);
@@ -38,7 +38,7 @@ TEST_F(worked_circle, PairRowsMatchTheCircle)
 // Along both arcs, at both ends and inside: the point lies on the circle at
 // the angle swept so far, the speed is 1, and every derivative is that of the
 // circle travelled by arc length (the arc-length ones equal the u ones).
-TEST_F(worked_circle, ArcsFollowTheCircleWithUnitSpeed)
+TEST_F(WorkedCircle, ArcsFollowTheCircleWithUnitSpeed)
 {
     struct sample {
         const segtraj* seg;
@@ -78,7 +78,7 @@ TEST_F(worked_circle, ArcsFollowTheCircleWithUnitSpeed)
 // An arc whose parameter is not the arc length (w != 1/R, |V| != 1): the
 // closed forms still hold at u = 0, and the arc-length derivatives are the
 // u-derivatives divided by the constant speed R w to the power 2 and 3.
-TEST(segeval, ArcWithOtherParameterisation)
+TEST(Segeval, ArcWithOtherParameterisation)
 {
     traj_holder h{{0, 0}, {1, 0}};
     segtraj* s = h.node(0);
@@ -114,7 +114,7 @@ TEST(segeval, ArcWithOtherParameterisation)
     }
 }
 
-TEST(segeval, LineHasNoCurvatureWhateverItsSpeed)
+TEST(Segeval, LineHasNoCurvatureWhateverItsSpeed)
 {
     traj_holder h{{1, 2}, {4, 6}};
     segtraj* s = h.node(0);
@@ -142,7 +142,7 @@ TEST(segeval, LineHasNoCurvatureWhateverItsSpeed)
 
 // Polynomial segments evaluate their rows with the degree in the type; rows
 // above the degree are ignored, and low degrees give zero derivatives.
-TEST(segeval, PolynomialSegmentsUseTheirDegree)
+TEST(Segeval, PolynomialSegmentsUseTheirDegree)
 {
     traj_holder h{{1, -1}, {0, 0}};
     segtraj* s = h.node(0);
@@ -182,7 +182,7 @@ TEST(segeval, PolynomialSegmentsUseTheirDegree)
 // Types that no column treats end the process with the operation's message:
 // a polynomial not yet given a degree, codes below the arc, and degrees a
 // coefficient block cannot hold.
-TEST(segevalDeathTest, UnknownTypesAreFatal)
+TEST(SegevalDeathTest, UnknownTypesAreFatal)
 {
     struct named_op {
         seg_op op;

@@ -42,7 +42,7 @@ double norm(const double* x, int dim)
 
 // Point and the three u-derivatives against power sums, for every degree and
 // in one, two and three dimensions.
-TEST(trajpol, ValuesAndDerivativesMatchPowerSums)
+TEST(Trajpol, ValuesAndDerivativesMatchPowerSums)
 {
     std::mt19937 gen(11);
     using fn = void (*)(double*, double, const double*, int, int);
@@ -63,7 +63,7 @@ TEST(trajpol, ValuesAndDerivativesMatchPowerSums)
     }
 }
 
-TEST(trajpol, LowDegreesGiveConstantsAndZeros)
+TEST(Trajpol, LowDegreesGiveConstantsAndZeros)
 {
     const double c0[2] = {3.0, -1.5};
     double out[2] = {9, 9};
@@ -96,7 +96,7 @@ TEST(trajpol, LowDegreesGiveConstantsAndZeros)
     }
 }
 
-TEST(trajpolDeathTest, FirstDerivativeOfConstantIsFatal)
+TEST(TrajpolDeathTest, FirstDerivativeOfConstantIsFatal)
 {
     const double c0[2] = {1.0, 2.0};
     double out[2];
@@ -108,7 +108,7 @@ TEST(trajpolDeathTest, FirstDerivativeOfConstantIsFatal)
 // Arc-length derivatives of a curved quintic against finite differences of
 // the lower ones: dT/ds = d2M/ds2 and d(d2M/ds2)/ds = d3M/ds3, with
 // d/ds = (1/speed) d/du; d2s/du2 and d2u/ds2 the same way.
-TEST(trajpol, ArcLengthDerivativesMatchFiniteDifferences)
+TEST(Trajpol, ArcLengthDerivativesMatchFiniteDifferences)
 {
     std::mt19937 gen(5);
     constexpr double e = 1e-5;
@@ -149,7 +149,7 @@ TEST(trajpol, ArcLengthDerivativesMatchFiniteDifferences)
 
 // The parabola (u, u^2): curvature vector (0, 2) at the vertex; a line has
 // none; a stationary point gives the first axis and zero vectors.
-TEST(trajpol, ArcLengthDerivativesSpecialPoints)
+TEST(Trajpol, ArcLengthDerivativesSpecialPoints)
 {
     const double parab[6] = {0, 0, 1, 0, 0, 1};
     double out[3];
@@ -183,7 +183,7 @@ TEST(trajpol, ArcLengthDerivativesSpecialPoints)
 
 // The length of a straight polynomial is u |V| for any step count, signed,
 // and s2utrajpol inverts it, also past umax.
-TEST(trajpol, StraightLengthAndInverse)
+TEST(Trajpol, StraightLengthAndInverse)
 {
     // M(u) = (2, 1) + u (3, 4), written as a degree-2 polynomial with a zero
     // top row so that the midpoint rule has nothing to round.
@@ -201,7 +201,7 @@ TEST(trajpol, StraightLengthAndInverse)
 // Midpoint rule on a curve whose speed is not constant: the result is exactly
 // h times the speeds at the midpoints, and it converges to the true length of
 // the parabola (u, u^2) over [0, 1].
-TEST(trajpol, MidpointRuleOnParabola)
+TEST(Trajpol, MidpointRuleOnParabola)
 {
     const double c[6] = {0, 0, 1, 0, 0, 1};
     const double h = 1.0 / 3;
@@ -226,7 +226,7 @@ TEST(trajpol, MidpointRuleOnParabola)
 // A polynomial that does not move never accumulates length: the stepping
 // stops and gives the parameter where the length last grew, here 0. A
 // polynomial that moves only after a long way off still gets there.
-TEST(trajpol, InverseLengthTerminatesOnConstantPolynomial)
+TEST(Trajpol, InverseLengthTerminatesOnConstantPolynomial)
 {
     const double constant[8] = {4, -2, 0, 0, 0, 0, 0, 0};
     for (int n : {1, 5, 100}) {
@@ -238,7 +238,7 @@ TEST(trajpol, InverseLengthTerminatesOnConstantPolynomial)
     EXPECT_NEAR(s2utrajpol(8.0, 1.0, cubic, 2, 3, 400), 2.0, 1e-4);
 }
 
-TEST(trajpol, ReexpansionAboutAnotherOrigin)
+TEST(Trajpol, ReexpansionAboutAnotherOrigin)
 {
     std::mt19937 gen(3);
     for (int deg = 1; deg <= 7; ++deg) {
@@ -271,7 +271,7 @@ TEST(trajpol, ReexpansionAboutAnotherOrigin)
     }
 }
 
-TEST(trajpol, ReexpansionAtEndGivesEndPointAndVelocity)
+TEST(Trajpol, ReexpansionAtEndGivesEndPointAndVelocity)
 {
     const double len = 7.5;
     std::vector<double> c = {1, 2, 0.5, -1, 0.02, 0.03, -0.001, 0.002};
@@ -287,7 +287,7 @@ TEST(trajpol, ReexpansionAtEndGivesEndPointAndVelocity)
     EXPECT_EQ(c[7], 0.002);
 }
 
-TEST(trajpol, LengthEstimateFromChordAndTangents)
+TEST(Trajpol, LengthEstimateFromChordAndTangents)
 {
     struct estim_case {
         const char* name;
@@ -311,7 +311,7 @@ TEST(trajpol, LengthEstimateFromChordAndTangents)
 
 // The operations that keep derivative vectors in local arrays work up to
 // MAXDIM coordinates and give NaN beyond, without writing past the arrays.
-TEST(trajpol, DimensionBeyondLocalArraysGivesNaN)
+TEST(Trajpol, DimensionBeyondLocalArraysGivesNaN)
 {
     std::mt19937 gen(5);
     using vector_op = void (*)(double*, double, const double*, int, int);

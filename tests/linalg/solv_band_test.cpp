@@ -58,7 +58,7 @@ double max_abs(const std::vector<double>& v)
 // (which force interchanges and fill), shapes from one diagonal to a band
 // wider than the matrix: the pivots are the dense factorisation's, and the
 // solutions agree with the dense solve.
-TEST(fact_band, AgreesWithTheDenseFactorisation)
+TEST(FactBand, AgreesWithTheDenseFactorisation)
 {
     struct shape {
         int n, ml, mu;
@@ -99,7 +99,7 @@ TEST(fact_band, AgreesWithTheDenseFactorisation)
 
 // A system with a known solution whose diagonal is zero, so that every step
 // interchanges rows and the fill rows are used.
-TEST(subst_band, KnownSolutionThroughInterchangesAndSeveralRightSides)
+TEST(SubstBand, KnownSolutionThroughInterchangesAndSeveralRightSides)
 {
     constexpr int n = 30;
     band_matrix m(n, 2, 1);
@@ -152,7 +152,7 @@ TEST(subst_band, KnownSolutionThroughInterchangesAndSeveralRightSides)
 
 // Singular band matrices report the step of the dense factorisation: only
 // an exact zero pivot counts.
-TEST(fact_band, SingularMatricesReportTheZeroPivotStep)
+TEST(FactBand, SingularMatricesReportTheZeroPivotStep)
 {
     struct singular_case {
         const char* name;

@@ -50,7 +50,7 @@ matrix random_matrix(std::mt19937& gen, int n)
 
 // Random dense systems of order 50, several right-hand sides, both storage
 // orientations: small relative residual, and both orientations agree.
-TEST(solv_lu, RandomDenseSystemsBothOrientations)
+TEST(SolvLu, RandomDenseSystemsBothOrientations)
 {
     constexpr int n = 50;
     constexpr int nrhs = 3;
@@ -85,7 +85,7 @@ TEST(solv_lu, RandomDenseSystemsBothOrientations)
 
 // A small non-symmetric system with a known solution, which tells the two
 // orientations apart (the transposed system has another solution).
-TEST(solv_lu, KnownSolutionNeedsInterchanges)
+TEST(SolvLu, KnownSolutionNeedsInterchanges)
 {
     const matrix m = {0, 2, 1,
                       1, 0, 3,
@@ -110,7 +110,7 @@ struct singular_case {
 
 // Each singular matrix: fact_lu reports the stated info, and solv_lu returns
 // 0 in either orientation with every right-hand side left as it was.
-TEST(solv_lu, SingularMatricesLeaveRightHandSidesAlone)
+TEST(SolvLu, SingularMatricesLeaveRightHandSidesAlone)
 {
     const std::vector<singular_case> cases = {
         {"first pivot column zero", 3, {0, 0, 0, 1, 3, 5, 2, 4, 7}, 1},
@@ -139,7 +139,7 @@ TEST(solv_lu, SingularMatricesLeaveRightHandSidesAlone)
 
 // Pivot choice: the largest magnitude from the diagonal down, the upper row
 // on ties, and a diagonal element among the largest is kept in place.
-TEST(fact_lu, PivotTieGoesToUpperRow)
+TEST(FactLu, PivotTieGoesToUpperRow)
 {
     struct pivot_case {
         matrix col0;  // first column; the rest of the matrix is the identity
@@ -161,7 +161,7 @@ TEST(fact_lu, PivotTieGoesToUpperRow)
     }
 }
 
-TEST(solv_lu, NoRightHandSideOnlyFactorises)
+TEST(SolvLu, NoRightHandSideOnlyFactorises)
 {
     matrix regular = {2, 1, 1, 3};
     matrix singular = {1, 2, 2, 4};
@@ -173,7 +173,7 @@ TEST(solv_lu, NoRightHandSideOnlyFactorises)
     EXPECT_EQ(regular[1], -0.5);
 }
 
-TEST(solv_lu, OrderOneDividesEveryRightHandSide)
+TEST(SolvLu, OrderOneDividesEveryRightHandSide)
 {
     for (int trans : {0, 1}) {
         double a = 4.0;
@@ -186,7 +186,7 @@ TEST(solv_lu, OrderOneDividesEveryRightHandSide)
 }
 
 // The only singularity test is exact zero: tiny pivots are used as they are.
-TEST(solv_lu, TinyPivotsAreAccepted)
+TEST(SolvLu, TinyPivotsAreAccepted)
 {
     for (double tiny : {1e-200, 1e-300}) {
         for (int trans : {0, 1}) {
@@ -200,7 +200,7 @@ TEST(solv_lu, TinyPivotsAreAccepted)
     }
 }
 
-TEST(vector_routines, EdgeCounts)
+TEST(VectorRoutines, EdgeCounts)
 {
     const double x[4] = {1, -4, 4, 2};
     EXPECT_EQ(imax_abs(x, 4), 1);

@@ -33,7 +33,7 @@ void expect_list(const trajlist* traj, const std::vector<double>& xs)
     EXPECT_EQ(seg, nullptr);
 }
 
-struct list_fixture : ::testing::Test {
+struct ListFixture : ::testing::Test {
     trajlist_ptr owner = make_trajlist(2);
     trajlist* traj = owner.get();
 
@@ -47,7 +47,7 @@ struct list_fixture : ::testing::Test {
     }
 };
 
-TEST_F(list_fixture, NewListIsEmptyAndClearingItDoesNothing)
+TEST_F(ListFixture, NewListIsEmptyAndClearingItDoesNothing)
 {
     EXPECT_EQ(traj->dim, 2);
     expect_list(traj, {});
@@ -56,7 +56,7 @@ TEST_F(list_fixture, NewListIsEmptyAndClearingItDoesNothing)
     clear_trajlist(nullptr);
 }
 
-TEST(segtraj_test, NewNodeCopiesThePointIntoRowEight)
+TEST(SegtrajTest, NewNodeCopiesThePointIntoRowEight)
 {
     const double p[3] = {1.5, -2.0, 7.25};
     segtraj* seg = new_segtraj(3, p);
@@ -78,7 +78,7 @@ TEST(segtraj_test, NewNodeCopiesThePointIntoRowEight)
     free_segtraj(seg);
 }
 
-TEST_F(list_fixture, AppendToEmptyMakesHeadAndTail)
+TEST_F(ListFixture, AppendToEmptyMakesHeadAndTail)
 {
     segtraj* a = add(1);
     EXPECT_EQ(traj->head, a);
@@ -90,7 +90,7 @@ TEST_F(list_fixture, AppendToEmptyMakesHeadAndTail)
     expect_list(traj, {1, 2, 3});
 }
 
-TEST_F(list_fixture, InsertBeforeHeadInsideAndNull)
+TEST_F(ListFixture, InsertBeforeHeadInsideAndNull)
 {
     segtraj* a = add(1);
     segtraj* c = add(3);
@@ -104,7 +104,7 @@ TEST_F(list_fixture, InsertBeforeHeadInsideAndNull)
     expect_list(traj, {0, 1, 2, 3, 4});
 }
 
-TEST(trajlist_insert, InsertNullIntoEmptyList)
+TEST(TrajlistInsert, InsertNullIntoEmptyList)
 {
     const trajlist_ptr traj = make_trajlist(2);
     const double p[2] = {5, 6};
@@ -114,7 +114,7 @@ TEST(trajlist_insert, InsertNullIntoEmptyList)
     EXPECT_EQ(traj->count, 1);
 }
 
-TEST_F(list_fixture, RemoveHeadTailMiddleAndOnlyNode)
+TEST_F(ListFixture, RemoveHeadTailMiddleAndOnlyNode)
 {
     segtraj* n1 = add(1);
     segtraj* n2 = add(2);
@@ -142,7 +142,7 @@ TEST_F(list_fixture, RemoveHeadTailMiddleAndOnlyNode)
     expect_list(traj, {9});
 }
 
-TEST_F(list_fixture, ClearReleasesEveryNodeAndListIsReusable)
+TEST_F(ListFixture, ClearReleasesEveryNodeAndListIsReusable)
 {
     for (int i = 0; i < 6; ++i)
         add(i);
@@ -153,7 +153,7 @@ TEST_F(list_fixture, ClearReleasesEveryNodeAndListIsReusable)
     expect_list(traj, {6, 7});
 }
 
-TEST_F(list_fixture, CircleRowFourHoldsRadiusAndAngle)
+TEST_F(ListFixture, CircleRowFourHoldsRadiusAndAngle)
 {
     segtraj* a = add(0);
     a->type = SEG_CIRCLE;

@@ -12,7 +12,7 @@
 
 #include "win32/emf_reader.h"
 
-using curvature_view = shell_fixture;
+using CurvatureView = shell_fixture;
 
 namespace {
 
@@ -56,7 +56,7 @@ std::u16string u16(const std::string& s)
 // Off at start-up, no analysis window: the copy holds only the line records
 // of the drawing, and switching the comb on and off again or opening and
 // closing the analysis window leaves it byte for byte the same.
-TEST_F(curvature_view, off_and_closed_draw_what_the_program_drew_before)
+TEST_F(CurvatureView, OffAndClosedDrawWhatTheProgramDrewBefore)
 {
     EXPECT_FALSE(shell().ed.comb);
     EXPECT_FALSE(menu_checked(CMD_COMB));
@@ -81,7 +81,7 @@ TEST_F(curvature_view, off_and_closed_draw_what_the_program_drew_before)
 // The menu item switches the comb and its check mark; the copy then holds
 // the grey pen, the comb's lines in it, the stock pen back for the scene and
 // the pen's deletion, the lines being the renderer's.
-TEST_F(curvature_view, comb_menu_check_mark_and_copy)
+TEST_F(CurvatureView, CombMenuCheckMarkAndCopy)
 {
     add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
     EXPECT_EQ(send_command(main, CMD_COMB), 0);
@@ -124,7 +124,7 @@ TEST_F(curvature_view, comb_menu_check_mark_and_copy)
 
 // The painted comb follows a drag step and stays under the curve: where the
 // curve passes, the pixel is black.
-TEST_F(curvature_view, painted_comb_follows_a_drag)
+TEST_F(CurvatureView, PaintedCombFollowsADrag)
 {
     add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
     QWidget* w = qt_widget(main);
@@ -160,7 +160,7 @@ TEST_F(curvature_view, painted_comb_follows_a_drag)
 // "Analyse de courbure" opens a resizable top-level window of about
 // 600 x 400, brings the same one forward the second time, and closing it
 // only hides it until it is asked for again.
-TEST_F(curvature_view, analysis_window_opens_hides_and_comes_back)
+TEST_F(CurvatureView, AnalysisWindowOpensHidesAndComesBack)
 {
     EXPECT_EQ(send_command(main, CMD_ANALYSIS), 0);
     const HWND a = shell().analysis;
@@ -189,7 +189,7 @@ TEST_F(curvature_view, analysis_window_opens_hides_and_comes_back)
 // The window is redrawn after every recomputation of the main window (a
 // press, a drag step, a continuity change) and when it is resized: what it
 // last drew is the curvature of the trajectory as it now stands.
-TEST_F(curvature_view, analysis_follows_recomputations_and_resizes)
+TEST_F(CurvatureView, AnalysisFollowsRecomputationsAndResizes)
 {
     add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
     send_command(main, CMD_ANALYSIS);
@@ -232,7 +232,7 @@ TEST_F(curvature_view, analysis_follows_recomputations_and_resizes)
 
 // The analysis window's "Copier" copies its drawing: the two plots with
 // their extremes and the line of jumps, as texts in the metafile.
-TEST_F(curvature_view, analysis_copy_has_the_plots_and_their_texts)
+TEST_F(CurvatureView, AnalysisCopyHasThePlotsAndTheirTexts)
 {
     add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}, {650, 260}});
     send_command(main, CMD_ANALYSIS);
@@ -264,7 +264,7 @@ TEST_F(curvature_view, analysis_copy_has_the_plots_and_their_texts)
 
 // Without a curve the window says so: no value in either plot, and the line
 // below asks for two points; a single point is no curve either.
-TEST_F(curvature_view, analysis_without_a_curve_says_so)
+TEST_F(CurvatureView, AnalysisWithoutACurveSaysSo)
 {
     send_command(main, CMD_ANALYSIS);
     const std::vector<std::u16string> want = {u"κ : aucune valeur", u"dκ/ds : aucune valeur",
@@ -283,7 +283,7 @@ TEST_F(curvature_view, analysis_without_a_curve_says_so)
 
 // Plot coordinates grow with s and fall as the value grows, stay inside the
 // box, and the value range holds zero and every plotted value.
-TEST_F(curvature_view, plot_coordinates_are_monotone_in_the_plotted_value)
+TEST_F(CurvatureView, PlotCoordinatesAreMonotoneInThePlottedValue)
 {
     curv_view v;
     v.slen = 500.0;
@@ -330,7 +330,7 @@ TEST_F(curvature_view, plot_coordinates_are_monotone_in_the_plotted_value)
 // Both sides of every joint go into the plotted sequence at the joint's arc
 // length, after the samples up to it (a sample at the joint belongs to the
 // earlier segment), so that a jump is a vertical step.
-TEST_F(curvature_view, joints_put_both_sides_in_the_plot)
+TEST_F(CurvatureView, JointsPutBothSidesInThePlot)
 {
     const std::vector<curv_sample> samples = {
         {0.0, {true, 1, 0}}, {5.0, {true, 2, 0}}, {10.0, {true, 3, 0}}, {15.0, {true, 4, 0}}};
@@ -348,7 +348,7 @@ TEST_F(curvature_view, joints_put_both_sides_in_the_plot)
     EXPECT_FALSE(out[5].c.defined);
 }
 
-TEST_F(curvature_view, numbers_are_written_with_a_decimal_point)
+TEST_F(CurvatureView, NumbersAreWrittenWithADecimalPoint)
 {
     struct number_case {
         double v;

@@ -33,9 +33,9 @@ void expect_whole(HWND h, const std::string& what)
 
 }  // namespace
 
-using dialog_layout = shell_fixture;
+using DialogLayout = shell_fixture;
 
-TEST_F(dialog_layout, every_label_of_the_scheme_dialog_is_whole)
+TEST_F(DialogLayout, EveryLabelOfTheSchemeDialogIsWhole)
 {
     HWND d = dialog;
     // the texts the dialog gets while it runs, the widest of each static
@@ -80,7 +80,7 @@ TEST_F(dialog_layout, every_label_of_the_scheme_dialog_is_whole)
 
 // A radio label, with the focus rectangle drawn a pixel around it, stays
 // inside its control and clear of the frame of the group box around it.
-TEST_F(dialog_layout, radio_labels_keep_clear_of_their_group_frames)
+TEST_F(DialogLayout, RadioLabelsKeepClearOfTheirGroupFrames)
 {
     HWND d = dialog;
     std::vector<QRect> frames;

@@ -20,7 +20,7 @@ void reopen(const editor_state& ed, editor_state& back)
     load_document(back, read_document(write_document(document_of(ed))));
 }
 
-TEST(document, random_work_saved_and_reopened_is_the_same_bit_for_bit)
+TEST(Document, RandomWorkSavedAndReopenedIsTheSameBitForBit)
 {
     editor_state ed;
     open_editor(ed);
@@ -79,7 +79,7 @@ std::string calc_difference(const editor_state& ed, const nlohmann::json& out)
     return {};
 }
 
-TEST(document, saved_work_computed_by_orvanel_calc_is_the_trajectory_on_the_screen)
+TEST(Document, SavedWorkComputedByOrvanelCalcIsTheTrajectoryOnTheScreen)
 {
     editor_state ed;
     open_editor(ed);

@@ -12,7 +12,7 @@
 
 #include "win32/emf_reader.h"
 
-using drawing = shell_fixture;
+using Drawing = shell_fixture;
 
 namespace {
 
@@ -31,7 +31,7 @@ bool dark(QRgb c)
 
 }  // namespace
 
-TEST_F(drawing, copy_puts_the_drawn_lines_on_the_clipboard)
+TEST_F(Drawing, CopyPutsTheDrawnLinesOnTheClipboard)
 {
     add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
     send_command(main, CMD_C2_SMOOTH);  // adds the precision markers to the drawing
@@ -81,7 +81,7 @@ TEST_F(drawing, copy_puts_the_drawn_lines_on_the_clipboard)
 // each dark pixel of the window is a dark pixel of the clipboard picture
 // (which is drawn from the metafile, shifted by its bounds within a white
 // margin), and back.
-TEST_F(drawing, window_and_metafile_show_the_same_picture)
+TEST_F(Drawing, WindowAndMetafileShowTheSamePicture)
 {
     add_points({{60, 80}, {220, 40}, {330, 210}, {120, 160}});
     send_command(main, CMD_COPY);
@@ -113,7 +113,7 @@ TEST_F(drawing, window_and_metafile_show_the_same_picture)
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST_F(drawing, empty_trajectory_copies_an_empty_metafile)
+TEST_F(Drawing, EmptyTrajectoryCopiesAnEmptyMetafile)
 {
     send_command(main, CMD_COPY);
     const emf::file f = emf::read(clipboard_emf());
@@ -124,7 +124,7 @@ TEST_F(drawing, empty_trajectory_copies_an_empty_metafile)
     EXPECT_EQ(f.record_count, 2u);
 }
 
-TEST_F(drawing, a_single_point_draws_its_cross_only)
+TEST_F(Drawing, ASinglePointDrawsItsCrossOnly)
 {
     add_points({{200, 150}});
     send_command(main, CMD_COPY);

@@ -61,7 +61,7 @@ std::vector<std::string> boxes_during(const std::function<void()>& act, const ch
     return texts;
 }
 
-class files : public shell_fixture {
+class Files : public shell_fixture {
 protected:
     void SetUp() override
     {
@@ -97,7 +97,7 @@ protected:
     std::string state_before;
 };
 
-TEST_F(files, save_and_open_give_back_the_work_the_menu_and_the_dialog)
+TEST_F(Files, SaveAndOpenGiveBackTheWorkTheMenuAndTheDialog)
 {
     make_work();
     const std::string file = path("courbe.json");
@@ -135,7 +135,7 @@ TEST_F(files, save_and_open_give_back_the_work_the_menu_and_the_dialog)
         << "an opened document starts a new history";
 }
 
-TEST_F(files, a_file_that_is_no_valid_document_leaves_the_work_untouched)
+TEST_F(Files, AFileThatIsNoValidDocumentLeavesTheWorkUntouched)
 {
     make_work();
     const std::string own = path("a.json");
@@ -205,7 +205,7 @@ void replace_temp(const std::string& temp)
     spit(temp, "{\"points\": [[0, 0]]}");
 }
 
-TEST_F(files, a_failed_save_shows_why_and_keeps_the_previous_file_and_the_work_unsaved)
+TEST_F(Files, AFailedSaveShowsWhyAndKeepsThePreviousFileAndTheWorkUnsaved)
 {
     make_work();
     const std::string file = path("garde.json");
@@ -251,7 +251,7 @@ TEST_F(files, a_failed_save_shows_why_and_keeps_the_previous_file_and_the_work_u
     EXPECT_EQ(names, (std::vector<std::string>{"dossier.json", "fichier", "garde.json"}));
 }
 
-TEST_F(files, the_last_session_follows_every_step_and_comes_back)
+TEST_F(Files, TheLastSessionFollowsEveryStepAndComesBack)
 {
     EXPECT_FALSE(fs::exists(session())) << "nothing written before a change";
     make_work();
@@ -292,7 +292,7 @@ TEST_F(files, the_last_session_follows_every_step_and_comes_back)
     EXPECT_EQ(none, std::vector<std::string>{"Aucune session précédente à reprendre."});
 }
 
-TEST_F(files, an_unwritable_state_folder_is_said_once_and_the_work_goes_on)
+TEST_F(Files, AnUnwritableStateFolderIsSaidOnceAndTheWorkGoesOn)
 {
     spit(path("etat"), "x");
     setenv("XDG_STATE_HOME", path("etat").c_str(), 1);
@@ -316,7 +316,7 @@ nlohmann::json calc(const std::string& file)
     return nlohmann::json::parse(out);
 }
 
-TEST_F(files, export_writes_the_drawing_as_svg_and_arc_length_samples_as_csv)
+TEST_F(Files, ExportWritesTheDrawingAsSvgAndArcLengthSamplesAsCsv)
 {
     make_work();
     send_command(main, CMD_COMB);
@@ -401,7 +401,7 @@ TEST_F(files, export_writes_the_drawing_as_svg_and_arc_length_samples_as_csv)
     EXPECT_EQ(line.find(','), std::string::npos) << "no decimal comma";
 }
 
-TEST_F(files, the_menu_commands_go_through_the_dialogs)
+TEST_F(Files, TheMenuCommandsGoThroughTheDialogs)
 {
     make_work();
     // "Enregistrer" without a document asks for a name
@@ -439,7 +439,7 @@ TEST_F(files, the_menu_commands_go_through_the_dialogs)
     EXPECT_EQ(window_text(main), "Orvanel - menu.json");
 }
 
-TEST_F(files, a_file_named_at_start_is_opened)
+TEST_F(Files, AFileNamedAtStartIsOpened)
 {
     make_work();
     const std::string file = path("depart avec espace.json");
@@ -449,15 +449,7 @@ TEST_F(files, a_file_named_at_start_is_opened)
     EXPECT_EQ(file_argument(file.c_str()), file);
     EXPECT_EQ(file_argument(""), "");
     stop();
-    struct quitter : QObject {
-        bool event(QEvent*) override
-        {
-            PostQuitMessage(0);
-            return true;
-        }
-    };
-    quitter q;
-    QCoreApplication::postEvent(&q, new QEvent(QEvent::User));
+    quit_after_queue q;
     std::string line = file;
     EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOW), 0);
     EXPECT_EQ(work_text(shell().ed), saved);
@@ -492,7 +484,7 @@ void wheel_at(HWND hwnd, int x, int y, int notches)
 // fits is shown 1:1. The view is no part of the work: it does not mark the
 // document, a save at another view writes the same file, and undo passes
 // over view changes.
-TEST_F(files, opening_fits_the_view_which_is_no_part_of_the_work)
+TEST_F(Files, OpeningFitsTheViewWhichIsNoPartOfTheWork)
 {
     const std::string big = path("mille.json");
     spit(big, wandering_document(1000));

@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-using real_input = shell_fixture;
+using RealInput = shell_fixture;
 
 namespace {
 
@@ -45,7 +45,7 @@ QAction* menu_action(const QString& text)
 
 }  // namespace
 
-TEST_F(real_input, mouse_buttons_with_modifiers_edit_the_trajectory)
+TEST_F(RealInput, MouseButtonsWithModifiersEditTheTrajectory)
 {
     click(Qt::RightButton, Qt::ControlModifier, QPoint(100, 200));
     click(Qt::RightButton, Qt::ControlModifier, QPoint(300, 120));
@@ -75,7 +75,7 @@ TEST_F(real_input, mouse_buttons_with_modifiers_edit_the_trajectory)
     EXPECT_EQ(points(), (std::vector<point>{{150, 230}, {300, 120}}));
 }
 
-TEST_F(real_input, radio_click_chooses_the_scheme)
+TEST_F(RealInput, RadioClickChoosesTheScheme)
 {
     QWidget* radio = qt_widget(GetDlgItem(dialog, IDC_N_6MINC));
     ASSERT_NE(radio, nullptr);
@@ -94,7 +94,7 @@ TEST_F(real_input, radio_click_chooses_the_scheme)
     EXPECT_EQ(calcs(), 2);
 }
 
-TEST_F(real_input, scroll_bar_actions_become_scroll_requests)
+TEST_F(RealInput, ScrollBarActionsBecomeScrollRequests)
 {
     auto* bar = qobject_cast<QScrollBar*>(qt_widget(GetDlgItem(dialog, IDC_WEIGHT_BAR)));
     ASSERT_NE(bar, nullptr);
@@ -114,7 +114,7 @@ TEST_F(real_input, scroll_bar_actions_become_scroll_requests)
     EXPECT_EQ(calcs(), 3);
 }
 
-TEST_F(real_input, menu_actions_send_their_commands)
+TEST_F(RealInput, MenuActionsSendTheirCommands)
 {
     QAction* smooth = menu_action(QStringLiteral("C2 lissante"));
     ASSERT_NE(smooth, nullptr);
@@ -136,7 +136,7 @@ TEST_F(real_input, menu_actions_send_their_commands)
 }
 
 // Every menu item sends its command: the editor stores each id it is given.
-TEST_F(real_input, menu_items_carry_their_commands)
+TEST_F(RealInput, MenuItemsCarryTheirCommands)
 {
     struct row {
         const char* popup;  // nullptr: a top-level item
@@ -197,15 +197,7 @@ void run_loop_with_keys(QWidget* target, const std::vector<std::pair<int, Qt::Ke
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, mods));
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, mods));
     }
-    struct quitter : QObject {
-        bool event(QEvent*) override
-        {
-            PostQuitMessage(0);
-            return true;
-        }
-    };
-    quitter q;
-    QCoreApplication::postEvent(&q, new QEvent(QEvent::User));
+    quit_after_queue q;
     EXPECT_EQ(run_message_loop(), 0);
 }
 
@@ -213,7 +205,7 @@ void run_loop_with_keys(QWidget* target, const std::vector<std::pair<int, Qt::Ke
 
 // Shortcut keys in the main window or the dialog run the menu commands;
 // in the help window they are the help window's own.
-TEST_F(real_input, shortcut_keys_run_their_menu_commands)
+TEST_F(RealInput, ShortcutKeysRunTheirMenuCommands)
 {
     add_points({{50, 50}, {150, 80}});
     QGuiApplication::clipboard()->clear();
@@ -253,7 +245,7 @@ TEST_F(real_input, shortcut_keys_run_their_menu_commands)
 }
 
 // Ctrl+Z takes back, Ctrl+Y and Ctrl+Shift+Z redo, one step per key.
-TEST_F(real_input, undo_and_redo_keys)
+TEST_F(RealInput, UndoAndRedoKeys)
 {
     add_points({{50, 50}, {150, 80}, {250, 60}});
     const std::vector<point> three = points();
@@ -269,7 +261,7 @@ TEST_F(real_input, undo_and_redo_keys)
 
 // The view's shortcuts, from the digit row, the "+" and "-" keys with or
 // without Shift, and the keypad; an armed toggle stays armed.
-TEST_F(real_input, view_shortcuts_zoom_fit_and_reset)
+TEST_F(RealInput, ViewShortcutsZoomFitAndReset)
 {
     add_points({{50, 50}, {150, 80}, {3000, 2000}});
     send_command(main, CMD_CIRCLE);

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-using main_window = shell_fixture;
+using MainWindow = shell_fixture;
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr WPARAM SHIFT = MK_SHIFT;
 
 }  // namespace
 
-TEST_F(main_window, start_up_state)
+TEST_F(MainWindow, StartUpState)
 {
     const editor_state& ed = shell().ed;
     EXPECT_EQ(window_text(main), "Orvanel");
@@ -63,7 +63,7 @@ TEST_F(main_window, start_up_state)
 
 // Presses on a trajectory of three points (100,200) (300,120) (500,260):
 // the edit, where the pointer goes, the error sound and the computations.
-TEST_F(main_window, presses_edit_warp_or_sound)
+TEST_F(MainWindow, PressesEditWarpOrSound)
 {
     struct row {
         const char* what;
@@ -118,7 +118,7 @@ TEST_F(main_window, presses_edit_warp_or_sound)
     }
 }
 
-TEST_F(main_window, shift_right_inserts_on_the_curve_and_warps_onto_the_sample)
+TEST_F(MainWindow, ShiftRightInsertsOnTheCurveAndWarpsOntoTheSample)
 {
     add_points({{100, 200}, {300, 120}, {500, 260}});
     press(WM_RBUTTONDOWN, 200, 150, MK_SHIFT);
@@ -132,7 +132,7 @@ TEST_F(main_window, shift_right_inserts_on_the_curve_and_warps_onto_the_sample)
     EXPECT_EQ(calcs(), 1);
 }
 
-TEST_F(main_window, press_on_empty_trajectory_sounds)
+TEST_F(MainWindow, PressOnEmptyTrajectorySounds)
 {
     for (UINT msg : {WM_LBUTTONDOWN, WM_RBUTTONDOWN}) {
         const std::size_t before = sounds();
@@ -142,7 +142,7 @@ TEST_F(main_window, press_on_empty_trajectory_sounds)
     }
 }
 
-TEST_F(main_window, drag_follows_the_pointer_until_release)
+TEST_F(MainWindow, DragFollowsThePointerUntilRelease)
 {
     add_points({{100, 200}, {300, 120}, {500, 260}});
     press(WM_LBUTTONDOWN, 302, 118);
@@ -157,7 +157,7 @@ TEST_F(main_window, drag_follows_the_pointer_until_release)
     EXPECT_EQ(calcs(), 1);
 }
 
-TEST_F(main_window, start_handle_pick_sets_tangent_constraint_and_warps_onto_it)
+TEST_F(MainWindow, StartHandlePickSetsTangentConstraintAndWarpsOntoIt)
 {
     add_points({{100, 200}, {300, 120}, {500, 260}});
     int hx = 0;
@@ -173,7 +173,7 @@ TEST_F(main_window, start_handle_pick_sets_tangent_constraint_and_warps_onto_it)
 
 // Arming the precision drag is handed on to default processing: no warp,
 // no sound, no computation; the drag then sets the radius.
-TEST_F(main_window, precision_drag_in_smoothing)
+TEST_F(MainWindow, PrecisionDragInSmoothing)
 {
     send_command(main, CMD_C2_SMOOTH);
     add_points({{100, 200}, {300, 120}, {500, 260}});
@@ -189,7 +189,7 @@ TEST_F(main_window, precision_drag_in_smoothing)
     EXPECT_EQ(calcs(), 1);
 }
 
-TEST_F(main_window, line_toggle_is_armed_until_release_and_cancelled_by_orthodromie)
+TEST_F(MainWindow, LineToggleIsArmedUntilReleaseAndCancelledByOrthodromie)
 {
     add_points({{100, 200}, {300, 120}, {500, 260}});
     const segtraj* first = shell().ed.traj->head;
@@ -216,7 +216,7 @@ TEST_F(main_window, line_toggle_is_armed_until_release_and_cancelled_by_orthodro
     EXPECT_EQ(shell().ed.pending, PEND_POINT);
 }
 
-TEST_F(main_window, constraint_commands_store_code_and_recompute_once)
+TEST_F(MainWindow, ConstraintCommandsStoreCodeAndRecomputeOnce)
 {
     add_points({{100, 200}, {300, 120}, {500, 260}});
     struct row {
@@ -238,7 +238,7 @@ TEST_F(main_window, constraint_commands_store_code_and_recompute_once)
 // "Contraintes début" and "Contraintes fin" each check the constraint in
 // force, whichever way it changed: a command, a handle pick (start or end
 // "Tangente"), a point added at that end ("Neant").
-TEST_F(main_window, constraint_menus_check_the_constraint_in_force)
+TEST_F(MainWindow, ConstraintMenusCheckTheConstraintInForce)
 {
     const auto checked = [](std::initializer_list<int> ids) {
         std::vector<int> out;
@@ -279,7 +279,7 @@ TEST_F(main_window, constraint_menus_check_the_constraint_in_force)
 
 // Each continuity command from the start-up state: caption, check marks,
 // settings, scroll bars, and exactly one computation.
-TEST_F(main_window, continuity_commands)
+TEST_F(MainWindow, ContinuityCommands)
 {
     struct row {
         int id;
@@ -320,7 +320,7 @@ TEST_F(main_window, continuity_commands)
     }
 }
 
-TEST_F(main_window, c2_after_c2_smoothing_leaves_the_bars_as_they_were)
+TEST_F(MainWindow, C2AfterC2SmoothingLeavesTheBarsAsTheyWere)
 {
     send_command(main, CMD_C2_SMOOTH);
     ASSERT_TRUE(visible(IDC_CLISS_BAR));
@@ -334,7 +334,7 @@ TEST_F(main_window, c2_after_c2_smoothing_leaves_the_bars_as_they_were)
 
 // C3 smoothing works only with the three mixed schemes: another choice is
 // replaced by "degré 6 minL-C", a mixed one is kept.
-TEST_F(main_window, c3_smoothing_keeps_only_mixed_schemes)
+TEST_F(MainWindow, C3SmoothingKeepsOnlyMixedSchemes)
 {
     struct row {
         int chosen;
@@ -357,7 +357,7 @@ TEST_F(main_window, c3_smoothing_keeps_only_mixed_schemes)
     }
 }
 
-TEST_F(main_window, c2_commands_leave_the_n_option)
+TEST_F(MainWindow, C2CommandsLeaveTheNOption)
 {
     send_command(main, CMD_C3);
     send_command(dialog, IDC_N_6MINC);
@@ -369,7 +369,7 @@ TEST_F(main_window, c2_commands_leave_the_n_option)
     }
 }
 
-TEST_F(main_window, help_window_is_created_restored_and_recreated_after_close)
+TEST_F(MainWindow, HelpWindowIsCreatedRestoredAndRecreatedAfterClose)
 {
     EXPECT_EQ(send_command(main, CMD_HELP), 0);
     pump();
@@ -405,7 +405,7 @@ TEST_F(main_window, help_window_is_created_restored_and_recreated_after_close)
     EXPECT_EQ(window_text(shell().help), std::string(help_text));
 }
 
-TEST(help_text, has_43_lines_each_ended_by_cr_lf)
+TEST(HelpText, Has43LinesEachEndedByCrLf)
 {
     const std::string t = help_text;
     std::vector<std::string> lines;
@@ -438,7 +438,7 @@ TEST(help_text, has_43_lines_each_ended_by_cr_lf)
     EXPECT_EQ(lines[42], "permet de faire varier la pondération du lissage.");
 }
 
-TEST_F(main_window, fin_closes_the_window_and_ends_the_loop_with_code_0)
+TEST_F(MainWindow, FinClosesTheWindowAndEndsTheLoopWithCode0)
 {
     add_points({{100, 200}, {300, 120}});
     EXPECT_EQ(send_command(main, CMD_QUIT), 0);
@@ -451,7 +451,7 @@ TEST_F(main_window, fin_closes_the_window_and_ends_the_loop_with_code_0)
     EXPECT_EQ(calcs(), 0);
 }
 
-TEST_F(main_window, close_box_ends_the_loop_too)
+TEST_F(MainWindow, CloseBoxEndsTheLoopToo)
 {
     SendMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(main));

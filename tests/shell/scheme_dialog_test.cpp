@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-using scheme_dialog = shell_fixture;
+using SchemeDialog = shell_fixture;
 
 // A choice in the dialog from a given continuity: where it ends, and that
 // the whole exchange computes once.
-TEST_F(scheme_dialog, scheme_choices_switch_modes_and_compute_once)
+TEST_F(SchemeDialog, SchemeChoicesSwitchModesAndComputeOnce)
 {
     struct row {
         const char* what;
@@ -77,7 +77,7 @@ TEST_F(scheme_dialog, scheme_choices_switch_modes_and_compute_once)
     }
 }
 
-TEST_F(scheme_dialog, unknown_commands_and_the_close_box_do_nothing)
+TEST_F(SchemeDialog, UnknownCommandsAndTheCloseBoxDoNothing)
 {
     for (int id : {IDCANCEL, IDOK, 999, 1018, 1024}) {
         EXPECT_EQ(send_command(dialog, id), 0) << id;
@@ -91,7 +91,7 @@ TEST_F(scheme_dialog, unknown_commands_and_the_close_box_do_nothing)
 
 // Scroll requests on the weight bars: position, stored weight, its setting,
 // the value text and one computation; or nothing at all.
-TEST_F(scheme_dialog, weight_bar_requests)
+TEST_F(SchemeDialog, WeightBarRequests)
 {
     struct row {
         const char* what;
@@ -176,7 +176,7 @@ TEST_F(scheme_dialog, weight_bar_requests)
     }
 }
 
-TEST_F(scheme_dialog, weight_bar_is_ignored_while_the_scheme_uses_no_weight)
+TEST_F(SchemeDialog, WeightBarIsIgnoredWhileTheSchemeUsesNoWeight)
 {
     send_command(main, CMD_C3);
     CheckRadioButton(dialog, IDC_N_FIRST, IDC_N_LAST, IDC_N_FIRST);
@@ -199,7 +199,7 @@ TEST_F(scheme_dialog, weight_bar_is_ignored_while_the_scheme_uses_no_weight)
 }
 
 // Each family keeps its own Cliss: the bar and its text follow the family.
-TEST_F(scheme_dialog, cliss_belongs_to_the_family)
+TEST_F(SchemeDialog, ClissBelongsToTheFamily)
 {
     send_command(main, CMD_C2_SMOOTH);
     vscroll(IDC_CLISS_BAR, SB_THUMBPOSITION, 4000);
@@ -218,7 +218,7 @@ TEST_F(scheme_dialog, cliss_belongs_to_the_family)
 }
 
 // The weight mappings at their ends and at the start-up values.
-TEST(weight_mappings, positions_and_values)
+TEST(WeightMappings, PositionsAndValues)
 {
     EXPECT_EQ(pos_from_c1n1(1.0), 16000);
     EXPECT_EQ(pos_from_c1n1(0.0001), 0);
@@ -239,7 +239,7 @@ TEST(weight_mappings, positions_and_values)
 
 // The labels of the scheme radio buttons, by control id: the id gives the
 // option, so a label on the wrong id chooses another scheme.
-TEST_F(scheme_dialog, radio_labels_by_id)
+TEST_F(SchemeDialog, RadioLabelsById)
 {
     const std::pair<int, const char*> labels[] = {
         {1000, "Cf. N-segm."},        {1001, "degré 5-6"},       {1002, "degré 6-5"},
@@ -258,7 +258,7 @@ TEST_F(scheme_dialog, radio_labels_by_id)
 // state, the bar, its value text, the check marks and the caption as before.
 // Four points some 1e-5 apart, one radius about half a pixel: under
 // "C2 lissante" a smoothing weight of 1 gives a singular band.
-TEST_F(scheme_dialog, refused_changes_put_the_controls_back)
+TEST_F(SchemeDialog, RefusedChangesPutTheControlsBack)
 {
     int refused = 0;
     for (const double r : {0.42, 0.45, 0.49}) {

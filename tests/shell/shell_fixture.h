@@ -35,6 +35,17 @@ inline int calcs()
     return static_cast<int>(calc_trajlist_calls() - g_calcs_before);
 }
 
+// Posts a quit request behind the events already posted: the message loop
+// ends once it has handled them.
+struct quit_after_queue : QObject {
+    quit_after_queue() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    bool event(QEvent*) override
+    {
+        PostQuitMessage(0);
+        return true;
+    }
+};
+
 inline void pump()
 {
     for (int i = 0; i < 5; ++i)

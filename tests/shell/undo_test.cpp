@@ -9,7 +9,7 @@
 #include "editor_compare.h"
 #include "random_edits.h"
 
-using undo = shell_fixture;
+using Undo = shell_fixture;
 
 namespace {
 
@@ -67,7 +67,7 @@ void expect_controls_follow(const std::string& where)
 
 }  // namespace
 
-TEST_F(undo, every_kind_of_change_is_one_step_undone_and_redone_exactly)
+TEST_F(Undo, EveryKindOfChangeIsOneStepUndoneAndRedoneExactly)
 {
     const std::vector<std::pair<int, int>> pts = {{100, 300}, {250, 120}, {400, 320}, {560, 150}, {650, 300}};
     struct kind {
@@ -151,7 +151,7 @@ TEST_F(undo, every_kind_of_change_is_one_step_undone_and_redone_exactly)
     }
 }
 
-TEST_F(undo, refused_edits_and_selections_add_no_step)
+TEST_F(Undo, RefusedEditsAndSelectionsAddNoStep)
 {
     EXPECT_TRUE(greyed(CMD_UNDO));
     EXPECT_TRUE(greyed(CMD_REDO));
@@ -180,7 +180,7 @@ TEST_F(undo, refused_edits_and_selections_add_no_step)
     EXPECT_EQ(points(), (std::vector<point>{{100, 300}, {500, 200}}));
 }
 
-TEST_F(undo, a_random_session_is_undone_and_redone_step_by_step)
+TEST_F(Undo, ARandomSessionIsUndoneAndRedoneStepByStep)
 {
     edit_rng rng{42};
     auto pos = [&](int& x, int& y) {

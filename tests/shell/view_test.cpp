@@ -17,7 +17,7 @@
 
 #include "win32/emf_reader.h"
 
-using view_in_window = shell_fixture;
+using ViewInWindow = shell_fixture;
 
 namespace {
 
@@ -72,7 +72,7 @@ QAction* view_action(const QString& text)
 // A wheel notch away from the user zooms in by 1.25 around the pointer, one
 // towards zooms out; the message carries the rotation and screen coordinates
 // as the platform does, from a real wheel event or sent by hand.
-TEST_F(view_in_window, wheel_zooms_around_the_pointer)
+TEST_F(ViewInWindow, WheelZoomsAroundThePointer)
 {
     add_points({{100, 200}, {250, 120}, {400, 260}});
     const point under = traj_at(240, 130);
@@ -97,7 +97,7 @@ TEST_F(view_in_window, wheel_zooms_around_the_pointer)
 
 // Middle-button drag and Space + left drag move the view by the pointer's
 // steps; the next edit lands under the pointer of the moved view.
-TEST_F(view_in_window, middle_and_space_left_drags_pan)
+TEST_F(ViewInWindow, MiddleAndSpaceLeftDragsPan)
 {
     add_points({{100, 200}, {250, 120}});
     QTest::mousePress(client(), Qt::MiddleButton, Qt::NoModifier, QPoint(100, 100));
@@ -133,7 +133,7 @@ TEST_F(view_in_window, middle_and_space_left_drags_pan)
 
 // The "Affichage" menu between "Contraintes fin" and "Aide": fit, zoom in and
 // out around the client centre, back to 1:1; an armed toggle stays armed.
-TEST_F(view_in_window, view_menu_fits_zooms_and_resets)
+TEST_F(ViewInWindow, ViewMenuFitsZoomsAndResets)
 {
     auto* frame = qobject_cast<QMainWindow*>(qt_window(main));
     ASSERT_NE(frame, nullptr);
@@ -189,7 +189,7 @@ TEST_F(view_in_window, view_menu_fits_zooms_and_resets)
 }
 
 // "Copier" puts on the clipboard the lines the window shows at its view.
-TEST_F(view_in_window, copy_holds_the_lines_of_the_view)
+TEST_F(ViewInWindow, CopyHoldsTheLinesOfTheView)
 {
     add_points({{100, 200}, {250, 120}, {400, 260}});
     surface one_to_one;

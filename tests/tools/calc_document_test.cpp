@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(calc_document, written_documents_read_back_to_the_same_values)
+TEST(CalcDocument, WrittenDocumentsReadBackToTheSameValues)
 {
     calc_document d;
     calc_request& r = d.request;
@@ -86,7 +86,7 @@ TEST(calc_document, written_documents_read_back_to_the_same_values)
 }
 
 // One case per refusal: the tool's reason and the program's French words.
-TEST(calc_document, every_refusal_has_a_french_reason)
+TEST(CalcDocument, EveryRefusalHasAFrenchReason)
 {
     const std::string two = R"("points": [[0, 0], [10, 0]])";
     struct refusal {

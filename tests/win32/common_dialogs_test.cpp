@@ -14,7 +14,7 @@
 
 namespace {
 
-using common_dialogs = win32_fixture;
+using CommonDialogs = win32_fixture;
 
 QAbstractButton* button(QMessageBox* box, const char* text) {
   for (QAbstractButton* b : box->buttons())
@@ -22,7 +22,7 @@ QAbstractButton* button(QMessageBox* box, const char* text) {
   return nullptr;
 }
 
-TEST_F(common_dialogs, message_box_shows_french_buttons_and_returns_the_choice) {
+TEST_F(CommonDialogs, MessageBoxShowsFrenchButtonsAndReturnsTheChoice) {
   HWND h = make_window();
   ShowWindow(h, SW_SHOW);
   struct row {
@@ -119,7 +119,7 @@ struct file_request {
   }
 };
 
-TEST_F(common_dialogs, open_dialog_returns_the_chosen_file_and_its_parts) {
+TEST_F(CommonDialogs, OpenDialogReturnsTheChosenFileAndItsParts) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const std::string folder = dir.path().toStdString();
@@ -154,7 +154,7 @@ TEST_F(common_dialogs, open_dialog_returns_the_chosen_file_and_its_parts) {
   EXPECT_EQ(CommDlgExtendedError(), 0u);
 }
 
-TEST_F(common_dialogs, save_dialog_adds_the_extension_of_the_chosen_type_and_asks_before_replacing) {
+TEST_F(CommonDialogs, SaveDialogAddsTheExtensionOfTheChosenTypeAndAsksBeforeReplacing) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const std::string folder = dir.path().toStdString();
@@ -208,7 +208,7 @@ TEST_F(common_dialogs, save_dialog_adds_the_extension_of_the_chosen_type_and_ask
   EXPECT_STREQ(r.title, "existe.json");
 }
 
-TEST_F(common_dialogs, file_dialog_errors_are_reported) {
+TEST_F(CommonDialogs, FileDialogErrorsAreReported) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   HWND h = make_window();

@@ -61,7 +61,7 @@ DIALOG_RESOURCE make_template() {
   return t;
 }
 
-class dialog : public win32_fixture {
+class Dialog : public win32_fixture {
  protected:
   void SetUp() override {
     win32_fixture::SetUp();
@@ -92,7 +92,7 @@ class dialog : public win32_fixture {
   }
 };
 
-TEST_F(dialog, creation_sends_the_font_then_init_and_builds_the_controls) {
+TEST_F(Dialog, CreationSendsTheFontThenInitAndBuildsTheControls) {
   HWND d = make_dialog(1234);
   ASSERT_NE(d, nullptr);
   ASSERT_GE(d_log.size(), 2u);
@@ -127,7 +127,7 @@ TEST_F(dialog, creation_sends_the_font_then_init_and_builds_the_controls) {
 // The caption's buttons follow the template's styles: the close box with
 // the system menu, the minimise box with its style, and never a maximise
 // box, since a dialog keeps its size.
-TEST_F(dialog, caption_buttons_follow_the_template_styles) {
+TEST_F(Dialog, CaptionButtonsFollowTheTemplateStyles) {
   struct row {
     DWORD style;
     bool close, minimise;
@@ -154,7 +154,7 @@ TEST_F(dialog, caption_buttons_follow_the_template_styles) {
   }
 }
 
-TEST_F(dialog, controls_are_placed_in_dialog_units_of_the_dialog_font) {
+TEST_F(Dialog, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
   HWND d = make_dialog();
   ASSERT_NE(d, nullptr);
   QWidget* w = qt_widget(d);
@@ -178,7 +178,7 @@ TEST_F(dialog, controls_are_placed_in_dialog_units_of_the_dialog_font) {
   EXPECT_EQ(qt_widget(GetDlgItem(d, 1001))->font(), w->font()) << "controls use the dialog font";
 }
 
-TEST_F(dialog, a_click_checks_the_radio_clears_its_group_and_sends_its_id) {
+TEST_F(Dialog, AClickChecksTheRadioClearsItsGroupAndSendsItsId) {
   HWND d = make_dialog();
   ASSERT_NE(d, nullptr);
   ShowWindow(d, SW_SHOW);
@@ -214,7 +214,7 @@ TEST_F(dialog, a_click_checks_the_radio_clears_its_group_and_sends_its_id) {
   }
 }
 
-TEST_F(dialog, check_radio_button_checks_one_of_the_range_without_notifying) {
+TEST_F(Dialog, CheckRadioButtonChecksOneOfTheRangeWithoutNotifying) {
   HWND d = make_dialog();
   ASSERT_NE(d, nullptr);
   CheckRadioButton(d, 1003, 1005, 1004);
@@ -228,7 +228,7 @@ TEST_F(dialog, check_radio_button_checks_one_of_the_range_without_notifying) {
   EXPECT_TRUE(d_messages(WM_COMMAND).empty());
 }
 
-TEST_F(dialog, arrow_keys_move_within_a_radio_group_and_tab_visits_the_tab_stops) {
+TEST_F(Dialog, ArrowKeysMoveWithinARadioGroupAndTabVisitsTheTabStops) {
   HWND d = make_dialog();
   ASSERT_NE(d, nullptr);
   ShowWindow(d, SW_SHOW);
@@ -261,7 +261,7 @@ TEST_F(dialog, arrow_keys_move_within_a_radio_group_and_tab_visits_the_tab_stops
   EXPECT_EQ(GetFocus(), GetDlgItem(d, 1019));
 }
 
-TEST_F(dialog, scroll_bar_actions_become_requests_and_the_program_sets_the_position) {
+TEST_F(Dialog, ScrollBarActionsBecomeRequestsAndTheProgramSetsThePosition) {
   bool follow = false;
   d_hook = [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<INT_PTR> {
     if (m != WM_VSCROLL || !follow) return std::nullopt;
@@ -320,7 +320,7 @@ TEST_F(dialog, scroll_bar_actions_become_requests_and_the_program_sets_the_posit
   }
 }
 
-TEST_F(dialog, dragging_the_thumb_tracks_then_positions_then_ends) {
+TEST_F(Dialog, DraggingTheThumbTracksThenPositionsThenEnds) {
   int program_pos = 0;
   d_hook = [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<INT_PTR> {
     if (m == WM_VSCROLL && LOWORD(w) == SB_THUMBPOSITION) {
@@ -371,7 +371,7 @@ TEST_F(dialog, dragging_the_thumb_tracks_then_positions_then_ends) {
   EXPECT_EQ(q->value(), program_pos) << "after the drag the thumb shows the program's position";
 }
 
-TEST_F(dialog, keyboard_on_a_scroll_bar_requests_then_ends) {
+TEST_F(Dialog, KeyboardOnAScrollBarRequestsThenEnds) {
   HWND d = make_dialog();
   ASSERT_NE(d, nullptr);
   HWND sb = GetDlgItem(d, 1019);
@@ -394,7 +394,7 @@ TEST_F(dialog, keyboard_on_a_scroll_bar_requests_then_ends) {
   }
 }
 
-TEST_F(dialog, scroll_range_and_position_are_clamped_and_report_the_previous_position) {
+TEST_F(Dialog, ScrollRangeAndPositionAreClampedAndReportThePreviousPosition) {
   HWND d = make_dialog();
   ASSERT_NE(d, nullptr);
   HWND sb = GetDlgItem(d, 1019);
@@ -419,7 +419,7 @@ TEST_F(dialog, scroll_range_and_position_are_clamped_and_report_the_previous_pos
   EXPECT_EQ(SetScrollPos(GetDlgItem(d, 1018), SB_CTL, 5, TRUE), 0) << "not a scroll bar";
 }
 
-TEST_F(dialog, show_window_hides_and_shows_controls) {
+TEST_F(Dialog, ShowWindowHidesAndShowsControls) {
   HWND d = make_dialog();
   ASSERT_NE(d, nullptr);
   ShowWindow(d, SW_SHOW);
@@ -438,7 +438,7 @@ TEST_F(dialog, show_window_hides_and_shows_controls) {
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 1022)));
 }
 
-TEST_F(dialog, texts_of_controls_and_caption) {
+TEST_F(Dialog, TextsOfControlsAndCaption) {
   HWND d = make_dialog();
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(SetDlgItemTextA(d, 1018, "10000.0000"));
@@ -458,7 +458,7 @@ TEST_F(dialog, texts_of_controls_and_caption) {
   EXPECT_FALSE(SetDlgItemTextA(d, 4242, "x"));
 }
 
-TEST_F(dialog, close_box_sends_cancel_and_an_unhandled_cancel_keeps_the_dialog) {
+TEST_F(Dialog, CloseBoxSendsCancelAndAnUnhandledCancelKeepsTheDialog) {
   HWND d = make_dialog();
   ASSERT_NE(d, nullptr);
   ShowWindow(d, SW_SHOW);
@@ -472,7 +472,7 @@ TEST_F(dialog, close_box_sends_cancel_and_an_unhandled_cancel_keeps_the_dialog) 
   EXPECT_TRUE(qt_widget(d)->isVisible());
 }
 
-TEST_F(dialog, dialog_messages_are_recognised_by_the_dialog_only) {
+TEST_F(Dialog, DialogMessagesAreRecognisedByTheDialogOnly) {
   HWND main = make_window();
   HWND d = make_dialog();
   ASSERT_TRUE(main && d);
@@ -489,7 +489,7 @@ TEST_F(dialog, dialog_messages_are_recognised_by_the_dialog_only) {
   EXPECT_TRUE(g_log.empty()) << "not dispatched by the dialog";
 }
 
-TEST_F(dialog, commands_sent_between_windows_run_synchronously) {
+TEST_F(Dialog, CommandsSentBetweenWindowsRunSynchronously) {
   HWND main = nullptr;
   std::vector<std::string> order;
   d_hook = [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<INT_PTR> {
@@ -520,7 +520,7 @@ int letters_unit(const QFont& f) {
 
 int stretch_of(const QFont& f) { return f.stretch() > 0 ? f.stretch() : 100; }
 
-TEST_F(dialog, a_missing_dialog_font_is_replaced_at_the_classic_proportions) {
+TEST_F(Dialog, AMissingDialogFontIsReplacedAtTheClassicProportions) {
   const QString installed = QFontInfo(QApplication::font()).family();
   struct row {
     std::string face;
@@ -558,7 +558,7 @@ TEST_F(dialog, a_missing_dialog_font_is_replaced_at_the_classic_proportions) {
   }
 }
 
-TEST_F(dialog, a_text_too_wide_for_its_control_is_condensed_to_fit) {
+TEST_F(Dialog, ATextTooWideForItsControlIsCondensedToFit) {
   DIALOG_RESOURCE t = make_template();
   t.controls = {{"button", "degré 65..6 minL-C", 1017, 83, 138, 45, 10, RADIO | WS_GROUP},
                 {"static", "10000.0000", 1018, 155, 143, 22, 9, SS_CENTER}};
@@ -584,7 +584,7 @@ TEST_F(dialog, a_text_too_wide_for_its_control_is_condensed_to_fit) {
   EXPECT_EQ(stretch_of(win32_text_font(GetDlgItem(d, 1018))), stretch_of(dialog_font));
 }
 
-TEST_F(dialog, a_group_box_frame_runs_at_half_the_title_height_under_its_title) {
+TEST_F(Dialog, AGroupBoxFrameRunsAtHalfTheTitleHeightUnderItsTitle) {
   // two group boxes laid out as in the scheme dialog, each with its first radio
   DIALOG_RESOURCE t = make_template();
   t.controls = {

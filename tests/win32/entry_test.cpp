@@ -37,7 +37,7 @@ class env_guard {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-TEST(entry, xcb_is_chosen_under_wayland_only_when_no_platform_is_set_and_x_is_there) {
+TEST(Entry, XcbIsChosenUnderWaylandOnlyWhenNoPlatformIsSetAndXIsThere) {
   struct row {
     const char* platform;
     const char* wayland_display;
@@ -113,7 +113,7 @@ int test_winmain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show
   return int(msg.wParam);
 }
 
-TEST(entry, win32_main_runs_winmain_and_returns_the_quit_code) {
+TEST(Entry, Win32MainRunsWinmainAndReturnsTheQuitCode) {
   env_guard g;
   g.set("QT_QPA_PLATFORM", "offscreen");
   char prog[] = "orvanel";

@@ -91,9 +91,9 @@ void expect_lines(const QImage& img, int dx, int dy) {
   EXPECT_EQ(total, expected_black) << "one pixel per step: lines are one pixel wide";
 }
 
-using gdi = win32_fixture;
+using Gdi = win32_fixture;
 
-TEST_F(gdi, painting_draws_one_pixel_black_lines_without_end_pixel_on_white) {
+TEST_F(Gdi, PaintingDrawsOnePixelBlackLinesWithoutEndPixelOnWhite) {
   RECT paint_rect{};
   BOOL erase = FALSE;
   g_hook = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
@@ -124,7 +124,7 @@ TEST_F(gdi, painting_draws_one_pixel_black_lines_without_end_pixel_on_white) {
   EXPECT_TRUE(erase);
 }
 
-TEST_F(gdi, invalidate_schedules_a_repaint_and_a_redraw_class_repaints_all_on_resize) {
+TEST_F(Gdi, InvalidateSchedulesARepaintAndARedrawClassRepaintsAllOnResize) {
   std::vector<RECT> paints;
   g_hook = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (m != WM_PAINT) return std::nullopt;
@@ -169,7 +169,7 @@ std::vector<BYTE> bits(HENHMETAFILE m) {
   return b;
 }
 
-TEST_F(gdi, metafile_records_moves_and_lines_with_computed_bounds_and_frame) {
+TEST_F(Gdi, MetafileRecordsMovesAndLinesWithComputedBoundsAndFrame) {
   HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(dc, nullptr);
   draw_lines(dc);
@@ -230,7 +230,7 @@ TEST_F(gdi, metafile_records_moves_and_lines_with_computed_bounds_and_frame) {
   EXPECT_FALSE(DeleteEnhMetaFile(m));
 }
 
-TEST_F(gdi, empty_recording_is_a_valid_empty_metafile) {
+TEST_F(Gdi, EmptyRecordingIsAValidEmptyMetafile) {
   HENHMETAFILE m = CloseEnhMetaFile(CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr));
   ASSERT_NE(m, nullptr);
   const emf::file f = emf::read(bits(m));
@@ -243,7 +243,7 @@ TEST_F(gdi, empty_recording_is_a_valid_empty_metafile) {
   EXPECT_EQ(f.bytes, 108u + 20u);
 }
 
-TEST_F(gdi, metafile_with_given_frame_description_and_file) {
+TEST_F(Gdi, MetafileWithGivenFrameDescriptionAndFile) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const std::string path = (dir.path() + "/copie.emf").toStdString();
@@ -274,7 +274,7 @@ const QStringList clipboard_formats{"image/emf", "image/x-emf", "image/svg+xml",
 
 std::vector<BYTE> bytes_of(const QByteArray& a) { return std::vector<BYTE>(a.begin(), a.end()); }
 
-TEST_F(gdi, clipboard_gets_the_metafile_and_the_same_lines_as_svg_and_png) {
+TEST_F(Gdi, ClipboardGetsTheMetafileAndTheSameLinesAsSvgAndPng) {
   HWND h = make_window();
   HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
   draw_lines(dc);
@@ -335,7 +335,7 @@ TEST_F(gdi, clipboard_gets_the_metafile_and_the_same_lines_as_svg_and_png) {
   EXPECT_EQ(GetEnhMetaFileBits(m, 0, nullptr), 0u) << "the clipboard owns the metafile now";
 }
 
-TEST_F(gdi, empty_drawing_on_the_clipboard_is_an_empty_metafile_and_a_blank_picture) {
+TEST_F(Gdi, EmptyDrawingOnTheClipboardIsAnEmptyMetafileAndABlankPicture) {
   QGuiApplication::clipboard()->setText("before");
   HENHMETAFILE m = CloseEnhMetaFile(CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr));
   OpenClipboard(nullptr);
@@ -355,7 +355,7 @@ TEST_F(gdi, empty_drawing_on_the_clipboard_is_an_empty_metafile_and_a_blank_pict
   EXPECT_FALSE(md->data("image/svg+xml").contains("<path"));
 }
 
-TEST_F(gdi, clipboard_refuses_data_when_closed_or_of_other_formats) {
+TEST_F(Gdi, ClipboardRefusesDataWhenClosedOrOfOtherFormats) {
   HENHMETAFILE m = CloseEnhMetaFile(CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(SetClipboardData(CF_ENHMETAFILE, m), nullptr) << "clipboard not open";
   EXPECT_FALSE(EmptyClipboard());
@@ -370,7 +370,7 @@ const char help_text[] =
     "\r\n    Avec les boutons de la souris :\r\n\r\nCtrl+      DROITE : ajoute un point en "
     "queue\r\nCtrl+Shift+DROITE : ajoute un point en tête\r\n";
 
-TEST_F(gdi, help_edit_window_is_read_only_multi_line_fixed_pitch_and_closes_for_good) {
+TEST_F(Gdi, HelpEditWindowIsReadOnlyMultiLineFixedPitchAndClosesForGood) {
   HWND e = CreateWindowExA(0, "edit", nullptr,
                            WS_VISIBLE | WS_OVERLAPPEDWINDOW | WS_VSCROLL | ES_READONLY | ES_MULTILINE,
                            CW_USEDEFAULT, CW_USEDEFAULT, 400, 200, nullptr, nullptr,
@@ -433,7 +433,7 @@ double letters_width(const QFont& f) {
 // A positive height is the cell height (the line height), a negative one the
 // character height; a width is the average character width. The stock fixed
 // font has the classic 8 x 13 cell.
-TEST_F(gdi, fonts_take_the_cell_height_and_average_width_they_describe) {
+TEST_F(Gdi, FontsTakeTheCellHeightAndAverageWidthTheyDescribe) {
   LOGFONTA fixed{};
   ASSERT_EQ(GetObjectA(GetStockObject(ANSI_FIXED_FONT), sizeof fixed, &fixed), int(sizeof fixed));
   EXPECT_EQ(fixed.lfHeight, 13);
@@ -478,7 +478,7 @@ TEST_F(gdi, fonts_take_the_cell_height_and_average_width_they_describe) {
   }
 }
 
-TEST_F(gdi, sound_requests_play_the_file_or_the_default_and_report_it) {
+TEST_F(Gdi, SoundRequestsPlayTheFileOrTheDefaultAndReportIt) {
   QTemporaryDir dir;
   const QString wav = dir.path() + "/S_error.wav";
   {
@@ -516,7 +516,7 @@ TEST_F(gdi, sound_requests_play_the_file_or_the_default_and_report_it) {
 }
 
 // Playback runs beside the program: a long sound does not hold the caller.
-TEST_F(gdi, playing_a_long_wave_file_returns_at_once) {
+TEST_F(Gdi, PlayingALongWaveFileReturnsAtOnce) {
   QTemporaryDir dir;
   const QString wav = dir.path() + "/long.wav";
   {

@@ -11,7 +11,7 @@
 
 namespace {
 
-using keyboard = win32_fixture;
+using Keyboard = win32_fixture;
 
 constexpr UINT CMD_UNDO = 55;
 constexpr UINT CMD_REDO = 56;
@@ -69,7 +69,7 @@ std::vector<WORD> commands_sent() {
   return out;
 }
 
-TEST_F(keyboard, accelerators_send_their_commands_with_exactly_their_modifiers) {
+TEST_F(Keyboard, AcceleratorsSendTheirCommandsWithExactlyTheirModifiers) {
   RegisterMenuResource("KeyMenu", menu_table);
   HWND h = make_window(CS_HREDRAW | CS_VREDRAW, "KeyMenu");
   ASSERT_NE(h, nullptr);
@@ -126,7 +126,7 @@ TEST_F(keyboard, accelerators_send_their_commands_with_exactly_their_modifiers) 
   EXPECT_FALSE(DestroyAcceleratorTable(a));
 }
 
-TEST_F(keyboard, a_greyed_command_is_not_sent_and_its_key_is_taken) {
+TEST_F(Keyboard, AGreyedCommandIsNotSentAndItsKeyIsTaken) {
   RegisterMenuResource("KeyMenu", menu_table);
   HWND h = make_window(CS_HREDRAW | CS_VREDRAW, "KeyMenu");
   ASSERT_NE(h, nullptr);
@@ -140,7 +140,7 @@ TEST_F(keyboard, a_greyed_command_is_not_sent_and_its_key_is_taken) {
   EXPECT_EQ(commands_sent(), std::vector<WORD>{CMD_UNDO});
 }
 
-TEST_F(keyboard, keys_reach_an_edit_window_through_dispatch_but_not_when_translated) {
+TEST_F(Keyboard, KeysReachAnEditWindowThroughDispatchButNotWhenTranslated) {
   HWND main = make_window();
   ASSERT_NE(main, nullptr);
   HWND e = CreateWindowExA(0, "edit", nullptr, WS_VISIBLE | WS_OVERLAPPEDWINDOW | ES_MULTILINE,
@@ -165,7 +165,7 @@ TEST_F(keyboard, keys_reach_an_edit_window_through_dispatch_but_not_when_transla
   EXPECT_EQ(edit->toPlainText(), "c");
 }
 
-TEST_F(keyboard, accelerator_resources_load_by_name_or_id_once) {
+TEST_F(Keyboard, AcceleratorResourcesLoadByNameOrIdOnce) {
   const ACCEL_RESOURCE table(std::begin(accel_table), std::end(accel_table));
   ASSERT_TRUE(RegisterAcceleratorResource("Keys", table));
   ASSERT_TRUE(RegisterAcceleratorResource(MAKEINTRESOURCEA(9), {{FVIRTKEY, VK_F1, CMD_HELP}}));
@@ -199,7 +199,7 @@ QAction* find_action(HWND h, const QString& text) {
   return nullptr;
 }
 
-TEST_F(keyboard, menu_items_show_separators_shortcut_texts_and_greyed_state) {
+TEST_F(Keyboard, MenuItemsShowSeparatorsShortcutTextsAndGreyedState) {
   RegisterMenuResource("KeyMenu", menu_table);
   HWND h = make_window(CS_HREDRAW | CS_VREDRAW, "KeyMenu");
   ASSERT_NE(h, nullptr);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using menu = win32_fixture;
+using Menu = win32_fixture;
 
 const MENU_RESOURCE table = {
     {"Fenêtre", {{"Copier", 40001}, {"Fin", 1}}},
@@ -24,7 +24,7 @@ QAction* action(HWND h, const QString& text) {
   return nullptr;
 }
 
-TEST_F(menu, class_menu_becomes_the_menu_bar_in_table_order) {
+TEST_F(Menu, ClassMenuBecomesTheMenuBarInTableOrder) {
   ASSERT_TRUE(RegisterMenuResource("MenuTest", table));
   HMENU seen_in_create = nullptr;
   g_hook = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
@@ -50,7 +50,7 @@ TEST_F(menu, class_menu_becomes_the_menu_bar_in_table_order) {
   for (QAction* a : bar_of(h)->findChildren<QAction*>()) EXPECT_FALSE(a->isChecked());
 }
 
-TEST_F(menu, check_marks_are_set_by_command_and_report_the_previous_state) {
+TEST_F(Menu, CheckMarksAreSetByCommandAndReportThePreviousState) {
   RegisterMenuResource("MenuTest", table);
   HWND h = make_window(CS_HREDRAW | CS_VREDRAW, "MenuTest");
   ASSERT_NE(h, nullptr);
@@ -74,7 +74,7 @@ TEST_F(menu, check_marks_are_set_by_command_and_report_the_previous_state) {
   EXPECT_TRUE(action(h, "Aide")->isChecked());
 }
 
-TEST_F(menu, choosing_an_item_sends_its_command_and_leaves_the_check_marks) {
+TEST_F(Menu, ChoosingAnItemSendsItsCommandAndLeavesTheCheckMarks) {
   RegisterMenuResource("MenuTest", table);
   HWND h = make_window(CS_HREDRAW | CS_VREDRAW, "MenuTest");
   ASSERT_NE(h, nullptr);
@@ -102,7 +102,7 @@ TEST_F(menu, choosing_an_item_sends_its_command_and_leaves_the_check_marks) {
   EXPECT_FALSE(action(h, "C2 lissante")->isChecked());
 }
 
-TEST_F(menu, loaded_menu_given_at_creation_and_unknown_names) {
+TEST_F(Menu, LoadedMenuGivenAtCreationAndUnknownNames) {
   RegisterMenuResource(MAKEINTRESOURCEA(7), table);
   EXPECT_EQ(LoadMenuA(nullptr, "NoSuchMenu"), nullptr);
   HMENU m = LoadMenuA(nullptr, MAKEINTRESOURCEA(7));

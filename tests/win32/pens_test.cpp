@@ -13,7 +13,7 @@
 
 namespace {
 
-using pens = win32_fixture;
+using Pens = win32_fixture;
 
 constexpr COLORREF GREY = RGB(192, 192, 192);
 constexpr COLORREF RED = RGB(200, 10, 20);
@@ -48,7 +48,7 @@ void draw_in_pens(HDC dc) {
   EXPECT_FALSE(DeleteObject(red)) << "deleted already";
 }
 
-TEST_F(pens, painting_draws_each_line_in_its_pen_colour) {
+TEST_F(Pens, PaintingDrawsEachLineInItsPenColour) {
   g_hook = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (m != WM_PAINT) return std::nullopt;
     PAINTSTRUCT ps;
@@ -72,7 +72,7 @@ TEST_F(pens, painting_draws_each_line_in_its_pen_colour) {
   }
 }
 
-TEST_F(pens, metafile_records_pens_as_created_selected_and_deleted) {
+TEST_F(Pens, MetafileRecordsPensAsCreatedSelectedAndDeleted) {
   HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
   draw_in_pens(dc);
   // a pen created after the deletions takes the first free index again
@@ -119,7 +119,7 @@ TEST_F(pens, metafile_records_pens_as_created_selected_and_deleted) {
   EXPECT_EQ(f.bounds, (emf::rect{10, 10, 40, 40}));
 }
 
-TEST_F(pens, text_is_recorded_with_its_cell_and_drawn_in_the_svg_and_png) {
+TEST_F(Pens, TextIsRecordedWithItsCellAndDrawnInTheSvgAndPng) {
   HWND h = make_window();
   HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
   HPEN grey = CreatePen(PS_SOLID, 1, GREY);
@@ -171,7 +171,7 @@ TEST_F(pens, text_is_recorded_with_its_cell_and_drawn_in_the_svg_and_png) {
   EXPECT_GT(dark, 20);
 }
 
-TEST_F(pens, select_object_refuses_unknown_handles_and_contexts) {
+TEST_F(Pens, SelectObjectRefusesUnknownHandlesAndContexts) {
   HPEN pen = CreatePen(PS_SOLID, 1, RED);
   EXPECT_EQ(SelectObject(nullptr, pen), nullptr);
   HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);

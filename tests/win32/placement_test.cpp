@@ -30,7 +30,7 @@ DIALOG_RESOURCE sized_template(int x, int y, int cx, int cy) {
   return t;
 }
 
-class placement : public win32_fixture {
+class Placement : public win32_fixture {
  protected:
   void SetUp() override {
     win32_fixture::SetUp();
@@ -50,7 +50,7 @@ class placement : public win32_fixture {
   static QRect frame(HWND h) { return qt_window(h)->frameGeometry(); }
 };
 
-TEST_F(placement, default_windows_cascade_inside_the_available_area) {
+TEST_F(Placement, DefaultWindowsCascadeInsideTheAvailableArea) {
   const QRect a = area();
   const int margin = a.height() / 32;
   HWND first = top_level(CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
@@ -78,7 +78,7 @@ TEST_F(placement, default_windows_cascade_inside_the_available_area) {
   EXPECT_TRUE(a.contains(frame(wide)));
 }
 
-TEST_F(placement, an_unowned_dialog_at_the_origin_opens_beside_the_last_window_or_at_the_right) {
+TEST_F(Placement, AnUnownedDialogAtTheOriginOpensBesideTheLastWindowOrAtTheRight) {
   RegisterDialogResource(301, sized_template(0, 0, 100, 60));
   const QRect a = area();
   struct row {
@@ -111,7 +111,7 @@ TEST_F(placement, an_unowned_dialog_at_the_origin_opens_beside_the_last_window_o
   }
 }
 
-TEST_F(placement, a_dialog_position_is_in_dialog_units_from_the_area_or_the_owner) {
+TEST_F(Placement, ADialogPositionIsInDialogUnitsFromTheAreaOrTheOwner) {
   RegisterDialogResource(302, sized_template(20, 16, 100, 60));
   HWND alone = dialog(302);
   ASSERT_NE(alone, nullptr);
@@ -137,7 +137,7 @@ void collect(QtMsgType, const QMessageLogContext&, const QString& text) {
   g_qt_messages += text.toStdString() + "\n";
 }
 
-TEST_F(placement, windows_and_dialogs_ask_the_platform_for_no_size_hints) {
+TEST_F(Placement, WindowsAndDialogsAskThePlatformForNoSizeHints) {
   ASSERT_TRUE(RegisterMenuResource("PlaceMenu", MENU_RESOURCE{{"Fenêtre", {{"Fin", 1}}}, {"Aide", 100}}));
   RegisterDialogResource(303, sized_template(0, 0, 100, 60));
   g_qt_messages.clear();

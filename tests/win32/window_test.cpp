@@ -10,9 +10,9 @@
 
 namespace {
 
-using window = win32_fixture;
+using Window = win32_fixture;
 
-TEST_F(window, creation_sends_create_with_the_create_parameters_before_returning) {
+TEST_F(Window, CreationSendsCreateWithTheCreateParametersBeforeReturning) {
   int param = 0;
   HWND seen = nullptr;
   BOOL alive_in_create = FALSE;
@@ -50,7 +50,7 @@ TEST_F(window, creation_sends_create_with_the_create_parameters_before_returning
             nullptr);
 }
 
-TEST_F(window, creation_refused_by_the_procedure_gives_no_window) {
+TEST_F(Window, CreationRefusedByTheProcedureGivesNoWindow) {
   g_hook = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (m == WM_CREATE) return -1;
     return std::nullopt;
@@ -61,7 +61,7 @@ TEST_F(window, creation_refused_by_the_procedure_gives_no_window) {
   EXPECT_FALSE(IsWindow(messages(WM_DESTROY).front().hwnd));
 }
 
-TEST_F(window, send_message_runs_the_procedure_to_completion_before_returning) {
+TEST_F(Window, SendMessageRunsTheProcedureToCompletionBeforeReturning) {
   std::vector<int> order;
   g_hook = [&](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
     if (m == WM_USER + 1) {
@@ -83,7 +83,7 @@ TEST_F(window, send_message_runs_the_procedure_to_completion_before_returning) {
   EXPECT_EQ(SendMessageA(nullptr, WM_USER + 1, 0, 0), 0);
 }
 
-TEST_F(window, mouse_buttons_become_messages_with_key_bits_position_and_key_state) {
+TEST_F(Window, MouseButtonsBecomeMessagesWithKeyBitsPositionAndKeyState) {
   HWND h = make_window();
   ASSERT_NE(h, nullptr);
   ShowWindow(h, SW_SHOW);
@@ -146,7 +146,7 @@ TEST_F(window, mouse_buttons_become_messages_with_key_bits_position_and_key_stat
   EXPECT_EQ(seen[0].msg, WM_LBUTTONDOWN);
 }
 
-TEST_F(window, key_state_follows_the_keyboard) {
+TEST_F(Window, KeyStateFollowsTheKeyboard) {
   HWND h = make_window();
   ASSERT_NE(h, nullptr);
   QWidget* client = qt_widget(h);
@@ -177,7 +177,7 @@ TEST_F(window, key_state_follows_the_keyboard) {
 
 // Space is followed through presses and the final release; a held key's
 // auto-repeat release does not count.
-TEST_F(window, key_state_of_the_space_bar) {
+TEST_F(Window, KeyStateOfTheSpaceBar) {
   HWND h = make_window();
   ASSERT_NE(h, nullptr);
   QWidget* client = qt_widget(h);
@@ -202,7 +202,7 @@ TEST_F(window, key_state_of_the_space_bar) {
 
 // The wheel becomes WM_MOUSEWHEEL: the rotation in the high word of wParam,
 // the key bits in its low word, the pointer's screen position in lParam.
-TEST_F(window, wheel_becomes_a_message_with_rotation_keys_and_screen_position) {
+TEST_F(Window, WheelBecomesAMessageWithRotationKeysAndScreenPosition) {
   HWND h = make_window();
   ASSERT_NE(h, nullptr);
   ShowWindow(h, SW_SHOW);
@@ -244,7 +244,7 @@ TEST_F(window, wheel_becomes_a_message_with_rotation_keys_and_screen_position) {
   }
 }
 
-TEST_F(window, pointer_moves_inside_the_client_area_only_are_reported) {
+TEST_F(Window, PointerMovesInsideTheClientAreaOnlyAreReported) {
   HWND h = make_window();
   ASSERT_NE(h, nullptr);
   ShowWindow(h, SW_SHOW);
@@ -288,7 +288,7 @@ TEST_F(window, pointer_moves_inside_the_client_area_only_are_reported) {
   }
 }
 
-TEST_F(window, close_box_sends_close_whose_default_processing_destroys) {
+TEST_F(Window, CloseBoxSendsCloseWhoseDefaultProcessingDestroys) {
   struct row {
     bool handle_close;
     bool destroyed;
@@ -318,7 +318,7 @@ TEST_F(window, close_box_sends_close_whose_default_processing_destroys) {
   }
 }
 
-TEST_F(window, destroying_a_parent_destroys_its_children_after_it) {
+TEST_F(Window, DestroyingAParentDestroysItsChildrenAfterIt) {
   HWND parent = make_window();
   ASSERT_NE(parent, nullptr);
   HWND child = CreateWindowExA(0, "TestWnd", "", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, parent,
@@ -337,7 +337,7 @@ TEST_F(window, destroying_a_parent_destroys_its_children_after_it) {
   EXPECT_FALSE(IsWindow(child));
 }
 
-TEST_F(window, message_loop_returns_posted_messages_then_the_quit_code) {
+TEST_F(Window, MessageLoopReturnsPostedMessagesThenTheQuitCode) {
   HWND h = make_window();
   ASSERT_NE(h, nullptr);
   PostQuitMessage(3);
@@ -358,7 +358,7 @@ TEST_F(window, message_loop_returns_posted_messages_then_the_quit_code) {
   EXPECT_EQ(msg.wParam, 3u);
 }
 
-TEST_F(window, closing_the_window_during_the_loop_ends_it_with_the_destroy_code) {
+TEST_F(Window, ClosingTheWindowDuringTheLoopEndsItWithTheDestroyCode) {
   g_hook = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (m == WM_DESTROY) {
       PostQuitMessage(9);
@@ -385,7 +385,7 @@ TEST_F(window, closing_the_window_during_the_loop_ends_it_with_the_destroy_code)
   EXPECT_TRUE(frame.isNull()) << "the loop releases the widgets of destroyed windows";
 }
 
-TEST_F(window, client_to_screen_and_set_cursor_pos_move_the_pointer) {
+TEST_F(Window, ClientToScreenAndSetCursorPosMoveThePointer) {
   HWND h = make_window();
   ASSERT_NE(h, nullptr);
   ShowWindow(h, SW_SHOW);
@@ -410,7 +410,7 @@ TEST_F(window, client_to_screen_and_set_cursor_pos_move_the_pointer) {
   EXPECT_EQ(c.y, p.y);
 }
 
-TEST_F(window, show_window_commands) {
+TEST_F(Window, ShowWindowCommands) {
   HWND h = make_window();
   ASSERT_NE(h, nullptr);
   QWidget* f = qt_window(h);
@@ -427,7 +427,7 @@ TEST_F(window, show_window_commands) {
   EXPECT_FALSE(IsWindowVisible(h));
 }
 
-TEST_F(window, window_text_round_trips_through_the_procedure) {
+TEST_F(Window, WindowTextRoundTripsThroughTheProcedure) {
   HWND h = make_window();
   ASSERT_NE(h, nullptr);
   g_log.clear();
@@ -444,7 +444,7 @@ TEST_F(window, window_text_round_trips_through_the_procedure) {
 
 // WM_SIZE carries the new client size, after creation and on every resize,
 // and the client rectangle agrees with it.
-TEST_F(window, resizing_sends_the_client_size) {
+TEST_F(Window, ResizingSendsTheClientSize) {
   HWND h = make_window();
   ASSERT_NE(h, nullptr);
   ShowWindow(h, SW_SHOW);
@@ -469,7 +469,7 @@ TEST_F(window, resizing_sends_the_client_size) {
 
 // A top-level window without a title shows a blank caption, as the platform
 // does (Qt would put the program's name there); its text stays empty.
-TEST_F(window, an_empty_title_is_a_blank_caption) {
+TEST_F(Window, AnEmptyTitleIsABlankCaption) {
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = test_wnd_proc;
