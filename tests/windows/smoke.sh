@@ -5,8 +5,10 @@
 #
 #   smoke.sh WINE_RUN DRIVER.EXE PROGRAM.EXE [SHOT_FOLDER]
 #
-# The folder (or $ORVANEL_SMOKE_SHOTS) receives pictures of the screen
-# (xwd files, taken with xwd).
+# The folder (or $ORVANEL_SMOKE_SHOTS) receives pictures of the screen,
+# BMP files the driver writes from the pixels its checks read. (xwd is no
+# substitute: on windows that share Wine's colormap it draws a window that
+# lies wholly inside another as black.)
 set -euo pipefail
 wine_run=$1 driver=$2 program=$3 shots=${4:-${ORVANEL_SMOKE_SHOTS:-}}
 
@@ -32,15 +34,8 @@ export DISPLAY=":$(head -n 1 "$display_file")"
 "$wine_run" --wineserver -w
 
 if [[ -n $shots ]]; then
-  # the driver names each moment; the picture is taken from the display
   mkdir -p "$shots"
-  "$wine_run" "$driver" "Z:$program" --shots | while IFS= read -r line; do
-    line=${line%$'\r'}
-    echo "$line"
-    if [[ $line == shot:* ]]; then
-      xwd -root -silent -out "$shots/${line#shot: }.xwd"
-    fi
-  done
-  exit "${PIPESTATUS[0]}"
+  "$wine_run" "$driver" "Z:$program" "Z:$(cd "$shots" && pwd)"
+else
+  "$wine_run" "$driver" "Z:$program"
 fi
-"$wine_run" "$driver" "Z:$program"

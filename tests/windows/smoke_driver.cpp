@@ -1,26 +1,33 @@
 // Drives orvanel.exe as a user would, through the platform's own input and
 // window functions: the main window "Orvanel" and the scheme dialog exist;
-// Ctrl + right clicks add points and the curve's pixels appear between
-// them; F1 opens the help window, which shows its accents; the menu, by
-// keyboard, switches to "C3 lissante" and the dialog's caption follows;
-// Ctrl+C ("Copier") puts the drawing on the clipboard as an enhanced
-// metafile; "Fin", by keyboard too, ends the program with status 0.
+// Ctrl+O shows the file dialog "Ouvrir" painted, Escape closes it; Ctrl +
+// right clicks add points and the curve's pixels appear between them;
+// "Affichage" > "Analyse de courbure", by keyboard, shows the analysis
+// window painted on screen: a light client area, the grey frames of its two
+// plots and the curvature's line across the first; F1 opens the help
+// window, which shows its accents; the menu, by keyboard, switches to "C3
+// lissante" and the dialog's caption follows; Ctrl+C ("Copier") puts the
+// drawing on the clipboard as an enhanced metafile; "Fin", by keyboard too,
+// ends the program with status 0.
 //
-//   orvanel-smoke ORVANEL.EXE [--shots]
+//   orvanel-smoke ORVANEL.EXE [SHOT_FOLDER]
 //
-// With --shots it pauses at each step for a picture of the screen (window,
-// dialog, curve, help, c3). Exit status 0 when every check passed;
-// otherwise 1, with the failed check on standard output.
+// With a folder it writes there a picture of the screen at each step
+// (window, dialog, open, curve, analysis, help, c3; BMP files of the pixels
+// the checks read). Exit status 0 when every check passed; otherwise 1, with
+// the failed check on standard output.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
 DWORD g_pid = 0;
-bool g_shots = false;
+std::wstring g_shots;  // folder of the pictures, or empty
 int g_failures = 0;
 
 void check(bool ok, const char* what)
@@ -122,11 +129,13 @@ struct screen_picture {
     int h = 0;
     std::vector<DWORD> px;
 
+    DWORD at(int x, int y) const { return px[std::size_t(y) * w + x] & 0xFFFFFF; }
+
     bool dark(int x, int y) const
     {
         if (x < 0 || y < 0 || x >= w || y >= h)
             return false;
-        const DWORD p = px[std::size_t(y) * w + x];
+        const DWORD p = at(x, y);
         return ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) < 384;
     }
 };
@@ -157,15 +166,37 @@ screen_picture grab_screen()
     return s;
 }
 
-// With pictures asked for, names the moment for one and gives the caller
-// (smoke.sh, which takes it from the X display) the time to take it.
+// With a folder asked for, writes the screen there as NAME.bmp.
 void save_shot(const char* name)
 {
-    if (!g_shots)
+    if (g_shots.empty())
         return;
-    std::printf("shot: %s\n", name);
+    screen_picture s = grab_screen();
+    // The fourth byte opaque: some readers take it for alpha.
+    for (DWORD& p : s.px)
+        p |= 0xFF000000u;
+    const std::wstring path = g_shots + L"\\" + std::wstring(name, name + std::strlen(name)) + L".bmp";
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = s.w;
+    info.biHeight = -s.h;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    const DWORD bytes = DWORD(s.px.size() * sizeof(DWORD));
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + bytes;
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const bool ok = f != INVALID_HANDLE_VALUE && WriteFile(f, &file, sizeof file, &written, nullptr) &&
+                    WriteFile(f, &info, sizeof info, &written, nullptr) &&
+                    WriteFile(f, s.px.data(), bytes, &written, nullptr);
+    if (f != INVALID_HANDLE_VALUE)
+        CloseHandle(f);
+    std::printf("%s: %s.bmp\n", ok ? "shot" : "no shot", name);
     std::fflush(stdout);
-    Sleep(2500);
 }
 
 // Dark pixels in the column x, within `reach` of row y.
@@ -182,15 +213,71 @@ bool point_in(const RECT& r, POINT p)
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// A window's client area in screen coordinates, cut to the screen.
+RECT client_on_screen(HWND hwnd, const screen_picture& s)
+{
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    POINT o{0, 0};
+    ClientToScreen(hwnd, &o);
+    return RECT{std::max(0L, o.x), std::max(0L, o.y), std::min(LONG(s.w), o.x + r.right), std::min(LONG(s.h), o.y + r.bottom)};
+}
+
+// The share of light pixels in a rectangle of the screen: near 1 for a
+// painted white client area, 0 for one left black.
+double light_share(const screen_picture& s, const RECT& r)
+{
+    long light = 0;
+    long all = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x, ++all)
+            light += s.dark(x, y) ? 0 : 1;
+    return all > 0 ? double(light) / double(all) : 0.0;
+}
+
+// Rows of the rectangle with at least `count` pixels of the colour.
+std::vector<int> rows_with_colour(const screen_picture& s, const RECT& r, DWORD colour, int count)
+{
+    std::vector<int> rows;
+    for (int y = r.top; y < r.bottom; ++y) {
+        int n = 0;
+        for (int x = r.left; x < r.right; ++x)
+            n += s.at(x, y) == colour ? 1 : 0;
+        if (n >= count)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+// A visible top-level window of the program of that class other than `not_this`.
+HWND wait_other_window(const wchar_t* class_name, HWND not_this, DWORD timeout_ms)
+{
+    for (DWORD waited = 0;; waited += 100) {
+        HWND found = nullptr;
+        for (HWND h = GetTopWindow(nullptr); h != nullptr && found == nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(h, &pid);
+            wchar_t cls[64];
+            if (h != not_this && pid == g_pid && IsWindowVisible(h) && GetClassNameW(h, cls, 64) > 0 &&
+                lstrcmpiW(cls, class_name) == 0)
+                found = h;
+        }
+        if (found != nullptr || waited >= timeout_ms)
+            return found;
+        Sleep(100);
+    }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) {
-        std::printf("usage: orvanel-smoke ORVANEL.EXE [--shots]\n");
+        std::printf("usage: orvanel-smoke ORVANEL.EXE [SHOT_FOLDER]\n");
         return 2;
     }
-    g_shots = argc > 2 && std::wstring(argv[2]) == L"--shots";
+    if (argc > 2)
+        g_shots = argv[2];
     std::wstring cmd = L"\"" + std::wstring(argv[1]) + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -217,10 +304,36 @@ int wmain(int argc, wchar_t** argv)
     check(text_of(GetDlgItem(dialog, 1001)) == L"degré 5-6", "the dialog's radio button 1001 \"degré 5-6\"");
     check(text_of(GetDlgItem(dialog, 1004)) == L"degré 5-4-6", "the dialog's radio button 1004 \"degré 5-4-6\"");
     save_shot("window");
-    if (g_shots) {
+    if (!g_shots.empty()) {
         SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         settle(dialog);
         save_shot("dialog");
+    }
+
+    // "Ouvrir…" by its shortcut Ctrl+O, on a new work (no question first):
+    // the system's file dialog, painted on screen; Escape closes it.
+    SetForegroundWindow(main);
+    settle(main);
+    send_key(VK_CONTROL, false);
+    tap_key('O');
+    send_key(VK_CONTROL, true);
+    HWND open = wait_other_window(L"#32770", dialog, 10000);
+    check(open != nullptr && text_of(open) == L"Ouvrir", "Ctrl+O shows the file dialog \"Ouvrir\"");
+    if (open != nullptr) {
+        settle(open);
+        Sleep(500);
+        const screen_picture s = grab_screen();
+        const double share = light_share(s, client_on_screen(open, s));
+        std::printf("file dialog light share %.3f\n", share);
+        check(share > 0.5, "the file dialog is painted on screen");
+        save_shot("open");
+        SetForegroundWindow(open);
+        tap_key(VK_ESCAPE);
+        bool closed = false;
+        for (int i = 0; i < 50 && !(closed = !IsWindow(open) || !IsWindowVisible(open)); ++i)
+            Sleep(100);
+        check(closed, "Escape closes the file dialog");
+        settle(main);
     }
 
     // Four points in a zigzag, in the part of the client area the dialog
@@ -264,6 +377,55 @@ int wmain(int argc, wchar_t** argv)
         markers = markers && column_has_ink(after, p.x, p.y, 6);
     check(markers, "a marker at every point");
     save_shot("curve");
+
+    // "Affichage" > "Analyse de courbure" by keyboard: the sixth top-level
+    // menu, its second item. The window's client area on screen: light,
+    // with the grey frames of the two plots (top, zero line and bottom of
+    // each, across the width) and the curvature's line inside the first.
+    SetForegroundWindow(main);
+    settle(main);
+    tap_key(VK_F10);
+    for (int i = 0; i < 5; ++i)
+        tap_key(VK_RIGHT);
+    tap_key(VK_DOWN);
+    tap_key(VK_DOWN);
+    tap_key(VK_RETURN);
+    HWND analysis = wait_window(L"OrvanelAnalyse", 10000);
+    check(analysis != nullptr, "\"Analyse de courbure\" shows the analysis window");
+    if (analysis != nullptr) {
+        settle(analysis);
+        Sleep(500);
+        const screen_picture s = grab_screen();
+        const RECT r = client_on_screen(analysis, s);
+        const double share = light_share(s, r);
+        std::printf("analysis light share %.3f\n", share);
+        check(share > 0.8, "the analysis window's client area is painted on screen");
+        const int width = r.right - r.left;
+        const std::vector<int> grid = rows_with_colour(s, r, RGB(192, 192, 192), width * 3 / 4);
+        // Rows of one line come in bands: count the lines.
+        std::vector<int> lines;
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            if (i == 0 || grid[i] != grid[i - 1] + 1)
+                lines.push_back(grid[i]);
+        std::printf("analysis grid lines %zu\n", lines.size());
+        check(lines.size() == 6, "the plots' grey frames and zero lines");
+        int curve_columns = 0;
+        if (lines.size() >= 2) {
+            // inside the first plot's frame, away from its edges
+            for (int x = r.left + width / 10; x < r.right - width / 10; ++x) {
+                bool ink = false;
+                for (int y = lines[0] + 2; y < lines.back() && !ink; ++y)
+                    ink = s.at(x, y) == 0 && (lines.size() < 3 || y < lines[2] - 1);
+                curve_columns += ink ? 1 : 0;
+            }
+        }
+        std::printf("analysis curve columns %d of %d\n", curve_columns, width - 2 * (width / 10));
+        check(curve_columns > (width * 8 / 10) * 9 / 10, "the curvature's line across the first plot");
+        save_shot("analysis");
+        SendMessageTimeoutW(analysis, WM_CLOSE, 0, 0, SMTO_BLOCK, 5000, nullptr);
+        check(!IsWindowVisible(analysis), "closing the analysis window hides it");
+        settle(main);
+    }
 
     // "Aide" by its shortcut F1 (the executable's accelerator table).
     SetForegroundWindow(main);
