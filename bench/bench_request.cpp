@@ -14,8 +14,7 @@ namespace {
 calc_request ten_points()
 {
     calc_request r;
-    r.points = {{0, 0}, {40, 30}, {80, 70}, {120, 60}, {170, 90}, {210, 40}, {260, 55}, {300, 10}, {350, 35},
-                {400, 0}};
+    r.points = {{0, 0}, {40, 30}, {80, 70}, {120, 60}, {170, 90}, {210, 40}, {260, 55}, {300, 10}, {350, 35}, {400, 0}};
     r.types.assign(r.points.size(), SEG_POLY);
     r.prec.assign(r.points.size(), 0.0);
     return r;

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/calc_request.h"
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
+#include "tools/calc_request.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;

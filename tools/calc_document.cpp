@@ -1,8 +1,8 @@
 #include "calc_document.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <vector>
 
@@ -56,8 +56,7 @@ void read_editor(const json& e, calc_document& d)
         } else if (key == "end_code") {
             k.end_code = editor_integer(v, key, -1, 1);
             k.codes_given = true;
-        }
-        else if (key == "path") {
+        } else if (key == "path") {
             if (!v.is_string())
                 fail("editor.path must be a string");
             k.path = v.get<std::string>();
@@ -84,7 +83,8 @@ struct reason_rule {
 
 const reason_rule reason_rules[] = {
     {R"re(malformed JSON: the document is empty)re", "le texte n'est pas un JSON valide : le document est vide"},
-    {R"re(malformed JSON at line (\d+), column (\d+): (.*))re", "le texte n'est pas un JSON valide (ligne $1, colonne $2 : $3)"},
+    {R"re(malformed JSON at line (\d+), column (\d+): (.*))re",
+     "le texte n'est pas un JSON valide (ligne $1, colonne $2 : $3)"},
     {R"re(malformed JSON.*)re", "le texte n'est pas un JSON valide"},
     {R"re(duplicate key ("[^"]*"): a key appears once in an object)re",
      "clé $1 en double : une clé n'apparaît qu'une fois dans un objet"},
@@ -121,7 +121,8 @@ const reason_rule reason_rules[] = {
     {R"re(points (\d+) and (\d+) are marked as an arc but nearly coincide \(closer than 1e-6\))re",
      "les points $1 et $2 sont marqués comme un arc mais sont presque confondus (à moins de 1e-6)"},
     {R"re(points (\d+), (\d+), (\d+) are marked as an arc but are nearly collinear: the arc's angles cannot be computed)re",
-     "les points $1, $2, $3 sont marqués comme un arc mais sont presque alignés : les angles de l'arc ne se calculent pas"},
+     "les points $1, $2, $3 sont marqués comme un arc mais sont presque alignés : les angles de l'arc ne se calculent "
+     "pas"},
     {R"re(the computation gave a non-finite value)re", "le calcul de la trajectoire donne une valeur non finie"},
 };
 

@@ -30,14 +30,14 @@ struct calc_failure : request_error {
 
 struct calc_request {
     std::vector<std::array<double, 2>> points;
-    std::vector<int> types;   // segment type codes, one per point
-    std::vector<double> prec; // precision radii, one per point
+    std::vector<int> types;    // segment type codes, one per point
+    std::vector<double> prec;  // precision radii, one per point
     std::array<double, 2> start_tangent{};
     std::array<double, 2> end_tangent{};
     calc_settings settings;  // at the program's start-up values
-    int samples = 0;      // 0: no samples
-    int arc_samples = 0;  // 0: no arc-length samples
-    int curvature = 0;    // 0: no curvature samples and no joints
+    int samples = 0;         // 0: no samples
+    int arc_samples = 0;     // 0: no arc-length samples
+    int curvature = 0;       // 0: no curvature samples and no joints
 };
 
 constexpr int max_samples = 1000000;

@@ -75,18 +75,16 @@ void check_geometry(const calc_request& r)
         const double* a = r.points[i].data();
         const double* b = r.points[i + 1].data();
         const double* c = r.points[i + 2].data();
-        const std::string three =
-            "points " + std::to_string(i) + ", " + std::to_string(i + 1) + ", " + std::to_string(i + 2);
+        const std::string three = "points " + std::to_string(i) + ", " + std::to_string(i + 1) + ", " +
+                                  std::to_string(i + 2);
         switch (check_arc(a, b, c)) {
-        case ARC_COMPUTABLE:
-            break;
+        case ARC_COMPUTABLE: break;
         case ARC_POINTS_COINCIDE: {
             const std::size_t k = points_coincide(a, b) ? i : i + 1;
             fail("points " + std::to_string(k) + " and " + std::to_string(k + 1) +
                  " are marked as an arc but nearly coincide (closer than 1e-6)");
         }
-        case ARC_COLLINEAR:
-            fail(three + " are marked as an arc but are collinear");
+        case ARC_COLLINEAR: fail(three + " are marked as an arc but are collinear");
         case ARC_TOO_FLAT:
             fail(three + " are marked as an arc but are nearly collinear: the arc's angles cannot be computed");
         }

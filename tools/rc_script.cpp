@@ -162,8 +162,7 @@ bool write_dialog_rc(std::ostream& out, int id, const DIALOG_RESOURCE& dialog, s
     return true;
 }
 
-bool write_accelerators_rc(std::ostream& out, const std::string& name, const ACCEL_RESOURCE& table,
-                           std::string& bad)
+bool write_accelerators_rc(std::ostream& out, const std::string& name, const ACCEL_RESOURCE& table, std::string& bad)
 {
     if (!is_rc_name(name)) {
         bad = name;

@@ -23,6 +23,5 @@ bool quote_rc_text(const std::string& cp1252, std::string& out);
 // integer id. False (with the offending text in `bad`) when a text or the
 // name cannot be written.
 bool write_menu_rc(std::ostream& out, const std::string& name, const MENU_RESOURCE& menu, std::string& bad);
-bool write_accelerators_rc(std::ostream& out, const std::string& name, const ACCEL_RESOURCE& table,
-                           std::string& bad);
+bool write_accelerators_rc(std::ostream& out, const std::string& name, const ACCEL_RESOURCE& table, std::string& bad);
 bool write_dialog_rc(std::ostream& out, int id, const DIALOG_RESOURCE& dialog, std::string& bad);

@@ -183,8 +183,8 @@ calc_report try_calc_trajlist(trajlist* traj, int start_code, int end_code, int 
             // the process there.
             if (B->next == nullptr || B->type == SEG_POLY || B->type < SEG_CIRCLE) {
                 report.status = CALC_BAD_ARC;
-                report.message =
-                    B->next == nullptr ? CALC_ERROR_MESSAGE : "Type de trajectoire inconnu dans d1Mdu_segtraj";
+                report.message = B->next == nullptr ? CALC_ERROR_MESSAGE
+                                                    : "Type de trajectoire inconnu dans d1Mdu_segtraj";
                 report.first = i;
                 report.nbseg = 2;
                 return report;
@@ -230,8 +230,8 @@ calc_report try_calc_trajlist(trajlist* traj, int start_code, int end_code, int 
         const int e = end;
         if (run_segs == 1) {
             calc_monoseg(run_first, s < 0 ? 0 : s, e);
-        } else if (run_segs == 2 && run_first == traj->head && A->next == traj->tail && s <= 0 && s >= -1 &&
-                   e <= 0 && e >= -1) {
+        } else if (run_segs == 2 && run_first == traj->head && A->next == traj->tail && s <= 0 && s >= -1 && e <= 0 &&
+                   e >= -1) {
             segtraj* second = run_first->next;
             run_first->type = 2;
             second->type = 2;
@@ -243,8 +243,8 @@ calc_report try_calc_trajlist(trajlist* traj, int start_code, int end_code, int 
                 --m;
             if (e == CONS_C2 || e == CONS_C3)
                 --m;
-            calc_report r =
-                try_select_scheme(run_first, s, e, m, cont_type, bi_option, tri_option, n_option, C1N1, Cmuc, Cliss);
+            calc_report r = try_select_scheme(run_first, s, e, m, cont_type, bi_option, tri_option, n_option, C1N1,
+                                              Cmuc, Cliss);
             // The first failure is kept, unless a failure that stops the
             // computation follows one that did not.
             if (r.status != CALC_OK && (report.status == CALC_OK || r.message != nullptr)) {

@@ -10,8 +10,8 @@ bool points_coincide(const double* p, const double* q)
     return !(dx * dx + dy * dy >= MIN_POINT_GAP * MIN_POINT_GAP);
 }
 
-double form_arc_cosines(const double* pa, const double* pb, const double* pc, int dim, double l1, double l2,
-                        double* u1, double* u2, double* v, double& c1, double& c2)
+double form_arc_cosines(const double* pa, const double* pb, const double* pc, int dim, double l1, double l2, double* u1,
+                        double* u2, double* v, double& c1, double& c2)
 {
     for (int j = 0; j < dim; ++j) {
         u1[j] = (pb[j] - pa[j]) / l1;

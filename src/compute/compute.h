@@ -19,12 +19,12 @@ constexpr int CONT_C3_SMOOTH = 3;
 // schemes (schemes.h), which a failed run passes on unchanged.
 enum calc_status {
     CALC_OK = 0,
-    CALC_TOO_FEW = 1,    // a scheme was given fewer segments than it takes
-    CALC_NO_MEMORY = 2,  // work storage could not be allocated
-    CALC_SINGULAR = 3,   // a scheme's system is singular
-    CALC_BAD_OPTION = 4, // an N-segment option outside 0..10
-    CALC_BAD_ARC = 5,    // an arc node without its third point, or whose
-                         // second node has a type that cannot be evaluated
+    CALC_TOO_FEW = 1,     // a scheme was given fewer segments than it takes
+    CALC_NO_MEMORY = 2,   // work storage could not be allocated
+    CALC_SINGULAR = 3,    // a scheme's system is singular
+    CALC_BAD_OPTION = 4,  // an N-segment option outside 0..10
+    CALC_BAD_ARC = 5,     // an arc node without its third point, or whose
+                          // second node has a type that cannot be evaluated
 };
 
 // A computation's outcome with what is known about the failure.
@@ -64,8 +64,8 @@ inline bool arc_computable(const double* p0, const double* p1, const double* p2)
 // u1 and u2, the direction v = l2 u1 + l1 u2 of the tangent at pb, and the
 // cosines c1 = u1.v / |v|, c2 = u2.v / |v| of the two half central angles.
 // Returns |v|.
-double form_arc_cosines(const double* pa, const double* pb, const double* pc, int dim, double l1, double l2,
-                        double* u1, double* u2, double* v, double& c1, double& c2);
+double form_arc_cosines(const double* pa, const double* pb, const double* pc, int dim, double l1, double l2, double* u1,
+                        double* u2, double* v, double& c1, double& c2);
 
 // Recomputes the whole trajectory from its passage points, types and
 // settings. Stops at the first run whose scheme fails, except that a singular
@@ -90,10 +90,10 @@ void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, 
 struct calc_settings {
     int start_code = CONS_NONE;  // CONS_TANGENT, CONS_ZEROCURV or CONS_NONE
     int end_code = CONS_NONE;
-    int cont_type = CONT_C2;     // CONT_C2 .. CONT_C3_SMOOTH
-    int bi_option = 1;           // 0..2
-    int tri_option = 2;          // 0..3
-    int n_option = 8;            // 0..10
+    int cont_type = CONT_C2;  // CONT_C2 .. CONT_C3_SMOOTH
+    int bi_option = 1;        // 0..2
+    int tri_option = 2;       // 0..3
+    int n_option = 8;         // 0..10
     double c1n1 = 1.0;
     double cmuc = 0.5;
     double cliss = 0.5;
@@ -109,11 +109,11 @@ calc_report recalc_trajlist(trajlist* traj, const calc_settings& s);
 // Computes one run of polynomial segments starting at first. After a failed
 // scheme the run has its degrees and completed end data, and the scheme's
 // own rows are as they were.
-calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option,
-                              int tri_option, int n_option, double C1N1, double Cmuc, double Cliss);
+calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option, int tri_option,
+                              int n_option, double C1N1, double Cmuc, double Cliss);
 // try_select_scheme that ends the process on a failure with a message.
-void select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option, int tri_option,
-                   int n_option, double C1N1, double Cmuc, double Cliss);
+void select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option, int tri_option, int n_option,
+                   double C1N1, double Cmuc, double Cliss);
 
 // Computes one isolated polynomial segment (Hermite interpolant of lowest degree).
 void calc_monoseg(segtraj* A, int s, int e);

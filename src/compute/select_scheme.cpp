@@ -23,8 +23,7 @@ int remap_n_option(int q, int m)
 {
     switch (q) {
     case 0:
-    case 1:
-        return m < 3 ? 2 : q;
+    case 1: return m < 3 ? 2 : q;
     case 3:
     case 6:
     case 9:
@@ -33,10 +32,8 @@ int remap_n_option(int q, int m)
         return m < 3 ? q - 1 : q;
     case 4:
     case 7:
-    case 10:
-        return m < 3 ? q - 2 : q;
-    default:
-        return q;
+    case 10: return m < 3 ? q - 2 : q;
+    default: return q;
     }
 }
 
@@ -61,8 +58,8 @@ calc_report run_failure(calc_status status, const char* message, int m)
 
 }  // namespace
 
-calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option,
-                              int tri_option, int n_option, double C1N1, double Cmuc, double Cliss)
+calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option, int tri_option,
+                              int n_option, double C1N1, double Cmuc, double Cliss)
 {
     const int dim = first->dim;
     int m = nbseg;
@@ -196,11 +193,11 @@ calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_
     return calc_report{};
 }
 
-void select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option, int tri_option,
-                   int n_option, double C1N1, double Cmuc, double Cliss)
+void select_scheme(segtraj* first, int s, int e, int nbseg, int cont_type, int bi_option, int tri_option, int n_option,
+                   double C1N1, double Cmuc, double Cliss)
 {
-    const calc_report r =
-        try_select_scheme(first, s, e, nbseg, cont_type, bi_option, tri_option, n_option, C1N1, Cmuc, Cliss);
+    const calc_report r = try_select_scheme(first, s, e, nbseg, cont_type, bi_option, tri_option, n_option, C1N1, Cmuc,
+                                            Cliss);
     if (r.message != nullptr)
         fatal_exit(r.message);
 }

@@ -14,7 +14,7 @@ calc_status try_trisplin(double* const* blocks, const double* lens, int s, int e
     const int m = nbseg;
     const double* h = lens;
     auto P = [&](int k, int j) { return blocks[k][j]; };
-    auto t = [&](int k) { return blocks[k] + dim; };       // row 1
+    auto t = [&](int k) { return blocks[k] + dim; };  // row 1
     auto row = [&](int k, int r) { return blocks[k] + r * dim; };
     auto delta = [&](int k, int j) { return h[k] == 0.0 ? 0.0 : (P(k + 1, j) - P(k, j)) / h[k]; };
 

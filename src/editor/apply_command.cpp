@@ -10,17 +10,11 @@ int apply_command(editor_state& ed, int id)
     switch (id) {
     case CMD_START_TANGENT:
     case CMD_START_ZEROCURV:
-    case CMD_START_NONE:
-        set_start_code(ed, id);
-        return finish_edit(ed) == EDIT_OK ? COMMAND_REDRAW : COMMAND_REFUSED;
+    case CMD_START_NONE: set_start_code(ed, id); return finish_edit(ed) == EDIT_OK ? COMMAND_REDRAW : COMMAND_REFUSED;
     case CMD_END_TANGENT:
     case CMD_END_ZEROCURV:
-    case CMD_END_NONE:
-        set_end_code(ed, id);
-        return finish_edit(ed) == EDIT_OK ? COMMAND_REDRAW : COMMAND_REFUSED;
-    case CMD_COMB:
-        ed.comb = !ed.comb;
-        return COMMAND_REDRAW;
+    case CMD_END_NONE: set_end_code(ed, id); return finish_edit(ed) == EDIT_OK ? COMMAND_REDRAW : COMMAND_REFUSED;
+    case CMD_COMB: ed.comb = !ed.comb; return COMMAND_REDRAW;
     default:
         // Quit, help, copy and the segment-type commands are left to the shell
         // or only arm the next left press through pending.

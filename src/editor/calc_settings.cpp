@@ -1,13 +1,34 @@
 #include "compute/compute.h"
 #include "editor/editor.h"
 
-void set_cliss(editor_state& ed, double v) { ed.settings.cliss = v; }
-void set_c1n1(editor_state& ed, double v) { ed.settings.c1n1 = v; }
-void set_cmuc(editor_state& ed, double v) { ed.settings.cmuc = v; }
-void set_bi_option(editor_state& ed, int v) { ed.settings.bi_option = v; }
-void set_tri_option(editor_state& ed, int v) { ed.settings.tri_option = v; }
-void set_n_option(editor_state& ed, int v) { ed.settings.n_option = v; }
-void set_cont_type(editor_state& ed, int v) { ed.settings.cont_type = v; }
+void set_cliss(editor_state& ed, double v)
+{
+    ed.settings.cliss = v;
+}
+void set_c1n1(editor_state& ed, double v)
+{
+    ed.settings.c1n1 = v;
+}
+void set_cmuc(editor_state& ed, double v)
+{
+    ed.settings.cmuc = v;
+}
+void set_bi_option(editor_state& ed, int v)
+{
+    ed.settings.bi_option = v;
+}
+void set_tri_option(editor_state& ed, int v)
+{
+    ed.settings.tri_option = v;
+}
+void set_n_option(editor_state& ed, int v)
+{
+    ed.settings.n_option = v;
+}
+void set_cont_type(editor_state& ed, int v)
+{
+    ed.settings.cont_type = v;
+}
 
 void set_start_code(editor_state& ed, int cmd)
 {

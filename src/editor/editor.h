@@ -17,35 +17,35 @@
 #include "model/trajlist.h"
 
 // --- Menu command ids handled by apply_command.
-constexpr int CMD_QUIT = 1;             // "Fin"
-constexpr int CMD_LINE = 3;             // "Droite/Pol"
-constexpr int CMD_CIRCLE = 4;           // "Cercle/Pol"
-constexpr int CMD_START_TANGENT = 7;    // "Contraintes début" / "Tangente"
-constexpr int CMD_END_TANGENT = 8;      // "Contraintes fin" / "Tangente"
-constexpr int CMD_START_ZEROCURV = 9;   // "Contraintes début" / "Courbure nulle"
-constexpr int CMD_END_ZEROCURV = 10;    // "Contraintes fin" / "Courbure nulle"
-constexpr int CMD_START_NONE = 11;      // "Contraintes début" / "Neant"
-constexpr int CMD_END_NONE = 12;        // "Contraintes fin" / "Neant"
-constexpr int CMD_C2 = 13;              // "Continuité C2 "
-constexpr int CMD_C2_SMOOTH = 14;       // "C2 lissante"
-constexpr int CMD_C3 = 15;              // "Continuité C3"
-constexpr int CMD_C3_SMOOTH = 16;       // "C3 lissante"
-constexpr int CMD_ORTHO = 19;           // "Orthodromie/Pol"
-constexpr int CMD_COMB = 30;            // "Affichage" / "Peigne de courbure"
-constexpr int CMD_ANALYSIS = 31;        // "Affichage" / "Analyse de courbure"
-constexpr int CMD_VIEW_FIT = 40;        // "Affichage" / "Ajuster à la fenêtre"
-constexpr int CMD_ZOOM_IN = 41;         // "Affichage" / "Zoom avant"
-constexpr int CMD_ZOOM_OUT = 42;        // "Affichage" / "Zoom arrière"
-constexpr int CMD_VIEW_ACTUAL = 43;     // "Affichage" / "Taille réelle"
-constexpr int CMD_OPEN = 50;            // "Fenêtre" / "Ouvrir…" (handled by the shell)
-constexpr int CMD_SAVE = 51;            // "Enregistrer"
-constexpr int CMD_SAVE_AS = 52;         // "Enregistrer sous…"
-constexpr int CMD_EXPORT = 53;          // "Exporter…"
-constexpr int CMD_RECOVER = 54;         // "Reprendre la dernière session"
-constexpr int CMD_UNDO = 55;            // "Annuler"
-constexpr int CMD_REDO = 56;            // "Rétablir"
-constexpr int CMD_HELP = 100;           // "Aide"
-constexpr int CMD_COPY = 40001;         // "Copier"
+constexpr int CMD_QUIT = 1;            // "Fin"
+constexpr int CMD_LINE = 3;            // "Droite/Pol"
+constexpr int CMD_CIRCLE = 4;          // "Cercle/Pol"
+constexpr int CMD_START_TANGENT = 7;   // "Contraintes début" / "Tangente"
+constexpr int CMD_END_TANGENT = 8;     // "Contraintes fin" / "Tangente"
+constexpr int CMD_START_ZEROCURV = 9;  // "Contraintes début" / "Courbure nulle"
+constexpr int CMD_END_ZEROCURV = 10;   // "Contraintes fin" / "Courbure nulle"
+constexpr int CMD_START_NONE = 11;     // "Contraintes début" / "Neant"
+constexpr int CMD_END_NONE = 12;       // "Contraintes fin" / "Neant"
+constexpr int CMD_C2 = 13;             // "Continuité C2 "
+constexpr int CMD_C2_SMOOTH = 14;      // "C2 lissante"
+constexpr int CMD_C3 = 15;             // "Continuité C3"
+constexpr int CMD_C3_SMOOTH = 16;      // "C3 lissante"
+constexpr int CMD_ORTHO = 19;          // "Orthodromie/Pol"
+constexpr int CMD_COMB = 30;           // "Affichage" / "Peigne de courbure"
+constexpr int CMD_ANALYSIS = 31;       // "Affichage" / "Analyse de courbure"
+constexpr int CMD_VIEW_FIT = 40;       // "Affichage" / "Ajuster à la fenêtre"
+constexpr int CMD_ZOOM_IN = 41;        // "Affichage" / "Zoom avant"
+constexpr int CMD_ZOOM_OUT = 42;       // "Affichage" / "Zoom arrière"
+constexpr int CMD_VIEW_ACTUAL = 43;    // "Affichage" / "Taille réelle"
+constexpr int CMD_OPEN = 50;           // "Fenêtre" / "Ouvrir…" (handled by the shell)
+constexpr int CMD_SAVE = 51;           // "Enregistrer"
+constexpr int CMD_SAVE_AS = 52;        // "Enregistrer sous…"
+constexpr int CMD_EXPORT = 53;         // "Exporter…"
+constexpr int CMD_RECOVER = 54;        // "Reprendre la dernière session"
+constexpr int CMD_UNDO = 55;           // "Annuler"
+constexpr int CMD_REDO = 56;           // "Rétablir"
+constexpr int CMD_HELP = 100;          // "Aide"
+constexpr int CMD_COPY = 40001;        // "Copier"
 
 // --- Control ids of the N-segment scheme radio buttons (option = id - 1007).
 constexpr int N_RADIO_FIRST = 1007;   // "degré 64..45"
@@ -55,12 +55,12 @@ constexpr int N_RADIO_LAST = 1017;    // "degré 65..6 minL-C"
 // --- Pending command or gesture state (editor_state::pending). Any other
 // command id stored there acts like PEND_IDLE.
 constexpr int PEND_IDLE = 0;
-constexpr int PEND_POINT = 2;       // dragging the current point
-constexpr int PEND_LINE = 3;        // next left press toggles a straight line
-constexpr int PEND_CIRCLE = 4;      // next left press toggles a circular arc
-constexpr int PEND_START_TGT = 5;   // dragging the start tangent handle
-constexpr int PEND_END_TGT = 6;     // dragging the end tangent handle
-constexpr int PEND_PREC = 17;       // dragging the precision radius of the current point
+constexpr int PEND_POINT = 2;      // dragging the current point
+constexpr int PEND_LINE = 3;       // next left press toggles a straight line
+constexpr int PEND_CIRCLE = 4;     // next left press toggles a circular arc
+constexpr int PEND_START_TGT = 5;  // dragging the start tangent handle
+constexpr int PEND_END_TGT = 6;    // dragging the end tangent handle
+constexpr int PEND_PREC = 17;      // dragging the precision radius of the current point
 
 // --- Results of pick_handle.
 constexpr int PICK_NONE = 0;
@@ -183,26 +183,26 @@ struct view_xf {
 // The editor's one state record. open_editor creates the empty trajectory;
 // close_editor (or the destructor) releases it.
 struct editor_state {
-    trajlist* traj = nullptr;  // the trajectory being edited (dimension 2)
-    segtraj* cur = nullptr;    // current node, or null
-    int pending = PEND_IDLE;   // pending command or gesture state
-    int cont_cmd = CMD_C2;     // continuity command in force, 13..16
+    trajlist* traj = nullptr;      // the trajectory being edited (dimension 2)
+    segtraj* cur = nullptr;        // current node, or null
+    int pending = PEND_IDLE;       // pending command or gesture state
+    int cont_cmd = CMD_C2;         // continuity command in force, 13..16
     int n_radio = N_RADIO_6MINLC;  // selected N-segment radio, 1007..1017
-    double c1n1 = 1.0;         // weights as edited in the scheme dialog
+    double c1n1 = 1.0;             // weights as edited in the scheme dialog
     double cmuc = 0.5;
-    double cliss_c2 = 0.5;     // Cliss of the C2 family (13, 14)
-    double cliss_c3 = 0.5;     // Cliss of the C3 family (15, 16)
+    double cliss_c2 = 0.5;  // Cliss of the C2 family (13, 14)
+    double cliss_c3 = 0.5;  // Cliss of the C3 family (15, 16)
     calc_settings settings;
-    calc_input last_input;     // recorded by recalc_traj
+    calc_input last_input;  // recorded by recalc_traj
     // The state at the start of the edit in progress, put back when its
     // recomputation is refused (kept here so that its storage is reused).
     editor_snapshot before_edit;
-    view_xf view;              // 1:1 at the origin until the user zooms or pans
-    bool panning = false;      // a pan drag is in progress
-    double pan_x = 0.0;        // pointer position of the last pan step (client pixels)
+    view_xf view;          // 1:1 at the origin until the user zooms or pans
+    bool panning = false;  // a pan drag is in progress
+    double pan_x = 0.0;    // pointer position of the last pan step (client pixels)
     double pan_y = 0.0;
-    bool comb = false;         // curvature comb drawn ("Peigne de courbure")
-    double comb_scale = 0.0;   // pixels per unit of curvature of the last comb drawn
+    bool comb = false;        // curvature comb drawn ("Peigne de courbure")
+    double comb_scale = 0.0;  // pixels per unit of curvature of the last comb drawn
     // Storage the renderer reuses from one drawing to the next.
     std::vector<curve_sample> samples;
     std::vector<comb_tooth> teeth;
@@ -434,7 +434,7 @@ void select_pen(surface& s, int pen);
 // their size in pixels, as does the comb. With the comb on, the comb is
 // drawn first in PEN_COMB, then PEN_CURVE is selected again for the scene;
 // with it off no pen is selected.
-void draw_traj(editor_state& ed, surface& s);                    // with ed.view
+void draw_traj(editor_state& ed, surface& s);  // with ed.view
 void draw_traj(editor_state& ed, const view_xf& v, surface& s);
 
 // The comb's teeth at the samples; returns the scale, COMB_LONGEST over the
@@ -445,7 +445,7 @@ double calc_comb(const std::vector<curve_sample>& samples, std::vector<comb_toot
 void draw_comb(surface& s, const std::vector<comb_tooth>& teeth, const view_xf& v);
 void draw_cross(surface& s, int x, int y);
 void draw_hexagon(surface& s, int x, int y, int r);
-void draw_handle(surface& s, const segtraj* node);               // at 1:1
+void draw_handle(surface& s, const segtraj* node);  // at 1:1
 void draw_handle(surface& s, const segtraj* node, const view_xf& v);
 
 // --- Samples along the trajectory, as the renderer draws it and pick_curve
@@ -455,8 +455,8 @@ void draw_handle(surface& s, const segtraj* node, const view_xf& v);
 // the segment of the previous sample forward, so a whole walk is linear in
 // segments plus samples. The trajectory needs at least 2 nodes.
 constexpr int CURVE_SAMPLES = 200;
-constexpr int CURVE_SAMPLE_SEGMENTS = 20;    // up to this many: CURVE_SAMPLES in all
-constexpr int SAMPLES_PER_SEGMENT = 10;      // beyond it: this many per segment
+constexpr int CURVE_SAMPLE_SEGMENTS = 20;  // up to this many: CURVE_SAMPLES in all
+constexpr int SAMPLES_PER_SEGMENT = 10;    // beyond it: this many per segment
 
 struct curve_walk {
     trajlist* traj = nullptr;

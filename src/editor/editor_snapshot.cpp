@@ -35,10 +35,9 @@ bool same_nodes(const node_snapshot& a, const node_snapshot& b)
 
 bool same_input(const calc_input& a, const calc_input& b)
 {
-    return a.recorded == b.recorded && a.types == b.types && a.start_code == b.start_code &&
-           a.end_code == b.end_code && same_bits(a.start_tangent[0], b.start_tangent[0]) &&
-           same_bits(a.start_tangent[1], b.start_tangent[1]) && same_bits(a.end_tangent[0], b.end_tangent[0]) &&
-           same_bits(a.end_tangent[1], b.end_tangent[1]);
+    return a.recorded == b.recorded && a.types == b.types && a.start_code == b.start_code && a.end_code == b.end_code &&
+           same_bits(a.start_tangent[0], b.start_tangent[0]) && same_bits(a.start_tangent[1], b.start_tangent[1]) &&
+           same_bits(a.end_tangent[0], b.end_tangent[0]) && same_bits(a.end_tangent[1], b.end_tangent[1]);
 }
 
 bool same_settings(const calc_settings& a, const calc_settings& b)
@@ -131,8 +130,8 @@ bool same_snapshot(const editor_snapshot& a, const editor_snapshot& b)
         return false;
     return same_bits(a.ulen, b.ulen) && same_bits(a.slen, b.slen) && same_bits(a.walk_s, b.walk_s) &&
            same_bits(a.walk_u, b.walk_u) && same_bits(a.walk_duds, b.walk_duds) &&
-           same_bits(a.walk_step, b.walk_step) && a.cursor == b.cursor && a.cur == b.cur &&
-           a.pending == b.pending && a.cont_cmd == b.cont_cmd && a.n_radio == b.n_radio &&
-           same_bits(a.c1n1, b.c1n1) && same_bits(a.cmuc, b.cmuc) && same_bits(a.cliss_c2, b.cliss_c2) &&
-           same_bits(a.cliss_c3, b.cliss_c3) && same_settings(a.settings, b.settings) && same_input(a.input, b.input);
+           same_bits(a.walk_step, b.walk_step) && a.cursor == b.cursor && a.cur == b.cur && a.pending == b.pending &&
+           a.cont_cmd == b.cont_cmd && a.n_radio == b.n_radio && same_bits(a.c1n1, b.c1n1) &&
+           same_bits(a.cmuc, b.cmuc) && same_bits(a.cliss_c2, b.cliss_c2) && same_bits(a.cliss_c3, b.cliss_c3) &&
+           same_settings(a.settings, b.settings) && same_input(a.input, b.input);
 }

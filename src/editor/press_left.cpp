@@ -79,15 +79,11 @@ gesture_outcome press_left(editor_state& ed, double px, double py, bool ctrl_shi
         ed.pending = PEND_START_TGT;
         set_start_code(ed, CMD_START_TANGENT);
         return handle_warp(ed, ed.traj->head);
-    case PICK_POINT:
-        ed.pending = PEND_POINT;
-        return warp_outcome(ed.view, x, y);
+    case PICK_POINT: ed.pending = PEND_POINT; return warp_outcome(ed.view, x, y);
     case PICK_END_TGT:
         ed.pending = PEND_END_TGT;
         set_end_code(ed, CMD_END_TANGENT);
         return handle_warp(ed, ed.traj->tail);
-    default:
-        ed.pending = PEND_IDLE;
-        return fail_outcome();
+    default: ed.pending = PEND_IDLE; return fail_outcome();
     }
 }

@@ -109,8 +109,8 @@ void pts_trajlist(double* out, double s, trajlist* traj)
             const double rem = seg->len - traj->walk_u;
             if (traj->walk_step > rem)
                 traj->walk_step = rem > 0.0 ? rem : seg->step;
-            const double ds = dsdutrajpol(traj->walk_u + traj->walk_step / 2.0, seg->coef.data(), seg->dim, seg->type)
-                * traj->walk_step;
+            const double ds = dsdutrajpol(traj->walk_u + traj->walk_step / 2.0, seg->coef.data(), seg->dim, seg->type) *
+                              traj->walk_step;
             if (!(ds > 0.0)) {
                 if (++stalled == max_stall) {
                     stuck = true;

@@ -228,7 +228,7 @@ double s2utrajpol(double s, double umax, const double* coef, int dim, int deg, i
 
 void origtrajpol(double* coef, int dim, int deg, double u0)
 {
-    double pw[8];     // u0^j, j = 0..deg
+    double pw[8];        // u0^j, j = 0..deg
     double fac[8] = {};  // fac[j] = C(k+j, j) for the row k in progress
     pw[0] = 1.0;
     for (int j = 1; j <= deg; ++j)

@@ -7,7 +7,7 @@
 
 // Results of the solver. The first two are the values solv_lu returns.
 enum lu_status {
-    LU_SINGULAR = 0,   // a zero pivot: b is untouched, a holds partial factors
+    LU_SINGULAR = 0,  // a zero pivot: b is untouched, a holds partial factors
     LU_SOLVED = 1,
     LU_NO_MEMORY = 2,  // the pivot vector could not be allocated: nothing done
 };

@@ -48,14 +48,14 @@ struct segtraj {
     segtraj* next = nullptr;
     int dim = 0;
     int type = SEG_POLY;
-    double u0 = 0.0;   // global parameter at the start of the segment
-    double len = 0.0;  // parameter length of the segment
+    double u0 = 0.0;           // global parameter at the start of the segment
+    double len = 0.0;          // parameter length of the segment
     std::vector<double> coef;  // COEF_ROWS * dim doubles
-    double step = 0.0;  // parameter step of the arc-length integration
-    double s0 = 0.0;    // arc length before this segment
-    double slen = 0.0;  // arc length of this segment
-    double* pt = nullptr;  // row PT_ROW of coef
-    double prec = 0.0;     // precision radius
+    double step = 0.0;         // parameter step of the arc-length integration
+    double s0 = 0.0;           // arc length before this segment
+    double slen = 0.0;         // arc length of this segment
+    double* pt = nullptr;      // row PT_ROW of coef
+    double prec = 0.0;         // precision radius
 
     segtraj() = default;
     segtraj(const segtraj&) = delete;

@@ -43,9 +43,9 @@ bool band_prepare(band_work& w, std::size_t order, int dim)
         return false;
     w.order = static_cast<int>(order);
     w.dim = static_cast<int>(nrhs);
-    return fit_work(w.row_pos, order, -1) && fit_work(w.col_pos, order, -1) &&
-           fit_work(w.row_scale, order, 1.0) && fit_work(w.col_scale, order, 1.0) &&
-           fit_work(w.rhs, order * nrhs, 0.0) && fit_work(w.y, order * nrhs, 0.0) && fit_work(w.piv, order, 0);
+    return fit_work(w.row_pos, order, -1) && fit_work(w.col_pos, order, -1) && fit_work(w.row_scale, order, 1.0) &&
+           fit_work(w.col_scale, order, 1.0) && fit_work(w.rhs, order * nrhs, 0.0) &&
+           fit_work(w.y, order * nrhs, 0.0) && fit_work(w.piv, order, 0);
 }
 
 bool band_alloc(band_work& w)
@@ -53,7 +53,8 @@ bool band_alloc(band_work& w)
     const std::size_t order = static_cast<std::size_t>(w.order);
     const std::size_t lda = 2 * static_cast<std::size_t>(w.ml) + static_cast<std::size_t>(w.mu) + 1;
     const std::size_t used = order * order_bytes(static_cast<std::size_t>(w.dim));
-    if (lda > static_cast<std::size_t>(INT_MAX) || (order != 0 && lda > (C3_WORK_LIMIT - used) / sizeof(double) / order))
+    if (lda > static_cast<std::size_t>(INT_MAX) ||
+        (order != 0 && lda > (C3_WORK_LIMIT - used) / sizeof(double) / order))
         return false;
     w.lda = static_cast<int>(lda);
     return fit_work(w.band, lda * order, 0.0);

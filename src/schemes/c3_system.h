@@ -191,8 +191,8 @@ std::size_t nseg_opt_order(const nseg_opt_params& p, int nbseg);
 
 // Layout, for systems whose order fits an int. Columns: variables, then the
 // multipliers; rows: equations.
-int nseg_opt_col(const nseg_opt_params& p, int nbseg, int k, int r);   // a(k, r) or -1
-int nseg_opt_stat_row(const nseg_opt_params& p, int nbseg, int col);   // stationarity row of a variable
+int nseg_opt_col(const nseg_opt_params& p, int nbseg, int k, int r);  // a(k, r) or -1
+int nseg_opt_stat_row(const nseg_opt_params& p, int nbseg, int col);  // stationarity row of a variable
 int nseg_opt_cons_row(const nseg_opt_params& p, int nbseg, int k, int q);
 int nseg_opt_mult_col(const nseg_opt_params& p, int nbseg, int k, int q);
 int nseg_opt_start_row(const nseg_opt_params& p, int nbseg, int q);  // smoothing, q = 1..3

@@ -31,8 +31,7 @@ int calc_bi65(double* b0, double L0, double* b1, double L1, double* b2, int dim)
         const double r2 = -(a2 + 3 * a3 * L);
 
         // The two conditions left on b1, b2 once the others are eliminated.
-        const double g =
-            -a3 - (-J + (2 / M) * A - (2 / M2) * T + (4 / L) * r2 - (10 / L2) * r1 + (20 / L3) * r0);
+        const double g = -a3 - (-J + (2 / M) * A - (2 / M2) * T + (4 / L) * r2 - (10 / L2) * r1 + (20 / L3) * r0);
         const double h = (P2 - P1) - (0.1 * M3 * J - 0.3 * M2 * A + 0.6 * M * T);
 
         const double D = (5 * M + 3 * L) * (L + M) * M2;

@@ -5,8 +5,8 @@
 // the free degrees placed differently.
 namespace {
 
-int calc_tri(const c3_degrees& deg, double* b0, double L0, double* b1, double L1, double* b2, double L2,
-             double* b3, int dim)
+int calc_tri(const c3_degrees& deg, double* b0, double L0, double* b1, double L1, double* b2, double L2, double* b3,
+             int dim)
 {
     double* const blocks[4] = {b0, b1, b2, b3};
     const double lens[3] = {L0, L1, L2};

@@ -36,14 +36,10 @@ double objective(const nseg_opt_params& p, int nbseg, int k, const pow_table& Lp
 {
     const double w = is_end_segment(nbseg, k) ? p.end_w : 1.0;
     switch (p.crit) {
-    case OPT_CURV:
-        return w * block_curv(Lp, i, j);
-    case OPT_LEN:
-        return w * block_len(Lp, i, j);
-    case OPT_MIX:
-        return (1 - p.W) * block_len(Lp, i, j) + p.W * p.Lsq * block_curv(Lp, i, j);
-    default:
-        return p.T * ((1 - p.W) * block_len(Lp, i, j) + p.W * p.Lsq * block_curv(Lp, i, j));
+    case OPT_CURV: return w * block_curv(Lp, i, j);
+    case OPT_LEN: return w * block_len(Lp, i, j);
+    case OPT_MIX: return (1 - p.W) * block_len(Lp, i, j) + p.W * p.Lsq * block_curv(Lp, i, j);
+    default: return p.T * ((1 - p.W) * block_len(Lp, i, j) + p.W * p.Lsq * block_curv(Lp, i, j));
     }
 }
 
@@ -52,16 +48,12 @@ double objective(const nseg_opt_params& p, int nbseg, int k, const pow_table& Lp
 double start_objective(const nseg_opt_params& p, int nbseg, const pow_table& Lp, int i, const double* S)
 {
     const double w = is_end_segment(nbseg, 0) ? p.end_w : 1.0;
-    const double len =
-        block_len(Lp, i, 1) * S[1] + block_len(Lp, i, 2) * S[2] + block_len(Lp, i, 3) * S[3];
+    const double len = block_len(Lp, i, 1) * S[1] + block_len(Lp, i, 2) * S[2] + block_len(Lp, i, 3) * S[3];
     const double curv = block_curv(Lp, i, 2) * S[2] + block_curv(Lp, i, 3) * S[3];
     switch (p.crit) {
-    case OPT_CURV:
-        return -w * curv;
-    case OPT_LEN:
-        return -w * len;
-    default:
-        return -((1 - p.W) * len + p.W * p.Lsq * curv);
+    case OPT_CURV: return -w * curv;
+    case OPT_LEN: return -w * len;
+    default: return -((1 - p.W) * len + p.W * p.Lsq * curv);
     }
 }
 
@@ -219,8 +211,8 @@ void nseg_opt_entries(const nseg_opt_params& p, const double* lens, int nbseg, c
 
     if (smooth) {
         for (int q = 1; q <= 3; ++q)
-            constraint(nseg_opt_start_row(p, nbseg, q), nseg_opt_start_col(p, nbseg, q),
-                       nseg_opt_col(p, nbseg, 0, q), -1.0);
+            constraint(nseg_opt_start_row(p, nbseg, q), nseg_opt_start_col(p, nbseg, q), nseg_opt_col(p, nbseg, 0, q),
+                       -1.0);
     }
     for (int k = 0; k < nbseg; ++k) {
         const int d = c3_degree(p.deg, nbseg, k);
@@ -258,8 +250,7 @@ void nseg_opt_entries(const nseg_opt_params& p, const double* lens, int nbseg, c
 }
 
 // The dim right sides (m each, vector b for coordinate dim-1-b, zero-filled).
-void nseg_opt_rhs(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
-                  double* rhs)
+void nseg_opt_rhs(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim, double* rhs)
 {
     const std::size_t m = nseg_opt_order(p, nbseg);
     const bool smooth = p.crit == OPT_SMOOTH;
@@ -275,8 +266,7 @@ void nseg_opt_rhs(const nseg_opt_params& p, double* const* blocks, const double*
                 x[nseg_opt_start_row(p, nbseg, q)] = -S[q];
         } else {
             for (int i = 4; i <= p.deg.first; ++i)
-                x[nseg_opt_stat_row(p, nbseg, nseg_opt_col(p, nbseg, 0, i))] =
-                    start_objective(p, nbseg, L0p, i, S);
+                x[nseg_opt_stat_row(p, nbseg, nseg_opt_col(p, nbseg, 0, i))] = start_objective(p, nbseg, L0p, i, S);
         }
         for (int k = 0; k < nbseg; ++k) {
             for (int q = 0; q < 4; ++q) {

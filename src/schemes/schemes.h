@@ -42,9 +42,9 @@ int nseg_5minLC(double* const* blocks, const double* lens, int nbseg, int dim, d
 int nseg_656minLC(double* const* blocks, const double* lens, int nbseg, int dim, double Cmuc);
 
 // C3 smoothing schemes: precs holds n+1 precision radii.
-int nseg_6minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs,
-                     double Cliss, double Cmuc);
-int nseg_5minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs,
-                     double Cliss, double Cmuc);
-int nseg_656minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs,
-                       double Cliss, double Cmuc);
+int nseg_6minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs, double Cliss,
+                     double Cmuc);
+int nseg_5minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs, double Cliss,
+                     double Cmuc);
+int nseg_656minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs, double Cliss,
+                       double Cmuc);

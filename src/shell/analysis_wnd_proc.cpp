@@ -142,19 +142,14 @@ LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lp
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_SIZE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_CLOSE:
-        ShowWindow(hwnd, SW_HIDE);
-        return 0;
+    case WM_SIZE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_CLOSE: ShowWindow(hwnd, SW_HIDE); return 0;
     case WM_COMMAND:
         if (LOWORD(wparam) == CMD_COPY) {
             copy_drawing(hwnd, draw_analysis_window);
             return 0;
         }
         return DefWindowProcA(hwnd, msg, wparam, lparam);
-    default:
-        return DefWindowProcA(hwnd, msg, wparam, lparam);
+    default: return DefWindowProcA(hwnd, msg, wparam, lparam);
     }
 }

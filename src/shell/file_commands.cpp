@@ -101,7 +101,8 @@ std::string shown_text(const std::string& utf8)
 {
 #ifdef _WIN32
     std::wstring wide(utf8.size(), L'\0');
-    wide.resize(std::size_t(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), int(wide.size()))));
+    wide.resize(
+        std::size_t(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), int(wide.size()))));
     std::string ansi(4 * wide.size(), '\0');
     ansi.resize(std::size_t(WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), ansi.data(), int(ansi.size()),
                                                 nullptr, nullptr)));
@@ -129,8 +130,9 @@ bool document_of_text(const std::string& text, calc_document& doc, std::string& 
         reason = "la trajectoire calculée sort de la zone dessinable (au-delà d'un milliard de pixels)";
         break;
     default:
-        reason = "le calcul de la trajectoire échoue (système singulier : des points presque confondus, ou trop "
-                 "grand pour la mémoire)";
+        reason =
+            "le calcul de la trajectoire échoue (système singulier : des points presque confondus, ou trop "
+            "grand pour la mémoire)";
         break;
     }
     reason = shown_text(reason);
@@ -280,7 +282,8 @@ bool save_document(const std::string& path)
     calc_document doc = document_of(sh.ed);
     std::string reason;
     if (!write_file_atomically(path, write_document(doc), reason)) {
-        error_box("Impossible d'enregistrer " + quoted_name(path) + " :\n" + reason + ".\nLe travail n'est pas enregistré.",
+        error_box("Impossible d'enregistrer " + quoted_name(path) + " :\n" + reason +
+                      ".\nLe travail n'est pas enregistré.",
                   "Enregistrer");
         show_caption();
         return false;

@@ -156,22 +156,14 @@ void command(HWND hwnd, int id)
         shell().change_refused = true;
     const bool redraw = outcome == COMMAND_REDRAW;
     switch (id) {
-    case CMD_QUIT:
-        SendMessageA(hwnd, WM_CLOSE, 0, 0);
-        break;
-    case CMD_HELP:
-        show_help();
-        break;
-    case CMD_COPY:
-        copy_drawing(hwnd, draw_on);
-        break;
+    case CMD_QUIT: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
+    case CMD_HELP: show_help(); break;
+    case CMD_COPY: copy_drawing(hwnd, draw_on); break;
     case CMD_COMB:
         check_item(CMD_COMB, shell().ed.comb);
         invalidate(hwnd);
         break;
-    case CMD_ANALYSIS:
-        show_analysis();
-        break;
+    case CMD_ANALYSIS: show_analysis(); break;
     default:
         if (redraw)
             invalidate(hwnd);
@@ -184,9 +176,7 @@ void command(HWND hwnd, int id)
 LRESULT press_outcome(HWND hwnd, const gesture_outcome& g, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     switch (g.kind) {
-    case GESTURE_FAIL:
-        PlaySoundA(ERROR_SOUND, nullptr, SND_FILENAME | SND_ASYNC);
-        return 0;
+    case GESTURE_FAIL: PlaySoundA(ERROR_SOUND, nullptr, SND_FILENAME | SND_ASYNC); return 0;
     case GESTURE_WARP: {
         POINT p{g.x, g.y};
         ClientToScreen(hwnd, &p);
@@ -194,11 +184,8 @@ LRESULT press_outcome(HWND hwnd, const gesture_outcome& g, UINT msg, WPARAM wpar
         invalidate(hwnd);
         return 0;
     }
-    case GESTURE_REDRAW:
-        invalidate(hwnd);
-        return 0;
-    default:
-        return DefWindowProcA(hwnd, msg, wparam, lparam);
+    case GESTURE_REDRAW: invalidate(hwnd); return 0;
+    default: return DefWindowProcA(hwnd, msg, wparam, lparam);
     }
 }
 
@@ -349,12 +336,8 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         button_release(ed);
         close_step();
         return 0;
-    case WM_MBUTTONDOWN:
-        begin_pan(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)));
-        return 0;
-    case WM_MBUTTONUP:
-        end_pan(ed);
-        return 0;
+    case WM_MBUTTONDOWN: begin_pan(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam))); return 0;
+    case WM_MBUTTONUP: end_pan(ed); return 0;
     case WM_MOUSEWHEEL: {
         // Screen coordinates, signed.
         POINT p{SHORT(LOWORD(std::uintptr_t(lparam))), SHORT(HIWORD(std::uintptr_t(lparam)))};
@@ -370,7 +353,6 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         const gesture_outcome g = pointer_move(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)));
         return press_outcome(hwnd, g, msg, wparam, lparam);
     }
-    default:
-        return DefWindowProcA(hwnd, msg, wparam, lparam);
+    default: return DefWindowProcA(hwnd, msg, wparam, lparam);
     }
 }

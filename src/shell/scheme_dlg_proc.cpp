@@ -227,9 +227,7 @@ void show_weight_bars(HWND dlg)
 INT_PTR CALLBACK scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     switch (msg) {
-    case WM_INITDIALOG:
-        shell().dialog = dlg;
-        return init_dialog(dlg);
+    case WM_INITDIALOG: shell().dialog = dlg; return init_dialog(dlg);
     case WM_COMMAND: {
         const command_step step;
         begin_change();
@@ -249,7 +247,6 @@ INT_PTR CALLBACK scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lpara
         end_change();
         return r;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }

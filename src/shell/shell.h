@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "tools/calc_document.h"
 #include "eval/eval.h"
+#include "tools/calc_document.h"
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -21,18 +21,18 @@
 // register_resources; in the Windows executable, compiled resources.
 inline constexpr const char* MAIN_CLASS = "Orvanel";  // class name and window title
 inline constexpr const char* MENU_NAME = "MenuSpline";
-inline constexpr const char* ACCEL_NAME = "AccelSpline";  // the menu's keyboard shortcuts
+inline constexpr const char* ACCEL_NAME = "AccelSpline";            // the menu's keyboard shortcuts
 inline constexpr const char* ANALYSIS_ACCEL_NAME = "AccelAnalyse";  // the analysis window's
 inline constexpr int IDD_SCHEMES = 101;
 
 // Control ids of the scheme dialog.
-inline constexpr int IDC_BI_N = 1000;       // "Cf. N-segm." (two segments)
-inline constexpr int IDC_BI_56 = 1001;      // "degré 5-6"
-inline constexpr int IDC_BI_65 = 1002;      // "degré 6-5"
-inline constexpr int IDC_TRI_N = 1003;      // "Cf. N-segm." (three segments)
-inline constexpr int IDC_TRI_546 = 1004;    // "degré 5-4-6"
-inline constexpr int IDC_TRI_555 = 1005;    // "degré 5-5-5"
-inline constexpr int IDC_TRI_645 = 1006;    // "degré 6-4-5"
+inline constexpr int IDC_BI_N = 1000;     // "Cf. N-segm." (two segments)
+inline constexpr int IDC_BI_56 = 1001;    // "degré 5-6"
+inline constexpr int IDC_BI_65 = 1002;    // "degré 6-5"
+inline constexpr int IDC_TRI_N = 1003;    // "Cf. N-segm." (three segments)
+inline constexpr int IDC_TRI_546 = 1004;  // "degré 5-4-6"
+inline constexpr int IDC_TRI_555 = 1005;  // "degré 5-5-5"
+inline constexpr int IDC_TRI_645 = 1006;  // "degré 6-4-5"
 // The N-segment radios are the editor's ids: N_RADIO_FIRST + n_option.
 inline constexpr int IDC_N_FIRST = N_RADIO_FIRST;        // "degré 64..45"
 inline constexpr int IDC_N_6MINC = N_RADIO_FIRST + 2;    // "degré 6 minC"
@@ -41,10 +41,10 @@ inline constexpr int IDC_N_656MINL = N_RADIO_FIRST + 7;  // "degré 65..6 minL"
 inline constexpr int IDC_N_6MINLC = N_RADIO_6MINLC;      // "degré 6 minL-C"
 inline constexpr int IDC_N_5MINLC = N_RADIO_6MINLC + 1;  // "degré 5 minL-C"
 inline constexpr int IDC_N_LAST = N_RADIO_LAST;          // "degré 65..6 minL-C"
-inline constexpr int IDC_WEIGHT_VALUE = 1018;  // value of bar 1019
-inline constexpr int IDC_WEIGHT_BAR = 1019;    // C1N1 or Cmuc
-inline constexpr int IDC_WEIGHT_LABEL = 1020;  // "C1N1" or "Cmuc"
-inline constexpr int IDC_CLISS_LABEL = 1021;   // "Cliss"
+inline constexpr int IDC_WEIGHT_VALUE = 1018;            // value of bar 1019
+inline constexpr int IDC_WEIGHT_BAR = 1019;              // C1N1 or Cmuc
+inline constexpr int IDC_WEIGHT_LABEL = 1020;            // "C1N1" or "Cmuc"
+inline constexpr int IDC_CLISS_LABEL = 1021;             // "Cliss"
 inline constexpr int IDC_CLISS_BAR = 1022;
 inline constexpr int IDC_CLISS_VALUE = 1023;
 
@@ -144,12 +144,12 @@ struct work_step {
 // --- Shell state: one instance for the run.
 struct shell_state {
     HINSTANCE instance = nullptr;
-    HWND main = nullptr;     // main window
-    HMENU menu = nullptr;    // its menu, for the check marks
-    HACCEL accel = nullptr;  // the shortcuts, translated in the message loop
+    HWND main = nullptr;              // main window
+    HMENU menu = nullptr;             // its menu, for the check marks
+    HACCEL accel = nullptr;           // the shortcuts, translated in the message loop
     HACCEL analysis_accel = nullptr;  // the analysis window's shortcuts
-    HWND dialog = nullptr;   // scheme dialog, never destroyed by the program
-    HWND help = nullptr;     // help window, or a destroyed handle
+    HWND dialog = nullptr;            // scheme dialog, never destroyed by the program
+    HWND help = nullptr;              // help window, or a destroyed handle
     HFONT help_font = nullptr;
     HWND analysis = nullptr;  // curvature analysis window, or none
     curv_view analysis_view;  // reused by every drawing of the analysis
@@ -172,7 +172,7 @@ struct shell_state {
     // Undo and redo: the work before each step, and after each undone one.
     std::vector<work_step> undo_steps;
     std::vector<work_step> redo_steps;
-    bool step_open = false;    // a step is in progress, begun from step_before
+    bool step_open = false;  // a step is in progress, begun from step_before
     work_step step_before;
     std::string step_before_text;  // its work_text
     // The last session as it was when the program started, for
@@ -195,8 +195,8 @@ shell_state& shell();
 // --- Weight mappings between scroll positions and values.
 double c1n1_from_pos(int p);
 int pos_from_c1n1(double c1n1);
-double unit_from_pos(int p);       // Cmuc and Cliss
-int pos_from_unit(double v);       // Cmuc and Cliss
+double unit_from_pos(int p);  // Cmuc and Cliss
+int pos_from_unit(double v);  // Cmuc and Cliss
 // The value text of a weight: four decimals.
 std::string format_weight(double v);
 
@@ -228,7 +228,7 @@ bool read_file(const std::string& path, std::string& text, std::string& reason);
 bool open_document(const std::string& path);  // also `orvanel FILE`
 bool save_document(const std::string& path);
 void command_open();
-bool command_save();     // "Save as" while there is no document
+bool command_save();  // "Save as" while there is no document
 bool command_save_as();
 void command_export();
 void command_recover();
@@ -244,8 +244,8 @@ void keep_previous_session();
 // work before it is kept); its end closes it, and a step that changed the
 // trajectory or what shapes it becomes one undo step, written to the
 // last-session file. Selecting a point is no change.
-void open_step();    // no effect while a step is open
-void close_step();   // no effect while none is open
+void open_step();   // no effect while a step is open
+void close_step();  // no effect while none is open
 // A command as one step, whatever it sends to other windows meanwhile: the
 // outermost of nested commands closes any step in progress, opens its own
 // and closes it at its end.

@@ -22,330 +22,416 @@ constexpr LONG classic_fixed_width = 8;
 constexpr LONG classic_fixed_height = 13;
 
 // The average advance of the Latin letters, in pixels.
-double average_char_width(const QFont& f) {
-  static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  return QFontMetricsF(f).horizontalAdvance(letters) / letters.size();
+double average_char_width(const QFont& f)
+{
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return QFontMetricsF(f).horizontalAdvance(letters) / letters.size();
 }
 
 // The stretch that brings the average character width nearest to `width`.
-int stretch_for_width(QFont f, LONG width) {
-  int lo = 1, hi = 400;  // Qt's stretch range
-  while (lo < hi) {      // the least stretch reaching the width
-    const int mid = (lo + hi) / 2;
-    f.setStretch(mid);
-    if (average_char_width(f) >= width) hi = mid;
-    else lo = mid + 1;
-  }
-  if (lo > 1) {
-    f.setStretch(lo);
-    const double above = average_char_width(f) - width;
-    f.setStretch(lo - 1);
-    if (width - average_char_width(f) < above) return lo - 1;
-  }
-  return lo;
+int stretch_for_width(QFont f, LONG width)
+{
+    int lo = 1, hi = 400;  // Qt's stretch range
+    while (lo < hi) {      // the least stretch reaching the width
+        const int mid = (lo + hi) / 2;
+        f.setStretch(mid);
+        if (average_char_width(f) >= width)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (lo > 1) {
+        f.setStretch(lo);
+        const double above = average_char_width(f) - width;
+        f.setStretch(lo - 1);
+        if (width - average_char_width(f) < above)
+            return lo - 1;
+    }
+    return lo;
 }
 
-LOGFONTA logfont_of(const QFont& f, BYTE pitch_family) {
-  LOGFONTA lf{};
-  const QFontInfo info(f);
-  lf.lfHeight = -info.pixelSize();
-  lf.lfWeight = f.bold() ? FW_BOLD : FW_NORMAL;
-  lf.lfCharSet = ANSI_CHARSET;
-  lf.lfPitchAndFamily = pitch_family;
-  const std::string face = ustr(info.family());
-  std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-  return lf;
+LOGFONTA logfont_of(const QFont& f, BYTE pitch_family)
+{
+    LOGFONTA lf{};
+    const QFontInfo info(f);
+    lf.lfHeight = -info.pixelSize();
+    lf.lfWeight = f.bold() ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = ANSI_CHARSET;
+    lf.lfPitchAndFamily = pitch_family;
+    const std::string face = ustr(info.family());
+    std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    return lf;
 }
 
-QFont qfont_of(const LOGFONTA& lf) {
-  char face[LF_FACESIZE + 1] = {};
-  std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
-  const bool fixed = (lf.lfPitchAndFamily & 0x3) == FIXED_PITCH ||
-                     (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
-  QFont f = fixed ? fixed_font() : QApplication::font();
-  if (face[0]) {
-    QStringList fams{QString::fromUtf8(face)};
-    fams << f.family();
-    f.setFamilies(fams);
-  }
-  if (fixed) {
-    f.setStyleHint(QFont::Monospace);
-    f.setFixedPitch(true);
-  }
-  if (lf.lfWeight > 0) f.setWeight(QFont::Weight(std::clamp(int(lf.lfWeight), 100, 900)));
-  f.setItalic(lf.lfItalic != 0);
-  f.setUnderline(lf.lfUnderline != 0);
-  f.setStrikeOut(lf.lfStrikeOut != 0);
-  // a negative height is the character height, a positive one the cell
-  // height: the largest size whose lines are no taller
-  if (lf.lfHeight < 0) {
-    f.setPixelSize(int(-lf.lfHeight));
-  } else if (lf.lfHeight > 0) {
-    int px = int(lf.lfHeight);
-    for (f.setPixelSize(px); px > 1 && QFontMetrics(f).height() > lf.lfHeight;) f.setPixelSize(--px);
-  }
-  // a width is the average character width: condense or widen the face to it
-  if (lf.lfWidth > 0) f.setStretch(stretch_for_width(f, lf.lfWidth));
-  return f;
+QFont qfont_of(const LOGFONTA& lf)
+{
+    char face[LF_FACESIZE + 1] = {};
+    std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
+    const bool fixed = (lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
+    QFont f = fixed ? fixed_font() : QApplication::font();
+    if (face[0]) {
+        QStringList fams{QString::fromUtf8(face)};
+        fams << f.family();
+        f.setFamilies(fams);
+    }
+    if (fixed) {
+        f.setStyleHint(QFont::Monospace);
+        f.setFixedPitch(true);
+    }
+    if (lf.lfWeight > 0)
+        f.setWeight(QFont::Weight(std::clamp(int(lf.lfWeight), 100, 900)));
+    f.setItalic(lf.lfItalic != 0);
+    f.setUnderline(lf.lfUnderline != 0);
+    f.setStrikeOut(lf.lfStrikeOut != 0);
+    // a negative height is the character height, a positive one the cell
+    // height: the largest size whose lines are no taller
+    if (lf.lfHeight < 0) {
+        f.setPixelSize(int(-lf.lfHeight));
+    } else if (lf.lfHeight > 0) {
+        int px = int(lf.lfHeight);
+        for (f.setPixelSize(px); px > 1 && QFontMetrics(f).height() > lf.lfHeight;)
+            f.setPixelSize(--px);
+    }
+    // a width is the average character width: condense or widen the face to it
+    if (lf.lfWidth > 0)
+        f.setStretch(stretch_for_width(f, lf.lfWidth));
+    return f;
 }
 
-bool same_advances(const QFont& f) {
-  const QFontMetrics fm(f);
-  const int w = fm.horizontalAdvance(QLatin1Char('M'));
-  for (QChar c : QStringLiteral("il.:W0 é"))
-    if (fm.horizontalAdvance(c) != w) return false;
-  return true;
+bool same_advances(const QFont& f)
+{
+    const QFontMetrics fm(f);
+    const int w = fm.horizontalAdvance(QLatin1Char('M'));
+    for (QChar c : QStringLiteral("il.:W0 é"))
+        if (fm.horizontalAdvance(c) != w)
+            return false;
+    return true;
 }
 
 // A font whose characters all have the same advance: the system's fixed
 // font when it is one, else the first such among the usual families.
-QFont fixed_font() {
-  const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  QList<QFont> candidates{system};
-  for (const char* fam : {"DejaVu Sans Mono", "Liberation Mono", "Noto Mono", "Noto Sans Mono",
-                          "Courier New", "Nimbus Mono PS", "Courier"}) {
-    QFont f(QString::fromLatin1(fam));
-    f.setStyleHint(QFont::TypeWriter);
-    candidates << f;
-  }
-  for (const QFont& f : candidates)
-    if (QFontInfo(f).fixedPitch() && same_advances(f)) return f;
-  for (const QFont& f : candidates)
-    if (same_advances(f)) return f;
-  return system;
+QFont fixed_font()
+{
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QList<QFont> candidates{system};
+    for (const char* fam : {"DejaVu Sans Mono", "Liberation Mono", "Noto Mono", "Noto Sans Mono", "Courier New",
+                            "Nimbus Mono PS", "Courier"}) {
+        QFont f(QString::fromLatin1(fam));
+        f.setStyleHint(QFont::TypeWriter);
+        candidates << f;
+    }
+    for (const QFont& f : candidates)
+        if (QFontInfo(f).fixedPitch() && same_advances(f))
+            return f;
+    for (const QFont& f : candidates)
+        if (same_advances(f))
+            return f;
+    return system;
 }
 
-win32_gdi* stock(int which) {
-  static win32_gdi objects[18];
-  static bool ready[18] = {};
-  if (which < 0 || which >= 18) return nullptr;
-  win32_gdi& o = objects[which];
-  if (ready[which]) return &o;
-  o.stock = true;
-  o.stock_index = which;
-  switch (which) {
-    case WHITE_BRUSH: o.kind = win32_gdi::brush; o.color = Qt::white; break;
-    case LTGRAY_BRUSH: o.kind = win32_gdi::brush; o.color = QColor(192, 192, 192); break;
-    case GRAY_BRUSH: o.kind = win32_gdi::brush; o.color = QColor(128, 128, 128); break;
-    case BLACK_BRUSH: o.kind = win32_gdi::brush; o.color = Qt::black; break;
-    case NULL_BRUSH: o.kind = win32_gdi::brush; o.color = Qt::transparent; break;
-    case WHITE_PEN: o.kind = win32_gdi::pen; o.color = Qt::white; break;
-    case BLACK_PEN: o.kind = win32_gdi::pen; o.color = Qt::black; break;
+win32_gdi* stock(int which)
+{
+    static win32_gdi objects[18];
+    static bool ready[18] = {};
+    if (which < 0 || which >= 18)
+        return nullptr;
+    win32_gdi& o = objects[which];
+    if (ready[which])
+        return &o;
+    o.stock = true;
+    o.stock_index = which;
+    switch (which) {
+    case WHITE_BRUSH:
+        o.kind = win32_gdi::brush;
+        o.color = Qt::white;
+        break;
+    case LTGRAY_BRUSH:
+        o.kind = win32_gdi::brush;
+        o.color = QColor(192, 192, 192);
+        break;
+    case GRAY_BRUSH:
+        o.kind = win32_gdi::brush;
+        o.color = QColor(128, 128, 128);
+        break;
+    case BLACK_BRUSH:
+        o.kind = win32_gdi::brush;
+        o.color = Qt::black;
+        break;
+    case NULL_BRUSH:
+        o.kind = win32_gdi::brush;
+        o.color = Qt::transparent;
+        break;
+    case WHITE_PEN:
+        o.kind = win32_gdi::pen;
+        o.color = Qt::white;
+        break;
+    case BLACK_PEN:
+        o.kind = win32_gdi::pen;
+        o.color = Qt::black;
+        break;
     case ANSI_FIXED_FONT: {
-      // a substitute face in the classic cell, so that texts break and
-      // scroll where they do with the classic font
-      if (!QCoreApplication::instance()) return nullptr;
-      o.kind = win32_gdi::font;
-      o.logfont = logfont_of(fixed_font(), FIXED_PITCH | FF_MODERN);
-      o.logfont.lfHeight = classic_fixed_height;
-      o.logfont.lfWidth = classic_fixed_width;
-      o.qfont = qfont_of(o.logfont);
-      break;
+        // a substitute face in the classic cell, so that texts break and
+        // scroll where they do with the classic font
+        if (!QCoreApplication::instance())
+            return nullptr;
+        o.kind = win32_gdi::font;
+        o.logfont = logfont_of(fixed_font(), FIXED_PITCH | FF_MODERN);
+        o.logfont.lfHeight = classic_fixed_height;
+        o.logfont.lfWidth = classic_fixed_width;
+        o.qfont = qfont_of(o.logfont);
+        break;
     }
     case ANSI_VAR_FONT:
     case SYSTEM_FONT:
     case DEFAULT_GUI_FONT: {
-      if (!QCoreApplication::instance()) return nullptr;
-      o.kind = win32_gdi::font;
-      o.logfont = logfont_of(QApplication::font(), VARIABLE_PITCH | FF_SWISS);
-      o.qfont = qfont_of(o.logfont);
-      break;
+        if (!QCoreApplication::instance())
+            return nullptr;
+        o.kind = win32_gdi::font;
+        o.logfont = logfont_of(QApplication::font(), VARIABLE_PITCH | FF_SWISS);
+        o.qfont = qfont_of(o.logfont);
+        break;
     }
     default: return nullptr;
-  }
-  ready[which] = true;
-  return &o;
+    }
+    ready[which] = true;
+    return &o;
 }
 
 }  // namespace
 
-QFont dc_font(const win32_dc* dc) {
-  if (dc && dc->font) return dc->font->qfont;
-  win32_gdi* gui = stock(DEFAULT_GUI_FONT);
-  return gui ? gui->qfont : QFont();
+QFont dc_font(const win32_dc* dc)
+{
+    if (dc && dc->font)
+        return dc->font->qfont;
+    win32_gdi* gui = stock(DEFAULT_GUI_FONT);
+    return gui ? gui->qfont : QFont();
 }
 
-QColor pen_color(const win32_dc* dc) { return dc && dc->pen ? dc->pen->color : QColor(Qt::black); }
-
-void own_gdi(win32_gdi* object, bool owned) {
-  if (owned) layer().window_gdi_objects.insert(object);
-  else layer().window_gdi_objects.erase(object);
+QColor pen_color(const win32_dc* dc)
+{
+    return dc && dc->pen ? dc->pen->color : QColor(Qt::black);
 }
 
-window_record::~window_record() {
-  if (dialog_font) own_gdi(dialog_font.get(), false);
+void own_gdi(win32_gdi* object, bool owned)
+{
+    if (owned)
+        layer().window_gdi_objects.insert(object);
+    else
+        layer().window_gdi_objects.erase(object);
 }
 
-win32_gdi* as_gdi(HGDIOBJ object) {
-  auto* g = static_cast<win32_gdi*>(object);
-  if (!g) return nullptr;
-  if (layer().gdi_objects.count(g) || layer().window_gdi_objects.count(g)) return g;
-  for (int i = 0; i < 18; ++i)
-    if (stock(i) == g) return g;
-  return nullptr;
+window_record::~window_record()
+{
+    if (dialog_font)
+        own_gdi(dialog_font.get(), false);
+}
+
+win32_gdi* as_gdi(HGDIOBJ object)
+{
+    auto* g = static_cast<win32_gdi*>(object);
+    if (!g)
+        return nullptr;
+    if (layer().gdi_objects.count(g) || layer().window_gdi_objects.count(g))
+        return g;
+    for (int i = 0; i < 18; ++i)
+        if (stock(i) == g)
+            return g;
+    return nullptr;
 }
 
 // Bresenham's line from `from` to `to`, without the end pixel.
-void line_pixels(POINT from, POINT to, std::vector<POINT>& out) {
-  const long dx = std::abs(long(to.x) - from.x);
-  const long dy = -std::abs(long(to.y) - from.y);
-  const int sx = from.x < to.x ? 1 : -1;
-  const int sy = from.y < to.y ? 1 : -1;
-  long err = dx + dy;
-  LONG x = from.x;
-  LONG y = from.y;
-  while (x != to.x || y != to.y) {
-    out.push_back(POINT{x, y});
-    const long e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
+void line_pixels(POINT from, POINT to, std::vector<POINT>& out)
+{
+    const long dx = std::abs(long(to.x) - from.x);
+    const long dy = -std::abs(long(to.y) - from.y);
+    const int sx = from.x < to.x ? 1 : -1;
+    const int sy = from.y < to.y ? 1 : -1;
+    long err = dx + dy;
+    LONG x = from.x;
+    LONG y = from.y;
+    while (x != to.x || y != to.y) {
+        out.push_back(POINT{x, y});
+        const long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
     }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
 }
 
 // Fills every pixel as a one-unit square (whole device pixels at any
 // device pixel ratio), merging horizontal and vertical runs.
-void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QColor& color) {
-  if (!painter || pixels.empty()) return;
-  std::size_t i = 0;
-  while (i < pixels.size()) {
-    const POINT s = pixels[i];
-    std::size_t j = i + 1;
-    LONG lx = s.x, hx = s.x, ly = s.y, hy = s.y;
-    if (j < pixels.size() && pixels[j].y == s.y) {
-      while (j < pixels.size() && pixels[j].y == s.y &&
-             (pixels[j].x == hx + 1 || pixels[j].x == lx - 1)) {
-        lx = std::min(lx, pixels[j].x);
-        hx = std::max(hx, pixels[j].x);
-        ++j;
-      }
-    } else if (j < pixels.size() && pixels[j].x == s.x) {
-      while (j < pixels.size() && pixels[j].x == s.x &&
-             (pixels[j].y == hy + 1 || pixels[j].y == ly - 1)) {
-        ly = std::min(ly, pixels[j].y);
-        hy = std::max(hy, pixels[j].y);
-        ++j;
-      }
+void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QColor& color)
+{
+    if (!painter || pixels.empty())
+        return;
+    std::size_t i = 0;
+    while (i < pixels.size()) {
+        const POINT s = pixels[i];
+        std::size_t j = i + 1;
+        LONG lx = s.x, hx = s.x, ly = s.y, hy = s.y;
+        if (j < pixels.size() && pixels[j].y == s.y) {
+            while (j < pixels.size() && pixels[j].y == s.y && (pixels[j].x == hx + 1 || pixels[j].x == lx - 1)) {
+                lx = std::min(lx, pixels[j].x);
+                hx = std::max(hx, pixels[j].x);
+                ++j;
+            }
+        } else if (j < pixels.size() && pixels[j].x == s.x) {
+            while (j < pixels.size() && pixels[j].x == s.x && (pixels[j].y == hy + 1 || pixels[j].y == ly - 1)) {
+                ly = std::min(ly, pixels[j].y);
+                hy = std::max(hy, pixels[j].y);
+                ++j;
+            }
+        }
+        painter->fillRect(QRect(lx, ly, hx - lx + 1, hy - ly + 1), color);
+        i = j;
     }
-    painter->fillRect(QRect(lx, ly, hx - lx + 1, hy - ly + 1), color);
-    i = j;
-  }
 }
 
 }  // namespace w32
 
 using namespace w32;
 
-win32_dc::win32_dc() { layer().live_dcs.insert(this); }
-win32_dc::~win32_dc() { layer().live_dcs.erase(this); }
-
-BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
-  if (!hdc) return FALSE;
-  if (previous) *previous = hdc->current;
-  if (hdc->recording) record_point(*hdc->recording, false, hdc->current, POINT{x, y});
-  hdc->current = POINT{x, y};
-  return TRUE;
+win32_dc::win32_dc()
+{
+    layer().live_dcs.insert(this);
+}
+win32_dc::~win32_dc()
+{
+    layer().live_dcs.erase(this);
 }
 
-BOOL LineTo(HDC hdc, int x, int y) {
-  if (!hdc) return FALSE;
-  const POINT from = hdc->current;
-  const POINT to{x, y};
-  if (hdc->painter) {
-    std::vector<POINT> px;
-    line_pixels(from, to, px);
-    draw_pixels(hdc->painter, px, pen_color(hdc));
-  }
-  if (hdc->recording) record_point(*hdc->recording, true, from, to);
-  hdc->current = to;
-  return TRUE;
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous)
+{
+    if (!hdc)
+        return FALSE;
+    if (previous)
+        *previous = hdc->current;
+    if (hdc->recording)
+        record_point(*hdc->recording, false, hdc->current, POINT{x, y});
+    hdc->current = POINT{x, y};
+    return TRUE;
 }
 
-HPEN CreatePen(int style, int width, COLORREF color) {
-  auto* g = new win32_gdi;
-  g->kind = win32_gdi::pen;
-  g->pen_style = style;
-  g->pen_width = width;
-  g->color = QColor(GetRValue(color), GetGValue(color), GetBValue(color));
-  layer().gdi_objects.insert(g);
-  return g;
+BOOL LineTo(HDC hdc, int x, int y)
+{
+    if (!hdc)
+        return FALSE;
+    const POINT from = hdc->current;
+    const POINT to{x, y};
+    if (hdc->painter) {
+        std::vector<POINT> px;
+        line_pixels(from, to, px);
+        draw_pixels(hdc->painter, px, pen_color(hdc));
+    }
+    if (hdc->recording)
+        record_point(*hdc->recording, true, from, to);
+    hdc->current = to;
+    return TRUE;
 }
 
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
-  win32_gdi* g = as_gdi(object);
-  if (!hdc || !layer().live_dcs.count(hdc) || !g) return nullptr;
-  win32_gdi** slot = nullptr;
-  HGDIOBJ previous = nullptr;
-  if (g->kind == win32_gdi::pen) {
-    slot = &hdc->pen;
-    previous = hdc->pen ? hdc->pen : stock(BLACK_PEN);
-  } else if (g->kind == win32_gdi::font) {
-    slot = &hdc->font;
-    previous = hdc->font ? hdc->font : stock(DEFAULT_GUI_FONT);
-  } else {
-    return nullptr;  // brushes are not used for drawing here
-  }
-  *slot = g;
-  if (hdc->recording) record_select(*hdc->recording, g);
-  return previous;
+HPEN CreatePen(int style, int width, COLORREF color)
+{
+    auto* g = new win32_gdi;
+    g->kind = win32_gdi::pen;
+    g->pen_style = style;
+    g->pen_width = width;
+    g->color = QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+    layer().gdi_objects.insert(g);
+    return g;
 }
 
-BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length) {
-  if (!hdc || !text || length < 0) return FALSE;
-  const QString t = QString::fromUtf8(text, length);
-  const QFont font = dc_font(hdc);
-  const QFontMetrics fm(font);
-  if (hdc->painter) {
-    hdc->painter->save();
-    hdc->painter->setFont(font);
-    hdc->painter->setPen(Qt::black);
-    hdc->painter->drawText(QPoint(x, y + fm.ascent()), t);
-    hdc->painter->restore();
-  }
-  if (hdc->recording) {
-    std::vector<int> advances;
-    for (QChar c : t) advances.push_back(fm.horizontalAdvance(c));
-    const RECT cell{x, y, x + fm.horizontalAdvance(t), y + fm.height()};
-    record_text(*hdc->recording, POINT{x, y}, t, cell, advances);
-  }
-  return TRUE;
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
+{
+    win32_gdi* g = as_gdi(object);
+    if (!hdc || !layer().live_dcs.count(hdc) || !g)
+        return nullptr;
+    win32_gdi** slot = nullptr;
+    HGDIOBJ previous = nullptr;
+    if (g->kind == win32_gdi::pen) {
+        slot = &hdc->pen;
+        previous = hdc->pen ? hdc->pen : stock(BLACK_PEN);
+    } else if (g->kind == win32_gdi::font) {
+        slot = &hdc->font;
+        previous = hdc->font ? hdc->font : stock(DEFAULT_GUI_FONT);
+    } else {
+        return nullptr;  // brushes are not used for drawing here
+    }
+    *slot = g;
+    if (hdc->recording)
+        record_select(*hdc->recording, g);
+    return previous;
 }
 
-HGDIOBJ GetStockObject(int which) { return stock(which); }
-
-int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
-  win32_gdi* g = as_gdi(object);
-  if (!g || g->kind != win32_gdi::font) return 0;
-  if (!out) return int(sizeof(LOGFONTA));
-  const int n = std::clamp(size, 0, int(sizeof(LOGFONTA)));
-  std::memcpy(out, &g->logfont, std::size_t(n));
-  return n;
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length)
+{
+    if (!hdc || !text || length < 0)
+        return FALSE;
+    const QString t = QString::fromUtf8(text, length);
+    const QFont font = dc_font(hdc);
+    const QFontMetrics fm(font);
+    if (hdc->painter) {
+        hdc->painter->save();
+        hdc->painter->setFont(font);
+        hdc->painter->setPen(Qt::black);
+        hdc->painter->drawText(QPoint(x, y + fm.ascent()), t);
+        hdc->painter->restore();
+    }
+    if (hdc->recording) {
+        std::vector<int> advances;
+        for (QChar c : t)
+            advances.push_back(fm.horizontalAdvance(c));
+        const RECT cell{x, y, x + fm.horizontalAdvance(t), y + fm.height()};
+        record_text(*hdc->recording, POINT{x, y}, t, cell, advances);
+    }
+    return TRUE;
 }
 
-HFONT CreateFontIndirectA(const LOGFONTA* lf) {
-  if (!lf || !QCoreApplication::instance()) return nullptr;
-  auto* g = new win32_gdi;
-  g->kind = win32_gdi::font;
-  g->logfont = *lf;
-  g->qfont = qfont_of(*lf);
-  layer().gdi_objects.insert(g);
-  return g;
+HGDIOBJ GetStockObject(int which)
+{
+    return stock(which);
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
-  auto* g = static_cast<win32_gdi*>(object);
-  auto& s = layer().gdi_objects;
-  if (!g || !s.count(g)) return FALSE;
-  // an object still selected into a device context is not deleted
-  for (win32_dc* dc : layer().live_dcs)
-    if (dc->pen == g || dc->font == g) return FALSE;
-  record_delete(g);
-  s.erase(g);
-  delete g;
-  return TRUE;
+int GetObjectA(HGDIOBJ object, int size, LPVOID out)
+{
+    win32_gdi* g = as_gdi(object);
+    if (!g || g->kind != win32_gdi::font)
+        return 0;
+    if (!out)
+        return int(sizeof(LOGFONTA));
+    const int n = std::clamp(size, 0, int(sizeof(LOGFONTA)));
+    std::memcpy(out, &g->logfont, std::size_t(n));
+    return n;
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* lf)
+{
+    if (!lf || !QCoreApplication::instance())
+        return nullptr;
+    auto* g = new win32_gdi;
+    g->kind = win32_gdi::font;
+    g->logfont = *lf;
+    g->qfont = qfont_of(*lf);
+    layer().gdi_objects.insert(g);
+    return g;
+}
+
+BOOL DeleteObject(HGDIOBJ object)
+{
+    auto* g = static_cast<win32_gdi*>(object);
+    auto& s = layer().gdi_objects;
+    if (!g || !s.count(g))
+        return FALSE;
+    // an object still selected into a device context is not deleted
+    for (win32_dc* dc : layer().live_dcs)
+        if (dc->pen == g || dc->font == g)
+            return FALSE;
+    record_delete(g);
+    s.erase(g);
+    delete g;
+    return TRUE;
 }

@@ -92,91 +92,91 @@ using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 // Records
 
 struct POINT {
-  LONG x;
-  LONG y;
+    LONG x;
+    LONG y;
 };
 
 struct RECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
 };
 
 struct MSG {
-  HWND hwnd;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  DWORD time;
-  POINT pt;
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
 };
 
 struct WNDCLASSEXA {
-  UINT cbSize;
-  UINT style;
-  WNDPROC lpfnWndProc;
-  int cbClsExtra;
-  int cbWndExtra;
-  HINSTANCE hInstance;
-  HICON hIcon;
-  HCURSOR hCursor;
-  HBRUSH hbrBackground;
-  LPCSTR lpszMenuName;
-  LPCSTR lpszClassName;
-  HICON hIconSm;
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+    HICON hIconSm;
 };
 
 // What WM_CREATE carries in lParam.
 struct CREATESTRUCTA {
-  LPVOID lpCreateParams;
-  HINSTANCE hInstance;
-  HMENU hMenu;
-  HWND hwndParent;
-  int cy;
-  int cx;
-  int y;
-  int x;
-  LONG style;
-  LPCSTR lpszName;
-  LPCSTR lpszClass;
-  DWORD dwExStyle;
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
 };
 
 struct PAINTSTRUCT {
-  HDC hdc;
-  BOOL fErase;
-  RECT rcPaint;
-  BOOL fRestore;
-  BOOL fIncUpdate;
-  BYTE rgbReserved[32];
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
 };
 
 inline constexpr int LF_FACESIZE = 32;
 
 struct LOGFONTA {
-  LONG lfHeight;
-  LONG lfWidth;
-  LONG lfEscapement;
-  LONG lfOrientation;
-  LONG lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  CHAR lfFaceName[LF_FACESIZE];
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    CHAR lfFaceName[LF_FACESIZE];
 };
 
 // One accelerator: flags (FVIRTKEY, FSHIFT, FCONTROL, FALT), the virtual
 // key or character code, and the command id that WM_COMMAND carries.
 struct ACCEL {
-  BYTE fVirt;
-  WORD key;
-  WORD cmd;
+    BYTE fVirt;
+    WORD key;
+    WORD cmd;
 };
 
 // The common open and save dialogs. lpstrFilter is pairs of strings, a
@@ -187,29 +187,29 @@ struct ACCEL {
 // lpstrDefExt (without dot) is appended to a name typed without extension.
 using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 struct OPENFILENAMEA {
-  DWORD lStructSize;
-  HWND hwndOwner;
-  HINSTANCE hInstance;
-  LPCSTR lpstrFilter;
-  LPSTR lpstrCustomFilter;
-  DWORD nMaxCustFilter;
-  DWORD nFilterIndex;
-  LPSTR lpstrFile;
-  DWORD nMaxFile;
-  LPSTR lpstrFileTitle;
-  DWORD nMaxFileTitle;
-  LPCSTR lpstrInitialDir;
-  LPCSTR lpstrTitle;
-  DWORD Flags;
-  WORD nFileOffset;
-  WORD nFileExtension;
-  LPCSTR lpstrDefExt;
-  LPARAM lCustData;
-  LPOFNHOOKPROC lpfnHook;
-  LPCSTR lpTemplateName;
-  void* pvReserved;
-  DWORD dwReserved;
-  DWORD FlagsEx;
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    LPCSTR lpstrFilter;
+    LPSTR lpstrCustomFilter;
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex;
+    LPSTR lpstrFile;
+    DWORD nMaxFile;
+    LPSTR lpstrFileTitle;
+    DWORD nMaxFileTitle;
+    LPCSTR lpstrInitialDir;
+    LPCSTR lpstrTitle;
+    DWORD Flags;
+    WORD nFileOffset;
+    WORD nFileExtension;
+    LPCSTR lpstrDefExt;
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook;
+    LPCSTR lpTemplateName;
+    void* pvReserved;
+    DWORD dwReserved;
+    DWORD FlagsEx;
 };
 
 using LPPOINT = POINT*;
@@ -224,25 +224,39 @@ using LPOPENFILENAMEA = OPENFILENAMEA*;
 // ---------------------------------------------------------------------------
 // Word packing
 
-constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFFu); }
-constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFFu); }
-constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) {
-  return static_cast<WPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+constexpr WORD LOWORD(std::uintptr_t v)
+{
+    return static_cast<WORD>(v & 0xFFFFu);
 }
-constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
-  return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+constexpr WORD HIWORD(std::uintptr_t v)
+{
+    return static_cast<WORD>((v >> 16) & 0xFFFFu);
 }
-constexpr LRESULT MAKELRESULT(WORD lo, WORD hi) {
-  return static_cast<LRESULT>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi)
+{
+    return static_cast<WPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+}
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi)
+{
+    return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+}
+constexpr LRESULT MAKELRESULT(WORD lo, WORD hi)
+{
+    return static_cast<LRESULT>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
 }
 
 // An integer resource id passed where a resource name is expected.
-inline LPCSTR MAKEINTRESOURCEA(WORD id) {
-  return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id));
+inline LPCSTR MAKEINTRESOURCEA(WORD id)
+{
+    return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id));
 }
-inline LPCSTR MAKEINTRESOURCE(WORD id) { return MAKEINTRESOURCEA(id); }
-inline bool IS_INTRESOURCE(LPCSTR name) {
-  return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0;
+inline LPCSTR MAKEINTRESOURCE(WORD id)
+{
+    return MAKEINTRESOURCEA(id);
+}
+inline bool IS_INTRESOURCE(LPCSTR name)
+{
+    return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -308,8 +322,14 @@ inline constexpr WPARAM MK_CONTROL = 0x0008;
 inline constexpr WPARAM MK_MBUTTON = 0x0010;
 
 inline constexpr int WHEEL_DELTA = 120;
-constexpr SHORT GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<SHORT>(HIWORD(w)); }
-constexpr WORD GET_KEYSTATE_WPARAM(WPARAM w) { return LOWORD(w); }
+constexpr SHORT GET_WHEEL_DELTA_WPARAM(WPARAM w)
+{
+    return static_cast<SHORT>(HIWORD(w));
+}
+constexpr WORD GET_KEYSTATE_WPARAM(WPARAM w)
+{
+    return LOWORD(w);
+}
 
 // Virtual keys (GetKeyState, wParam of the key messages, accelerators).
 // Letters and digits are their upper-case ASCII codes, 'A'..'Z', '0'..'9'.
@@ -343,7 +363,7 @@ inline constexpr int VK_DECIMAL = 0x6E;
 inline constexpr int VK_DIVIDE = 0x6F;
 inline constexpr int VK_F1 = 0x70;  // .. VK_F12 = 0x7B
 inline constexpr int VK_F12 = 0x7B;
-inline constexpr int VK_OEM_PLUS = 0xBB;   // the "=" / "+" key
+inline constexpr int VK_OEM_PLUS = 0xBB;  // the "=" / "+" key
 inline constexpr int VK_OEM_COMMA = 0xBC;
 inline constexpr int VK_OEM_MINUS = 0xBD;  // the "-" / "_" key
 inline constexpr int VK_OEM_PERIOD = 0xBE;
@@ -392,8 +412,8 @@ inline constexpr DWORD WS_GROUP = 0x00020000;
 inline constexpr DWORD WS_TABSTOP = 0x00010000;
 inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
-inline constexpr DWORD WS_OVERLAPPEDWINDOW =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+inline constexpr DWORD WS_OVERLAPPEDWINDOW = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+                                             WS_MAXIMIZEBOX;
 
 inline constexpr DWORD DS_MODALFRAME = 0x0080;
 inline constexpr DWORD DS_SETFONT = 0x0040;
@@ -478,12 +498,22 @@ inline constexpr DWORD CDERR_INITIALIZATION = 0x0002;
 inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
 // Colours: 0x00bbggrr
-constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
-  return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
+{
+    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }
-constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c)
+{
+    return static_cast<BYTE>(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c)
+{
+    return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c)
+{
+    return static_cast<BYTE>((c >> 16) & 0xFF);
+}
 
 // Pen styles
 inline constexpr int PS_SOLID = 0;
@@ -548,15 +578,19 @@ inline constexpr DWORD SND_FILENAME = 0x00020000;
 //   };
 //   RegisterMenuResource("MenuName", menu);
 struct MENU_RESOURCE_ITEM {
-  std::string text;
-  UINT id = 0;
-  std::vector<MENU_RESOURCE_ITEM> popup;
-  UINT flags = 0;  // MF_GRAYED, MF_CHECKED, MF_SEPARATOR
+    std::string text;
+    UINT id = 0;
+    std::vector<MENU_RESOURCE_ITEM> popup;
+    UINT flags = 0;  // MF_GRAYED, MF_CHECKED, MF_SEPARATOR
 
-  MENU_RESOURCE_ITEM(std::string item_text, UINT command, UINT item_flags = 0)
-      : text(std::move(item_text)), id(command), flags(item_flags) {}
-  MENU_RESOURCE_ITEM(std::string popup_text, std::vector<MENU_RESOURCE_ITEM> items)
-      : text(std::move(popup_text)), popup(std::move(items)), flags(MF_POPUP) {}
+    MENU_RESOURCE_ITEM(std::string item_text, UINT command, UINT item_flags = 0)
+        : text(std::move(item_text)), id(command), flags(item_flags)
+    {
+    }
+    MENU_RESOURCE_ITEM(std::string popup_text, std::vector<MENU_RESOURCE_ITEM> items)
+        : text(std::move(popup_text)), popup(std::move(items)), flags(MF_POPUP)
+    {
+    }
 };
 using MENU_RESOURCE = std::vector<MENU_RESOURCE_ITEM>;
 inline const MENU_RESOURCE_ITEM MENU_SEPARATOR{"", 0, MF_SEPARATOR};
@@ -569,29 +603,29 @@ using ACCEL_RESOURCE = std::vector<ACCEL>;
 // WS_VISIBLE are implied; WS_GROUP starts a group, WS_TABSTOP makes a tab
 // stop; BS_*, SS_*, SBS_* choose the kind).
 struct DIALOG_CONTROL {
-  std::string class_name;
-  std::string text;
-  int id = IDC_STATIC;
-  int x = 0;
-  int y = 0;
-  int cx = 0;
-  int cy = 0;
-  DWORD style = 0;
+    std::string class_name;
+    std::string text;
+    int id = IDC_STATIC;
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    DWORD style = 0;
 };
 
 // A dialog template: caption, font, position and size in dialog units,
 // style bits (WS_VISIBLE shows it at creation) and the controls in
 // template (tab and z) order.
 struct DIALOG_RESOURCE {
-  std::string caption;
-  int font_size = 8;
-  std::string font_name;
-  int x = 0;
-  int y = 0;
-  int cx = 0;
-  int cy = 0;
-  DWORD style = 0;
-  std::vector<DIALOG_CONTROL> controls;
+    std::string caption;
+    int font_size = 8;
+    std::string font_name;
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    DWORD style = 0;
+    std::vector<DIALOG_CONTROL> controls;
 };
 
 // Registers (or replaces) a menu under a name or an integer id
@@ -599,8 +633,9 @@ struct DIALOG_RESOURCE {
 BOOL RegisterMenuResource(LPCSTR name, const MENU_RESOURCE& menu);
 BOOL RegisterDialogResource(LPCSTR name, const DIALOG_RESOURCE& dialog);
 BOOL RegisterAcceleratorResource(LPCSTR name, const ACCEL_RESOURCE& table);
-inline BOOL RegisterDialogResource(int id, const DIALOG_RESOURCE& dialog) {
-  return RegisterDialogResource(MAKEINTRESOURCEA(static_cast<WORD>(id)), dialog);
+inline BOOL RegisterDialogResource(int id, const DIALOG_RESOURCE& dialog)
+{
+    return RegisterDialogResource(MAKEINTRESOURCEA(static_cast<WORD>(id)), dialog);
 }
 
 // ---------------------------------------------------------------------------
@@ -633,9 +668,8 @@ WORD RegisterClassExA(const WNDCLASSEXA* wc);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 
-HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     LPVOID param);
+HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int cmd);
@@ -711,8 +745,7 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 // ---------------------------------------------------------------------------
 // Dialogs and controls
 
-HWND CreateDialogParamA(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc,
-                        LPARAM init_param);
+HWND CreateDialogParamA(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc, LPARAM init_param);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND hwnd);
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);

@@ -37,11 +37,11 @@ void win32_reset();
 
 // Every PlaySoundA call, in order.
 struct win32_sound_request {
-  std::string name;
-  DWORD flags = 0;
-  bool file_found = false;      // the named wave file exists
-  bool played_file = false;     // a player was started on it
-  bool played_default = false;  // the desktop's alert sound was asked for
+    std::string name;
+    DWORD flags = 0;
+    bool file_found = false;      // the named wave file exists
+    bool played_file = false;     // a player was started on it
+    bool played_default = false;  // the desktop's alert sound was asked for
 };
 const std::vector<win32_sound_request>& win32_sound_requests();
 // With output off (for tests) requests are recorded but nothing is played.

@@ -92,13 +92,16 @@ struct wave {
 };
 
 // Lines and a circle pair between polynomial runs.
-const std::vector<int> kMixed = {SEG_POLY, SEG_POLY, SEG_POLY, SEG_LINE, SEG_POLY, SEG_POLY,
+const std::vector<int> kMixed = {SEG_POLY,   SEG_POLY,   SEG_POLY, SEG_LINE, SEG_POLY, SEG_POLY,
                                  SEG_CIRCLE, SEG_CIRCLE, SEG_POLY, SEG_POLY, SEG_POLY, SEG_POLY};
 
 const settings kSettings[] = {
-    {CONS_NONE, CONS_NONE, CONT_C2, 1, 2, 8},          {CONS_TANGENT, CONS_ZEROCURV, CONT_C2_SMOOTH, 1, 2, 8},
-    {CONS_NONE, CONS_TANGENT, CONT_C3, 1, 2, 8},       {CONS_TANGENT, CONS_NONE, CONT_C3, 2, 3, 0},
-    {CONS_ZEROCURV, CONS_NONE, CONT_C3, 0, 1, 4},      {CONS_NONE, CONS_NONE, CONT_C3_SMOOTH, 1, 2, 10},
+    {CONS_NONE, CONS_NONE, CONT_C2, 1, 2, 8},
+    {CONS_TANGENT, CONS_ZEROCURV, CONT_C2_SMOOTH, 1, 2, 8},
+    {CONS_NONE, CONS_TANGENT, CONT_C3, 1, 2, 8},
+    {CONS_TANGENT, CONS_NONE, CONT_C3, 2, 3, 0},
+    {CONS_ZEROCURV, CONS_NONE, CONT_C3, 0, 1, 4},
+    {CONS_NONE, CONS_NONE, CONT_C3_SMOOTH, 1, 2, 10},
     {CONS_TANGENT, CONS_TANGENT, CONT_C3_SMOOTH, 1, 2, 9},
 };
 
@@ -109,8 +112,8 @@ TEST(CalcStorage, RecomputationAllocatesNothing)
 {
     for (const settings& s : kSettings) {
         for (int count : {3, 4, 12, 40}) {
-            const std::string what = "continuity " + std::to_string(s.cont) + " option " +
-                                     std::to_string(s.nopt) + ", " + std::to_string(count) + " points";
+            const std::string what = "continuity " + std::to_string(s.cont) + " option " + std::to_string(s.nopt) +
+                                     ", " + std::to_string(count) + " points";
             const std::vector<int> types = count == 12 ? kMixed : std::vector<int>{};
             wave w(count, types);
             ASSERT_EQ(w.calc(s), CALC_OK) << what;

@@ -163,9 +163,9 @@ TEST(CalcTrajlist, SmoothedRunStaysJoinedToItsFixedNeighbours)
 {
     for (const int cont : {CONT_C2_SMOOTH, CONT_C3_SMOOTH}) {
         SCOPED_TRACE(testing::Message() << "continuity " << cont);
-        traj_fixture f({{0.0, 0.0}, {40.0, 10.0}, {80.0, 60.0}, {130.0, 40.0}, {170.0, 90.0}, {210.0, 70.0},
-                        {260.0, 80.0}},
-                       {SEG_LINE, SEG_POLY, SEG_POLY, SEG_POLY, SEG_POLY, SEG_LINE, SEG_POLY});
+        traj_fixture f(
+            {{0.0, 0.0}, {40.0, 10.0}, {80.0, 60.0}, {130.0, 40.0}, {170.0, 90.0}, {210.0, 70.0}, {260.0, 80.0}},
+            {SEG_LINE, SEG_POLY, SEG_POLY, SEG_POLY, SEG_POLY, SEG_LINE, SEG_POLY});
         for (segtraj* n : f.nodes)
             n->prec = 15.0;
         f.calc(0, 0, cont);
@@ -191,7 +191,7 @@ TEST(CalcTrajlist, FailedRunIsReportedWithItsPlace)
 {
     // Run of three segments, a line, then a run of four segments with a
     // zero chord between nodes 6 and 7.
-    const std::vector<std::vector<double>> pts = {{0, 0},   {30, 10}, {60, 40}, {90, 30}, {120, 60},
+    const std::vector<std::vector<double>> pts = {{0, 0},    {30, 10},  {60, 40},  {90, 30}, {120, 60},
                                                   {150, 50}, {180, 80}, {180, 80}, {210, 70}};
     const std::vector<int> types = {SEG_POLY, SEG_POLY, SEG_POLY, SEG_LINE, SEG_POLY,
                                     SEG_POLY, SEG_POLY, SEG_POLY, SEG_POLY};

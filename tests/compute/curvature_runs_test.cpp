@@ -14,8 +14,8 @@
 namespace {
 
 // A generic set of points: no symmetry, uneven chords, turns both ways.
-const std::vector<std::vector<double>> kPoints = {
-    {60, 300}, {140, 180}, {260, 210}, {330, 90}, {470, 150}, {520, 310}, {650, 260}};
+const std::vector<std::vector<double>> kPoints = {{60, 300},  {140, 180}, {260, 210}, {330, 90},
+                                                  {470, 150}, {520, 310}, {650, 260}};
 
 struct run_case {
     int cont;

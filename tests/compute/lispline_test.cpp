@@ -17,7 +17,6 @@ run_blocks make_run(int segs)
     return run_blocks({kPoints.begin(), kPoints.begin() + segs + 1});
 }
 
-
 void smooth(run_blocks& rb, int s, int e, const double* precs, double cliss)
 {
     lispline(rb.ptr.data(), rb.lens.data(), s, e, rb.segs(), rb.dim, precs, cliss);
@@ -31,8 +30,8 @@ TEST(Lispline, SmoothingSplineIsC2AndMeetsItsEndConditions)
         int s, e, segs;
     };
     const spline_case cases[] = {
-        {0, 0, 2}, {0, 0, 5},  {-1, -1, 3}, {-1, 0, 4}, {1, 1, 2}, {1, 1, 4}, {1, 0, 3}, {0, 1, 5}, {2, 0, 2},
-        {2, 0, 4}, {0, 2, 3},  {-1, 2, 2},  {2, 2, 2},  {2, 2, 3}, {2, 2, 6}, {1, 2, 3}, {2, 1, 4},
+        {0, 0, 2}, {0, 0, 5}, {-1, -1, 3}, {-1, 0, 4}, {1, 1, 2}, {1, 1, 4}, {1, 0, 3}, {0, 1, 5}, {2, 0, 2},
+        {2, 0, 4}, {0, 2, 3}, {-1, 2, 2},  {2, 2, 2},  {2, 2, 3}, {2, 2, 6}, {1, 2, 3}, {2, 1, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "s=" << c.s << " e=" << c.e << " segments=" << c.segs);

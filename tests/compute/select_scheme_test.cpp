@@ -53,8 +53,27 @@ struct run_fixture {
 };
 
 enum scheme {
-    TRISPLIN, LISPLINE, BI56, BI65, TRI546, TRI555, TRI645, N6445, N5446, MIN6C, MIN5C, MIN656C, MIN6L, MIN5L,
-    MIN656L, MIN6LC, MIN5LC, MIN656LC, LISS6, LISS5, LISS656,
+    TRISPLIN,
+    LISPLINE,
+    BI56,
+    BI65,
+    TRI546,
+    TRI555,
+    TRI645,
+    N6445,
+    N5446,
+    MIN6C,
+    MIN5C,
+    MIN656C,
+    MIN6L,
+    MIN5L,
+    MIN656L,
+    MIN6LC,
+    MIN5LC,
+    MIN656LC,
+    LISS6,
+    LISS5,
+    LISS656,
 };
 
 // The scheme called directly, with the arguments of its family.
@@ -202,8 +221,7 @@ TEST(SelectScheme, ReachesTheSchemeAndDegreesOfTheOptionTables)
         const int start_type = variant % 2 == 0 ? SEG_POLY : 6;
         ++variant;
         SCOPED_TRACE(testing::Message() << "type " << c.cont << " m=" << c.m << " bi " << c.bi << " tri " << c.tri
-                                        << " n " << c.nopt << " s=" << s << " e=" << e << " start type "
-                                        << start_type);
+                                        << " n " << c.nopt << " s=" << s << " e=" << e << " start type " << start_type);
         run_fixture run(c.m, start_type);
         std::vector<std::vector<double>> expected = run.blocks();
         if (!c2)

@@ -18,7 +18,6 @@ std::vector<std::vector<double>> first_points(int n)
     return {kPoints.begin(), kPoints.begin() + n};
 }
 
-
 struct spline_case {
     int s, e, segs;
 };
@@ -28,9 +27,9 @@ struct spline_case {
 TEST(Trisplin, InterpolatingC2SplineMeetsItsEndConditions)
 {
     const spline_case cases[] = {
-        {0, 0, 2},  {0, 0, 3},  {0, 0, 6},  {-1, -1, 2}, {-1, -1, 4}, {1, 1, 2}, {1, 1, 5},  {1, 0, 3},
-        {0, 1, 4},  {1, -1, 3}, {2, 0, 2},   {2, 0, 4},   {0, 2, 2}, {0, 2, 5},  {-1, 2, 3},
-        {2, -1, 3}, {2, 1, 2},  {1, 2, 3},   {2, 2, 2},   {2, 2, 3}, {2, 2, 6},
+        {0, 0, 2},  {0, 0, 3},  {0, 0, 6},  {-1, -1, 2}, {-1, -1, 4}, {1, 1, 2}, {1, 1, 5},
+        {1, 0, 3},  {0, 1, 4},  {1, -1, 3}, {2, 0, 2},   {2, 0, 4},   {0, 2, 2}, {0, 2, 5},
+        {-1, 2, 3}, {2, -1, 3}, {2, 1, 2},  {1, 2, 3},   {2, 2, 2},   {2, 2, 3}, {2, 2, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "s=" << c.s << " e=" << c.e << " segments=" << c.segs);
@@ -54,15 +53,9 @@ TEST(Trisplin, InterpolatingC2SplineMeetsItsEndConditions)
         const int e = c.e == 0 && short_run ? -1 : c.e;
         for (int j = 0; j < 2; ++j) {
             switch (s) {
-            case 0:
-                EXPECT_NEAR(rb.at(0, 3, j), rb.at(1, 3, j), 1e-13) << "not-a-knot at node 1";
-                break;
-            case -1:
-                EXPECT_NEAR(rb.at(0, 2, j), 0.0, 1e-15);
-                break;
-            case 1:
-                EXPECT_EQ(rb.at(0, 1, j), before.at(0, 1, j));
-                break;
+            case 0: EXPECT_NEAR(rb.at(0, 3, j), rb.at(1, 3, j), 1e-13) << "not-a-knot at node 1"; break;
+            case -1: EXPECT_NEAR(rb.at(0, 2, j), 0.0, 1e-15); break;
+            case 1: EXPECT_EQ(rb.at(0, 1, j), before.at(0, 1, j)); break;
             case 2:
                 EXPECT_EQ(rb.at(0, 1, j), before.at(0, 1, j));
                 EXPECT_EQ(rb.at(0, 2, j), before.at(0, 2, j));

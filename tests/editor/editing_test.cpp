@@ -55,12 +55,9 @@ TEST_F(Editing, HandlePosTruncatesTowardZeroAndRefusesNonFinite)
     const double nan = std::nan("");
     const double inf = HUGE_VAL;
     const Case cases[] = {
-        {100, 100, 1, 0, true, 130, 100},
-        {10.9, -0.5, 0.01, -0.01, true, 11, 0},     // 11.2 -> 11, -0.8 -> 0
-        {-10.9, 5, -0.01, 0, true, -11, 5},         // -11.2 -> -11
-        {nan, 0, 1, 0, false, -7, -7},
-        {0, 0, inf, 0, false, -7, -7},
-        {0, 0, 0, 1e300, false, -7, -7},
+        {100, 100, 1, 0, true, 130, 100},   {10.9, -0.5, 0.01, -0.01, true, 11, 0},  // 11.2 -> 11, -0.8 -> 0
+        {-10.9, 5, -0.01, 0, true, -11, 5},                                          // -11.2 -> -11
+        {nan, 0, 1, 0, false, -7, -7},      {0, 0, inf, 0, false, -7, -7},          {0, 0, 0, 1e300, false, -7, -7},
     };
     for (const Case& c : cases) {
         h->row(0)[0] = c.r0x;
@@ -334,10 +331,8 @@ TEST_F(Editing, MovePointRefusesNeighboursAndFlatArcs)
         {1, 100, 0, false},   // the arc through it would be straight
         {0, 0, -100, false},  // the arc's first point in line with its others
         {2, 300, 50, false},  // the arc's third point onto its free neighbour
-        {2, 200, 100, true},
-        {1, 100, -20, true},
-        {3, 250, 40, true},
-        {0, 0, 0, false},     // its own position: nothing to do
+        {2, 200, 100, true}, {1, 100, -20, true},
+        {3, 250, 40, true},  {0, 0, 0, false},  // its own position: nothing to do
     };
     for (const Case& c : cases) {
         ed.cur = node(c.node);
@@ -429,19 +424,19 @@ TEST_F(Editing, ToggleCircleRules)
     };
     const P zig = {{0, 0}, {100, -60}, {200, 0}, {300, 80}, {400, 0}};
     const Case cases[] = {
-        {{{0, 0}, {100, 50}}, {{100, 50}}, 1, {1, 1}},                      // fewer than 3 points
-        {zig, {{0, 0}}, 1, {1, 1, 1, 1, 1}},                                // the head
-        {zig, {{400, 0}}, 1, {1, 1, 1, 1, 1}},                              // the tail
+        {{{0, 0}, {100, 50}}, {{100, 50}}, 1, {1, 1}},  // fewer than 3 points
+        {zig, {{0, 0}}, 1, {1, 1, 1, 1, 1}},            // the head
+        {zig, {{400, 0}}, 1, {1, 1, 1, 1, 1}},          // the tail
         {zig, {{100, -60}}, 0, {ARC, ARC, 1, 1, 1}},
-        {zig, {{100, -60}, {100, -60}}, 0, {1, 1, 1, 1, 1}},                // twice restores
-        {zig, {{100, -60}, {300, 80}}, 0, {ARC, ARC, ARC, ARC, 1}},             // chained at point 2
-        {zig, {{100, -60}, {300, 80}, {300, 80}}, 0, {ARC, ARC, 1, 1, 1}},      // the second arc only
-        {zig, {{100, -60}, {300, 80}, {100, -60}}, 0, {1, 1, ARC, ARC, 1}},     // the first arc only
-        {zig, {{100, -60}, {300, 80}, {200, 0}}, 1, {ARC, ARC, ARC, ARC, 1}},   // junction of two arcs
-        {zig, {{100, -60}, {200, 0}}, 1, {ARC, ARC, 1, 1, 1}},                  // after an arc's middle
-        {zig, {{200, 0}, {100, -60}}, 1, {1, ARC, ARC, 1, 1}},                  // would overlap an arc
+        {zig, {{100, -60}, {100, -60}}, 0, {1, 1, 1, 1, 1}},                     // twice restores
+        {zig, {{100, -60}, {300, 80}}, 0, {ARC, ARC, ARC, ARC, 1}},              // chained at point 2
+        {zig, {{100, -60}, {300, 80}, {300, 80}}, 0, {ARC, ARC, 1, 1, 1}},       // the second arc only
+        {zig, {{100, -60}, {300, 80}, {100, -60}}, 0, {1, 1, ARC, ARC, 1}},      // the first arc only
+        {zig, {{100, -60}, {300, 80}, {200, 0}}, 1, {ARC, ARC, ARC, ARC, 1}},    // junction of two arcs
+        {zig, {{100, -60}, {200, 0}}, 1, {ARC, ARC, 1, 1, 1}},                   // after an arc's middle
+        {zig, {{200, 0}, {100, -60}}, 1, {1, ARC, ARC, 1, 1}},                   // would overlap an arc
         {{{0, 0}, {100, 0}, {200, 0}, {250, 50}}, {{100, 0}}, 1, {1, 1, 1, 1}},  // collinear
-        {{{0, 0}, {100, 50}, {0, 0}, {50, 80}}, {{100, 50}}, 1, {1, 1, 1, 1}},  // turns back on itself
+        {{{0, 0}, {100, 50}, {0, 0}, {50, 80}}, {{100, 50}}, 1, {1, 1, 1, 1}},   // turns back on itself
     };
     for (const Case& c : cases) {
         open_editor(ed);

@@ -291,9 +291,15 @@ TEST_F(Gestures, MovesFollowTheDragStateAndReleaseEndsIt)
         double x, y;  // chosen so that the tangent components come out exact
     };
     const Case cases[] = {
-        {PEND_IDLE, false, 220, 190},     {PEND_POINT, true, 220, 190},   {PEND_LINE, false, 220, 190},
-        {PEND_CIRCLE, false, 220, 190},   {PEND_START_TGT, true, 220, 190}, {PEND_END_TGT, true, 240, 190},
-        {PEND_PREC, true, 220, 190},      {19, false, 220, 190},          {16, false, 220, 190},
+        {PEND_IDLE, false, 220, 190},
+        {PEND_POINT, true, 220, 190},
+        {PEND_LINE, false, 220, 190},
+        {PEND_CIRCLE, false, 220, 190},
+        {PEND_START_TGT, true, 220, 190},
+        {PEND_END_TGT, true, 240, 190},
+        {PEND_PREC, true, 220, 190},
+        {19, false, 220, 190},
+        {16, false, 220, 190},
     };
     for (const Case& c : cases) {
         open_editor(ed);
@@ -307,9 +313,7 @@ TEST_F(Gestures, MovesFollowTheDragStateAndReleaseEndsIt)
         const segtraj* mid = ed.traj->head->next;
         int hx, hy;
         switch (c.pending) {
-        case PEND_POINT:
-            EXPECT_EQ(points(), (P{{100, 100}, {220, 190}, {300, 100}}));
-            break;
+        case PEND_POINT: EXPECT_EQ(points(), (P{{100, 100}, {220, 190}, {300, 100}})); break;
         case PEND_START_TGT:
             ASSERT_TRUE(handle_pos(ed.traj->head, hx, hy));
             EXPECT_EQ(hx, 220);
@@ -320,9 +324,7 @@ TEST_F(Gestures, MovesFollowTheDragStateAndReleaseEndsIt)
             EXPECT_EQ(hx, 240);
             EXPECT_EQ(hy, 190);
             break;
-        case PEND_PREC:
-            EXPECT_DOUBLE_EQ(mid->prec, std::sqrt(1300.0));
-            break;
+        case PEND_PREC: EXPECT_DOUBLE_EQ(mid->prec, std::sqrt(1300.0)); break;
         default:
             EXPECT_EQ(points(), three);
             EXPECT_EQ(mid->prec, 0.0);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <random>
 #include <string>
 
@@ -480,14 +480,15 @@ TEST(EditorRandom, FourCoordinateModesNeverKeepABrokenState)
             if (::testing::Test::HasFatalFailure())
                 return;
         }
-        std::printf("%s: %d steps, %llu edits; point and segment edits: %d done, %d refused, %d refused by the "
-                    "recomputation (%d failed, %d not finite, %d beyond the bound); %d drag moves and %d "
-                    "setting changes refused\n",
-                    mode_names[run.mode], steps, static_cast<unsigned long long>(r.calls), r.refusals[EDIT_OK],
-                    r.refusals[EDIT_REFUSED],
-                    r.refusals[EDIT_CALC_FAILED] + r.refusals[EDIT_NOT_FINITE] + r.refusals[EDIT_OUT_OF_RANGE],
-                    r.refusals[EDIT_CALC_FAILED], r.refusals[EDIT_NOT_FINITE], r.refusals[EDIT_OUT_OF_RANGE],
-                    r.refused_moves, r.refused_changes);
+        std::printf(
+            "%s: %d steps, %llu edits; point and segment edits: %d done, %d refused, %d refused by the "
+            "recomputation (%d failed, %d not finite, %d beyond the bound); %d drag moves and %d "
+            "setting changes refused\n",
+            mode_names[run.mode], steps, static_cast<unsigned long long>(r.calls), r.refusals[EDIT_OK],
+            r.refusals[EDIT_REFUSED],
+            r.refusals[EDIT_CALC_FAILED] + r.refusals[EDIT_NOT_FINITE] + r.refusals[EDIT_OUT_OF_RANGE],
+            r.refusals[EDIT_CALC_FAILED], r.refusals[EDIT_NOT_FINITE], r.refusals[EDIT_OUT_OF_RANGE], r.refused_moves,
+            r.refused_changes);
     }
 }
 

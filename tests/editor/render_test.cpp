@@ -24,8 +24,8 @@ Ops scene_start_at_origin()
 {
     Ops o;
     cross(o, 0, 0);
-    o.insert(o.end(), {{SURF_MOVE, 0, 0}, {SURF_LINE, 30, 0}, {SURF_LINE, 22, 8}, {SURF_MOVE, 30, 0},
-                       {SURF_LINE, 22, -8}});
+    o.insert(o.end(),
+             {{SURF_MOVE, 0, 0}, {SURF_LINE, 30, 0}, {SURF_LINE, 22, 8}, {SURF_MOVE, 30, 0}, {SURF_LINE, 22, -8}});
     o.push_back({SURF_MOVE, 0, 0});
     return o;
 }
@@ -89,9 +89,8 @@ TEST_F(Render, CrossAndHexagon)
             EXPECT_TRUE(s.ops.empty()) << k.r;
             continue;
         }
-        const Ops want = {{SURF_MOVE, 50 + k.c, 60 - k.h}, {SURF_LINE, 50 + k.c, 60 + k.h},
-                          {SURF_LINE, 50, 60 + k.r},        {SURF_LINE, 50 - k.c, 60 + k.h},
-                          {SURF_LINE, 50 - k.c, 60 - k.h},  {SURF_LINE, 50, 60 - k.r},
+        const Ops want = {{SURF_MOVE, 50 + k.c, 60 - k.h}, {SURF_LINE, 50 + k.c, 60 + k.h}, {SURF_LINE, 50, 60 + k.r},
+                          {SURF_LINE, 50 - k.c, 60 + k.h}, {SURF_LINE, 50 - k.c, 60 - k.h}, {SURF_LINE, 50, 60 - k.r},
                           {SURF_LINE, 50 + k.c, 60 - k.h}};
         EXPECT_EQ(s.ops, want) << k.r;
     }
@@ -107,12 +106,20 @@ TEST_F(Render, HandleWithArrowHead)
     };
     const double nan = std::nan("");
     const Case cases[] = {
-        {100, 100, 1, 0,
-         {{SURF_MOVE, 100, 100}, {SURF_LINE, 130, 100}, {SURF_LINE, 122, 108}, {SURF_MOVE, 130, 100},
+        {100,
+         100,
+         1,
+         0,
+         {{SURF_MOVE, 100, 100},
+          {SURF_LINE, 130, 100},
+          {SURF_LINE, 122, 108},
+          {SURF_MOVE, 130, 100},
           {SURF_LINE, 122, 92}}},
-        {50.7, 50.2, 0, -2,  // n = 2, a = (0, -8), tip (50, -9)
-         {{SURF_MOVE, 50, 50}, {SURF_LINE, 50, -9}, {SURF_LINE, 58, -1}, {SURF_MOVE, 50, -9},
-          {SURF_LINE, 42, -1}}},
+        {50.7,
+         50.2,
+         0,
+         -2,  // n = 2, a = (0, -8), tip (50, -9)
+         {{SURF_MOVE, 50, 50}, {SURF_LINE, 50, -9}, {SURF_LINE, 58, -1}, {SURF_MOVE, 50, -9}, {SURF_LINE, 42, -1}}},
         {100, 100, 0, 0, {{SURF_MOVE, 100, 100}, {SURF_LINE, 100, 100}}},  // zero tangent: no arrow
         {100, 100, nan, 0, {{SURF_MOVE, 100, 100}}},                       // no handle position
         {nan, 100, 1, 0, {}},
@@ -172,8 +179,9 @@ TEST_F(Render, PolylineSamplesAndMarkers)
         }
     }
     cross(want, 100, 50);
-    want.insert(want.end(), {{SURF_MOVE, 100, 50}, {SURF_LINE, 100, 80}, {SURF_LINE, 92, 72},
-                             {SURF_MOVE, 100, 80}, {SURF_LINE, 108, 72}});
+    want.insert(
+        want.end(),
+        {{SURF_MOVE, 100, 50}, {SURF_LINE, 100, 80}, {SURF_LINE, 92, 72}, {SURF_MOVE, 100, 80}, {SURF_LINE, 108, 72}});
     EXPECT_EQ(s.ops, want);
 }
 
@@ -228,8 +236,9 @@ TEST_F(Render, UnrepresentableSamplesBreakThePolyline)
             want.push_back({SURF_LINE, x, 0});
         }
         cross(want, 300, 0);
-        want.insert(want.end(), {{SURF_MOVE, 300, 0}, {SURF_LINE, 330, 0}, {SURF_LINE, 322, 8},
-                                 {SURF_MOVE, 330, 0}, {SURF_LINE, 322, -8}});
+        want.insert(
+            want.end(),
+            {{SURF_MOVE, 300, 0}, {SURF_LINE, 330, 0}, {SURF_LINE, 322, 8}, {SURF_MOVE, 330, 0}, {SURF_LINE, 322, -8}});
         EXPECT_EQ(s.ops, want) << bad;
     }
 }
@@ -268,8 +277,11 @@ TEST_F(Render, SampleCountFollowsTheSegments)
         }
         const int end = 7 * c.segments;
         cross(want, end, 0);
-        want.insert(want.end(), {{SURF_MOVE, end, 0}, {SURF_LINE, end + 30, 0}, {SURF_LINE, end + 22, 8},
-                                 {SURF_MOVE, end + 30, 0}, {SURF_LINE, end + 22, -8}});
+        want.insert(want.end(), {{SURF_MOVE, end, 0},
+                                 {SURF_LINE, end + 30, 0},
+                                 {SURF_LINE, end + 22, 8},
+                                 {SURF_MOVE, end + 30, 0},
+                                 {SURF_LINE, end + 22, -8}});
         EXPECT_EQ(s.ops, want) << c.segments << " segments";
     }
 }

@@ -84,8 +84,8 @@ TEST_F(Editor, ConstraintSettersMapCommandIds)
         int end_after;
     };
     const Case cases[] = {
-        {7, 1, 5}, {9, -1, 5}, {11, 0, 5}, {8, 5, 1}, {10, 5, -1}, {12, 5, 0},
-        {13, 5, 5}, {0, 5, 5}, {6, 5, 5}, {100, 5, 5},
+        {7, 1, 5},  {9, -1, 5}, {11, 0, 5}, {8, 5, 1}, {10, 5, -1},
+        {12, 5, 0}, {13, 5, 5}, {0, 5, 5},  {6, 5, 5}, {100, 5, 5},
     };
     for (const Case& c : cases) {
         ed.settings.start_code = 5;
@@ -107,11 +107,11 @@ TEST_F(Editor, CommandTable)
         int cont_cmd;
     };
     const Case cases[] = {
-        {1, false, 0, 0, 13},    {3, false, 0, 0, 13},     {4, false, 0, 0, 13},  {19, false, 0, 0, 13},
-        {7, true, 1, 0, 13},     {9, true, -1, 0, 13},     {11, true, 0, 0, 13},  {8, true, 0, 1, 13},
-        {10, true, 0, -1, 13},   {12, true, 0, 0, 13},     {13, true, 0, 0, 13},  {14, true, 0, 0, 14},
-        {15, true, 0, 0, 15},    {16, true, 0, 0, 16},     {100, false, 0, 0, 13}, {40001, false, 0, 0, 13},
-        {2, false, 0, 0, 13},    {18, false, 0, 0, 13},    {1015, false, 0, 0, 13},
+        {1, false, 0, 0, 13},  {3, false, 0, 0, 13},  {4, false, 0, 0, 13},    {19, false, 0, 0, 13},
+        {7, true, 1, 0, 13},   {9, true, -1, 0, 13},  {11, true, 0, 0, 13},    {8, true, 0, 1, 13},
+        {10, true, 0, -1, 13}, {12, true, 0, 0, 13},  {13, true, 0, 0, 13},    {14, true, 0, 0, 14},
+        {15, true, 0, 0, 15},  {16, true, 0, 0, 16},  {100, false, 0, 0, 13},  {40001, false, 0, 0, 13},
+        {2, false, 0, 0, 13},  {18, false, 0, 0, 13}, {1015, false, 0, 0, 13},
     };
     for (const Case& c : cases) {
         open_editor(ed);
@@ -150,14 +150,8 @@ TEST_F(Editor, ContinuitySelectionLoadsWeightsAndScheme)
     };
     const Case cases[] = {
         {1009, 16, 1015, 8},  // only the mixed schemes work in C3 smoothing
-        {1007, 16, 1015, 8},
-        {1014, 16, 1015, 8},
-        {1016, 16, 1016, 9},
-        {1017, 16, 1017, 10},
-        {1015, 16, 1015, 8},
-        {1009, 15, 1009, 2},
-        {1007, 15, 1007, 0},
-        {1009, 13, 1009, 4},  // the C2 family leaves the N option alone
+        {1007, 16, 1015, 8}, {1014, 16, 1015, 8}, {1016, 16, 1016, 9}, {1017, 16, 1017, 10}, {1015, 16, 1015, 8},
+        {1009, 15, 1009, 2}, {1007, 15, 1007, 0}, {1009, 13, 1009, 4},  // the C2 family leaves the N option alone
         {1016, 14, 1016, 4},
     };
     for (const Case& c : cases) {

@@ -32,8 +32,7 @@ view_xf random_view(Rng& rng)
 
 std::string describe(const view_xf& v)
 {
-    return "scale " + std::to_string(v.scale) + " offset " + std::to_string(v.off_x) + "," +
-           std::to_string(v.off_y);
+    return "scale " + std::to_string(v.scale) + " offset " + std::to_string(v.off_x) + "," + std::to_string(v.off_y);
 }
 
 struct pixel {
@@ -361,11 +360,11 @@ TEST_F(View, ZoomAndPanStopAtTheLimits)
         double notch;
     };
     const Case cases[] = {
-        {{}, 10, 10, 1},                                   // scale bound, no points
+        {{}, 10, 10, 1},  // scale bound, no points
         {{}, 10, 10, -1},
-        {{{100, 100}, {300, 200}}, 100, 100, 1},           // whichever bound comes first
+        {{{100, 100}, {300, 200}}, 100, 100, 1},  // whichever bound comes first
         {{{100, 100}, {300, 200}}, 100, 100, -1},
-        {{{100, 100}, {9000, 200}}, 0, 0, 1},              // a point far from the pointer: coordinate bound
+        {{{100, 100}, {9000, 200}}, 0, 0, 1},  // a point far from the pointer: coordinate bound
     };
     for (const Case& c : cases) {
         open_editor(ed);
@@ -408,7 +407,7 @@ TEST_F(View, WarpsStayWithinPointerCoordinates)
         int kind;
     };
     const Case cases[] = {
-        {65535.5, 1, GESTURE_WARP}, {65536, 1, GESTURE_REDRAW},  {-32768, 1, GESTURE_WARP},
+        {65535.5, 1, GESTURE_WARP},  {65536, 1, GESTURE_REDRAW}, {-32768, 1, GESTURE_WARP},
         {-32769, 1, GESTURE_REDRAW}, {100, 600, GESTURE_WARP},   {200, 600, GESTURE_REDRAW},
     };
     for (const Case& c : cases) {
@@ -471,7 +470,7 @@ TEST_F(View, ViewCommands)
         double scale;  // expected afterwards, 0: fitted
     };
     const Case cases[] = {
-        {CMD_ZOOM_IN, true, 1.25},    {CMD_ZOOM_IN, true, 1.5625}, {CMD_ZOOM_OUT, true, 1.25},
+        {CMD_ZOOM_IN, true, 1.25},    {CMD_ZOOM_IN, true, 1.5625},   {CMD_ZOOM_OUT, true, 1.25},
         {CMD_VIEW_ACTUAL, true, 1.0}, {CMD_VIEW_ACTUAL, false, 1.0}, {CMD_VIEW_FIT, true, 0.0},
         {CMD_LINE, false, 0.0},
     };

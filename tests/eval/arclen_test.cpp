@@ -122,8 +122,8 @@ struct MixedTraj : ::testing::Test {
     // then the circle pair placed so that it starts at (30, 20).
     const point2 c10 = on_circle(10), c70 = on_circle(70), c150 = on_circle(150);
     const double dx = 30 - c10.x, dy = 8 - c10.y;
-    traj_holder h{{0, 0}, {10, 0}, {30, 8}, {c70.x + dx, c70.y + dy}, {c150.x + dx, c150.y + dy},
-                  {c150.x + dx - 8, c150.y + dy}};
+    traj_holder h{
+        {0, 0}, {10, 0}, {30, 8}, {c70.x + dx, c70.y + dy}, {c150.x + dx, c150.y + dy}, {c150.x + dx - 8, c150.y + dy}};
     double total = 0.0;
     MixedTraj()
     {
@@ -159,8 +159,10 @@ TEST_F(MixedTraj, LocateByArcLength)
     };
     const double end1 = h.node(1)->s0 + h.node(1)->slen;
     const std::vector<loc_case> cases = {
-        {-1.0, 0}, {0.0, 0}, {10.0, 0}, {std::nextafter(10.0, 11.0), 1}, {end1, 1},
-        {std::nextafter(end1, 1e9), 2}, {total, 4}, {total + 50, 4},
+        {-1.0, 0},  {0.0, 0},
+        {10.0, 0},  {std::nextafter(10.0, 11.0), 1},
+        {end1, 1},  {std::nextafter(end1, 1e9), 2},
+        {total, 4}, {total + 50, 4},
     };
     for (const loc_case& c : cases)
         EXPECT_EQ(locs_trajlist(c.s, traj()), h.node(c.index)) << "s " << c.s;

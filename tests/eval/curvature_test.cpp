@@ -118,7 +118,7 @@ TEST(Curvature, SamplesJointsAndJumpsAlongATrajectory)
     EXPECT_NEAR(joints[1].left.kappa, joints[1].right.kappa, 1e-12);
 
     const curv_jump jump = max_curv_jump(samples, joints);
-    EXPECT_NEAR(jump.kappa, 1.0, 1e-9);   // from 0 to the largest |kappa|
+    EXPECT_NEAR(jump.kappa, 1.0, 1e-9);  // from 0 to the largest |kappa|
     // dkappa/ds is 0 throughout: its round-off is measured against kappa^2.
     EXPECT_LT(jump.dkappa_ds, 1e-12);
 }

@@ -13,12 +13,12 @@
 
 // The fatal helper writes to standard output; the death-test statement sends
 // it to standard error, where the death test reads it.
-#define EXPECT_FATAL(statement, message) \
-    EXPECT_EXIT(                         \
-        {                                \
-            send_stdout_to_stderr();                  \
-            statement;                   \
-        },                               \
+#define EXPECT_FATAL(statement, message)                                                                               \
+    EXPECT_EXIT(                                                                                                       \
+        {                                                                                                              \
+            send_stdout_to_stderr();                                                                                   \
+            statement;                                                                                                 \
+        },                                                                                                             \
         ::testing::ExitedWithCode(1), "^" message "\n$")
 
 struct point2 {

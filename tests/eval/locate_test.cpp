@@ -33,7 +33,7 @@ TEST_F(ThreeLines, LocateByParameter)
         int index;
     };
     const std::vector<loc_case> cases = {
-        {-3.0, 0}, {0.0, 0}, {2.5, 0}, {5.0, 0}, {std::nextafter(5.0, 6.0), 1},
+        {-3.0, 0}, {0.0, 0},  {2.5, 0},  {5.0, 0},   {std::nextafter(5.0, 6.0), 1},
         {11.0, 1}, {11.5, 2}, {18.0, 2}, {250.0, 2},
     };
     traj()->cursor = h.node(2);
@@ -51,15 +51,11 @@ TEST_F(ThreeLines, SequentialEvaluation)
         point2 expected;
     };
     const std::vector<step> steps = {
-        {0.0, 0, {0, 0}},
-        {5.0, 0, {6, 8}},       // the end of the first segment, not the next one at 0
-        {7.0, 1, {3, 6}},
-        {11.0, 1, {3, 10}},
-        {12.0, 2, {4, 10}},
-        {18.0, 2, {10, 10}},
-        {20.0, 2, {12, 10}},    // beyond ulen: the last segment past its end
-        {13.0, 2, {5, 10}},     // smaller u without a rewind: the cursor stays
-        {2.0, 2, {-6, 10}},     // on the last segment, at a negative local parameter
+        {0.0, 0, {0, 0}},    {5.0, 0, {6, 8}},  // the end of the first segment, not the next one at 0
+        {7.0, 1, {3, 6}},    {11.0, 1, {3, 10}},  {12.0, 2, {4, 10}},
+        {18.0, 2, {10, 10}}, {20.0, 2, {12, 10}},  // beyond ulen: the last segment past its end
+        {13.0, 2, {5, 10}},                        // smaller u without a rewind: the cursor stays
+        {2.0, 2, {-6, 10}},                        // on the last segment, at a negative local parameter
     };
     initu_trajlist(traj());
     EXPECT_EQ(traj()->cursor, traj()->head);

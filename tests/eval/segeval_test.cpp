@@ -57,14 +57,17 @@ TEST_F(WorkedCircle, ArcsFollowTheCircleWithUnitSpeed)
             {-std::cos(phi) / kR, -std::sin(phi) / kR},
             {std::sin(phi) / (kR * kR), -std::cos(phi) / (kR * kR)},
         };
-        const seg_op ops[6] = {ptu_segtraj, d1Mdu_segtraj, d2Mdu_segtraj, d3Mdu_segtraj, d2Mdsu_segtraj, d3Mdsu_segtraj};
+        const seg_op ops[6] = {ptu_segtraj,   d1Mdu_segtraj,  d2Mdu_segtraj,
+                               d3Mdu_segtraj, d2Mdsu_segtraj, d3Mdsu_segtraj};
         const int expect_row[6] = {0, 1, 2, 3, 2, 3};
         for (int i = 0; i < 6; ++i) {
             double out[2];
             ops[i](out, u, sm.seg);
             const double tol = i == 0 ? 1e-13 : 1e-14;
-            EXPECT_NEAR(out[0], ex[expect_row[i]][0], tol) << "op " << i << " start " << sm.start_deg << " frac " << sm.frac;
-            EXPECT_NEAR(out[1], ex[expect_row[i]][1], tol) << "op " << i << " start " << sm.start_deg << " frac " << sm.frac;
+            EXPECT_NEAR(out[0], ex[expect_row[i]][0], tol)
+                << "op " << i << " start " << sm.start_deg << " frac " << sm.frac;
+            EXPECT_NEAR(out[1], ex[expect_row[i]][1], tol)
+                << "op " << i << " start " << sm.start_deg << " frac " << sm.frac;
         }
     }
     // The end of the second arc is the third point.
@@ -86,8 +89,10 @@ TEST(Segeval, ArcWithOtherParameterisation)
     // Unit circle around (0, 1) from the origin, travelled at speed 2:
     // M(u) = (sin 2u, 1 - cos 2u), so V = (2, 0), A = (0, 2).
     s->len = 0.5;
-    s->row(1)[0] = 2; s->row(1)[1] = 0;
-    s->row(2)[0] = 0; s->row(2)[1] = 2;
+    s->row(1)[0] = 2;
+    s->row(1)[1] = 0;
+    s->row(2)[0] = 0;
+    s->row(2)[1] = 2;
     s->row(4)[0] = 1.0;
     s->row(4)[1] = 1.0;  // w = 2
     for (double u : {0.0, 0.3, 0.5}) {
@@ -152,7 +157,8 @@ TEST(Segeval, PolynomialSegmentsUseTheirDegree)
     const double u = 1.5;
     for (int deg = 1; deg <= 3; ++deg) {
         s->type = deg;
-        const seg_op seg_ops[6] = {ptu_segtraj, d1Mdu_segtraj, d2Mdu_segtraj, d3Mdu_segtraj, d2Mdsu_segtraj, d3Mdsu_segtraj};
+        const seg_op seg_ops[6] = {ptu_segtraj,   d1Mdu_segtraj,  d2Mdu_segtraj,
+                                   d3Mdu_segtraj, d2Mdsu_segtraj, d3Mdsu_segtraj};
         void (*const pol_ops[6])(double*, double, const double*, int, int) = {
             ptutrajpol, der1trajpol, der2trajpol, der3trajpol, d2Mds2trajpol, d3Mds3trajpol};
         for (int i = 0; i < 6; ++i) {
@@ -165,8 +171,14 @@ TEST(Segeval, PolynomialSegmentsUseTheirDegree)
         double out[2];
         ptu_segtraj(out, u, s);
         double x = 1 + 2 * u, y = -1 + u;
-        if (deg >= 2) { x += -0.5 * u * u; y += 0.25 * u * u; }
-        if (deg >= 3) { x += 0.1 * u * u * u; y += -0.2 * u * u * u; }
+        if (deg >= 2) {
+            x += -0.5 * u * u;
+            y += 0.25 * u * u;
+        }
+        if (deg >= 3) {
+            x += 0.1 * u * u * u;
+            y += -0.2 * u * u * u;
+        }
         EXPECT_DOUBLE_EQ(out[0], x) << deg;
         EXPECT_DOUBLE_EQ(out[1], y) << deg;
         d3Mdu_segtraj(out, u, s);
@@ -189,8 +201,8 @@ TEST(SegevalDeathTest, UnknownTypesAreFatal)
         const char* name;
     };
     const named_op ops[] = {
-        {ptu_segtraj, "ptu_segtraj"},       {d1Mdu_segtraj, "d1Mdu_segtraj"},   {d2Mdu_segtraj, "d2Mdu_segtraj"},
-        {d3Mdu_segtraj, "d3Mdu_segtraj"},   {d2Mdsu_segtraj, "d2Mdsu_segtraj"}, {d3Mdsu_segtraj, "d3Mdsu_segtraj"},
+        {ptu_segtraj, "ptu_segtraj"},     {d1Mdu_segtraj, "d1Mdu_segtraj"},   {d2Mdu_segtraj, "d2Mdu_segtraj"},
+        {d3Mdu_segtraj, "d3Mdu_segtraj"}, {d2Mdsu_segtraj, "d2Mdsu_segtraj"}, {d3Mdsu_segtraj, "d3Mdsu_segtraj"},
     };
     traj_holder h{{0, 0}, {1, 1}};
     segtraj* s = h.node(0);

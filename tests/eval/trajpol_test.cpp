@@ -117,8 +117,8 @@ TEST(Trajpol, ArcLengthDerivativesMatchFiniteDifferences)
         const double* c = coef.data();
         for (double u : {-0.6, 0.1, 0.9}) {
             const double sp = dsdutrajpol(u, c, dim, 5);
-            double t_plus[MAXDIM], t_minus[MAXDIM], k_plus[MAXDIM], k_minus[MAXDIM], k[MAXDIM], j3[MAXDIM],
-                t[MAXDIM], a[MAXDIM];
+            double t_plus[MAXDIM], t_minus[MAXDIM], k_plus[MAXDIM], k_minus[MAXDIM], k[MAXDIM], j3[MAXDIM], t[MAXDIM],
+                a[MAXDIM];
             tanutrajpol(t_plus, u + e, c, dim, 5);
             tanutrajpol(t_minus, u - e, c, dim, 5);
             d2Mds2trajpol(k_plus, u + e, c, dim, 5);
@@ -205,8 +205,8 @@ TEST(Trajpol, MidpointRuleOnParabola)
 {
     const double c[6] = {0, 0, 1, 0, 0, 1};
     const double h = 1.0 / 3;
-    const double by_hand =
-        h * (dsdutrajpol(0.5 * h, c, 2, 2) + dsdutrajpol(1.5 * h, c, 2, 2) + dsdutrajpol(2.5 * h, c, 2, 2));
+    const double by_hand = h * (dsdutrajpol(0.5 * h, c, 2, 2) + dsdutrajpol(1.5 * h, c, 2, 2) +
+                                dsdutrajpol(2.5 * h, c, 2, 2));
     EXPECT_EQ(longtrajpol(1.0, c, 2, 2, 3), by_hand);
     const double exact = std::sqrt(5.0) / 2 + std::asinh(2.0) / 4;
     EXPECT_NEAR(longtrajpol(1.0, c, 2, 2, 1000), exact, 1e-6);
@@ -257,7 +257,8 @@ TEST(Trajpol, ReexpansionAboutAnotherOrigin)
                 if (k > 0)
                     fact *= k;
                 for (int j = 0; j < 2; ++j)
-                    EXPECT_NEAR(moved[k * 2 + j], ref_deriv(coef, 2, deg, k, j, u0) / fact, 1e-11 * (1 + std::fabs(moved[k * 2 + j])))
+                    EXPECT_NEAR(moved[k * 2 + j], ref_deriv(coef, 2, deg, k, j, u0) / fact,
+                                1e-11 * (1 + std::fabs(moved[k * 2 + j])))
                         << "deg " << deg << " u0 " << u0 << " row " << k;
             }
             for (double v : {-0.5, 0.3}) {

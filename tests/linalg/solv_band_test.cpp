@@ -20,8 +20,7 @@ struct band_matrix {
     std::vector<double> band;
 
     band_matrix(int n_, int ml_, int mu_)
-        : n(n_), ml(ml_), mu(mu_), lda(2 * ml_ + mu_ + 1),
-          dense(static_cast<std::size_t>(n_) * n_, 0.0),
+        : n(n_), ml(ml_), mu(mu_), lda(2 * ml_ + mu_ + 1), dense(static_cast<std::size_t>(n_) * n_, 0.0),
           band(static_cast<std::size_t>(lda) * n_, std::numeric_limits<double>::quiet_NaN())
     {
         for (int j = 0; j < n; ++j)
@@ -63,8 +62,8 @@ TEST(FactBand, AgreesWithTheDenseFactorisation)
     struct shape {
         int n, ml, mu;
     };
-    const shape shapes[] = {{1, 0, 0}, {6, 0, 0}, {40, 0, 3}, {40, 3, 0}, {40, 2, 2}, {200, 7, 7},
-                            {200, 10, 4}, {5, 7, 7},  {3, 1, 2},  {120, 1, 9}};
+    const shape shapes[] = {{1, 0, 0},   {6, 0, 0},    {40, 0, 3}, {40, 3, 0}, {40, 2, 2},
+                            {200, 7, 7}, {200, 10, 4}, {5, 7, 7},  {3, 1, 2},  {120, 1, 9}};
     std::mt19937 gen(314);
     for (const shape& s : shapes) {
         for (double zero_share : {0.0, 0.6}) {

@@ -87,9 +87,7 @@ TEST(SolvLu, RandomDenseSystemsBothOrientations)
 // orientations apart (the transposed system has another solution).
 TEST(SolvLu, KnownSolutionNeedsInterchanges)
 {
-    const matrix m = {0, 2, 1,
-                      1, 0, 3,
-                      4, 1, 0};
+    const matrix m = {0, 2, 1, 1, 0, 3, 4, 1, 0};
     const double x_true[3] = {1, -2, 3};
     const std::vector<double> b = times(m, x_true, 3);
     for (int trans : {0, 1}) {

@@ -39,11 +39,13 @@ struct ListFixture : ::testing::Test {
     trajlist_ptr owner = make_trajlist(2);
     trajlist* traj = owner.get();
 
-    segtraj* add(double x) {
+    segtraj* add(double x)
+    {
         const double p[2] = {x, -x};
         return append_segtraj(p, traj);
     }
-    segtraj* insert(double x, segtraj* before) {
+    segtraj* insert(double x, segtraj* before)
+    {
         const double p[2] = {x, -x};
         return insert_segtraj(p, before, traj);
     }

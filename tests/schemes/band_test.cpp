@@ -24,7 +24,7 @@ int call_with(const scheme_entry& e, run_data& r, double weight, double Cliss, c
     if (name == "calc_n5446")
         return c3_interp_nseg({5, 4, 6}, r.ptrs(), r.lens.data(), r.n, r.dim, solver);
     const int pattern = e.first == e.last && e.first == e.inner ? (e.first == 6 ? OPT_PAT_6 : OPT_PAT_5) : OPT_PAT_656;
-    const int crit = e.kind == KIND_CURV ? OPT_CURV
+    const int crit = e.kind == KIND_CURV  ? OPT_CURV
                      : e.kind == KIND_LEN ? OPT_LEN
                      : e.kind == KIND_MIX ? OPT_MIX
                                           : OPT_SMOOTH;

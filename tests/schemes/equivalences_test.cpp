@@ -19,8 +19,8 @@ struct call_args {
 struct pair_case {
     call_args a, b;
     int n;
-    bool exact;      // bit-identical blocks
-    bool zero_precs; // smoothing radii all 0
+    bool exact;       // bit-identical blocks
+    bool zero_precs;  // smoothing radii all 0
 };
 
 }  // namespace

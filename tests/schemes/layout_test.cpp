@@ -259,7 +259,12 @@ TEST(OptimisingLayout, SixMinCTwoSegments)
             -(2 * p(L0, 3) * S2 + 4.5 * p(L0, 4) * S3),
             -(Bc(L0, 5, 2) * S2 + Bc(L0, 5, 3) * S3),
             -(Bc(L0, 6, 2) * S2 + Bc(L0, 6, 3) * S3),
-            0, 0, 0, 0, 0, 0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
         };
         for (int i = 0; i < m; ++i)
             EXPECT_NEAR(x[i], want_rhs[i], 1e-12 * (1 + std::fabs(want_rhs[i]))) << "coordinate " << c << " row " << i;
@@ -317,9 +322,8 @@ TEST(OptimisingLayout, SixMinLCTwoSegments)
         const int c = dim - 1 - b;
         const double* x = rhs.data() + b * m;
         const double S1 = run.a(0, 1, c), S2 = run.a(0, 2, c), S3 = run.a(0, 3, c);
-        const double r4 =
-            -((1 - W) * (p(L0, 4) * S1 + 1.6 * p(L0, 5) * S2 + 2 * p(L0, 6) * S3) +
-              W * Lsq * (2 * p(L0, 3) * S2 + 4.5 * p(L0, 4) * S3));
+        const double r4 = -((1 - W) * (p(L0, 4) * S1 + 1.6 * p(L0, 5) * S2 + 2 * p(L0, 6) * S3) +
+                            W * Lsq * (2 * p(L0, 3) * S2 + 4.5 * p(L0, 4) * S3));
         EXPECT_NEAR(x[0], r4, 1e-12 * std::fabs(r4));
         for (int i = 3; i < 9; ++i)
             EXPECT_EQ(x[i], 0.0);
@@ -366,7 +370,9 @@ TEST(OptimisingLayout, ObjectiveBlockCrossChecks)
         {"Bm(4,4)", OPT_MIX, 4, 4,
          [](double L, double W, double Lsq, double) { return (1 - W) * 16.0 / 7 * p(L, 7) + W * Lsq * 7.2 * p(L, 5); }},
         {"Bm(6,6)", OPT_MIX, 6, 6,
-         [](double L, double W, double Lsq, double) { return (1 - W) * 36.0 / 11 * p(L, 11) + W * Lsq * 25 * p(L, 9); }},
+         [](double L, double W, double Lsq, double) {
+             return (1 - W) * 36.0 / 11 * p(L, 11) + W * Lsq * 25 * p(L, 9);
+         }},
         {"T Bm(1,1)", OPT_SMOOTH, 1, 1, [](double L, double W, double, double T) { return T * (1 - W) * L; }},
         {"T Bm(2,2)", OPT_SMOOTH, 2, 2,
          [](double L, double W, double Lsq, double T) { return T * ((1 - W) * 4.0 / 3 * p(L, 3) + W * Lsq * L); }},
@@ -419,7 +425,7 @@ TEST(OptimisingLayout, EndWeightAndStartRightSides)
     std::vector<double> mat(26 * 26, 0.0), rhs(26, 0.0);
     nseg_opt_assemble(pc, run.ptrs(), run.lens.data(), 3, 1, nullptr, mat.data(), rhs.data());
     EXPECT_NEAR(rhs[12], -C1N1 * (2 * p(L0, 3) * S2 + 4.5 * p(L0, 4) * S3), 1e-14);
-    EXPECT_NEAR(mat[12 + 2 * 26], C1N1 * 7.2 * p(L0, 5), 1e-13);            // first segment: weighted
+    EXPECT_NEAR(mat[12 + 2 * 26], C1N1 * 7.2 * p(L0, 5), 1e-13);           // first segment: weighted
     EXPECT_NEAR(mat[15 + 5 * 26], 1.0 * Bc(0.8, 2, 2), 1e-14);             // inner a(1,2): weight 1
     EXPECT_NEAR(mat[(12 + 3 + 4) + 9 * 26], C1N1 * Bc(1.5, 2, 2), 1e-14);  // last a(2,2): weighted
 
@@ -435,8 +441,8 @@ TEST(OptimisingLayout, EndWeightAndStartRightSides)
     };
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(rhs[i], want[i], 1e-13 * std::fabs(want[i])) << "a(0," << 4 + i << ")";
-    EXPECT_NEAR(mat[3 + 3 * 26], 1.0 * 0.8, 1e-15);                   // inner Bl(1,1)
-    EXPECT_NEAR(mat[8 + 8 * 26], C1N1 * 1.5, 1e-15);                  // last Bl(1,1)
+    EXPECT_NEAR(mat[3 + 3 * 26], 1.0 * 0.8, 1e-15);                        // inner Bl(1,1)
+    EXPECT_NEAR(mat[8 + 8 * 26], C1N1 * 1.5, 1e-15);                       // last Bl(1,1)
     EXPECT_NEAR(mat[13 + 13 * 26], C1N1 * 36.0 / 11 * p(1.5, 11), 1e-12);  // last Bl(6,6)
 }
 

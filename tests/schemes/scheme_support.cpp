@@ -59,8 +59,8 @@ struct var_ref {
 
 }  // namespace
 
-run_data::run_data(int n_, int dim_) : n(n_), dim(dim_), store(n_ + 1, std::vector<double>(ROWS * dim_, 0.0)),
-                                       lens(n_, 1.0), precs(n_ + 1, 0.0)
+run_data::run_data(int n_, int dim_)
+    : n(n_), dim(dim_), store(n_ + 1, std::vector<double>(ROWS * dim_, 0.0)), lens(n_, 1.0), precs(n_ + 1, 0.0)
 {
     for (auto& b : store)
         blocks.push_back(b.data());

@@ -17,8 +17,8 @@ enum scheme_kind { KIND_STD, KIND_CURV, KIND_LEN, KIND_MIX, KIND_SMOOTH };
 struct scheme_entry {
     const char* name;
     int first, inner, last;
-    int least;    // smallest n; two- and three-segment schemes take exactly this n
-    bool fixed_n; // two- and three-segment schemes
+    int least;     // smallest n; two- and three-segment schemes take exactly this n
+    bool fixed_n;  // two- and three-segment schemes
     scheme_kind kind;
     bool end_weight;  // takes C1N1
     // weight: C1N1 or Cmuc where the scheme takes one.
@@ -104,8 +104,7 @@ inline std::vector<int> degrees_of(const scheme_entry& e, int n)
 
 // The objective that a scheme minimises, computed independently: weights as
 // the scheme's documentation states them.
-inline objective_terms objective_of(const scheme_entry& e, const run_data& original, double weight, double Cliss,
-                                   int c)
+inline objective_terms objective_of(const scheme_entry& e, const run_data& original, double weight, double Cliss, int c)
 {
     const int n = original.n;
     objective_terms s;
@@ -139,8 +138,7 @@ inline objective_terms objective_of(const scheme_entry& e, const run_data& origi
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return s;
 }

@@ -78,8 +78,8 @@ TEST(SchemeSolutions, OptimisingRunsAreConstrainedMinima)
                 const std::vector<int> deg = degrees_of(e, n);
                 for (int c = 0; c < 2; ++c) {
                     bool decreased = false;
-                    const double defect =
-                        minimum_defect(run, deg, objective_of(e, before, weight, Cliss, c), c, gen, 8, &decreased);
+                    const double defect = minimum_defect(run, deg, objective_of(e, before, weight, Cliss, c), c, gen, 8,
+                                                         &decreased);
                     EXPECT_LT(defect, 1e-6) << e.name << " n " << n << " spacing " << spacing;
                     EXPECT_FALSE(decreased) << e.name << " n " << n << " spacing " << spacing;
                 }
@@ -115,8 +115,8 @@ TEST(SchemeSolutions, ReproduceOnePolynomial)
         int degree;
     };
     const repro_case cases[] = {
-        {"calc_bi56", 2, 5},   {"calc_bi65", 2, 5},    {"calc_tri546", 3, 4},  {"calc_tri555", 3, 5},
-        {"calc_tri645", 3, 4}, {"calc_n6445", 5, 4},   {"calc_n5446", 6, 4},   {"nseg_6minC", 4, 3},
+        {"calc_bi56", 2, 5},   {"calc_bi65", 2, 5},    {"calc_tri546", 3, 4}, {"calc_tri555", 3, 5},
+        {"calc_tri645", 3, 4}, {"calc_n6445", 5, 4},   {"calc_n5446", 6, 4},  {"nseg_6minC", 4, 3},
         {"nseg_5minC", 5, 3},  {"nseg_656minC", 5, 3},
     };
     std::mt19937 gen(99);
@@ -230,8 +230,8 @@ TEST(SchemeSolutions, ScalingLaw)
                     for (int c = 0; c < 2; ++c) {
                         const double want = expect.a(k, r, c);
                         const double tol = 1e-8 * std::pow(s, 1 - r) / std::pow(base.lens[k], r - 1);
-                        EXPECT_NEAR(scaled.a(k, r, c), want, tol) << e.name << " s " << s << " block " << k
-                                                                  << " row " << r;
+                        EXPECT_NEAR(scaled.a(k, r, c), want, tol)
+                            << e.name << " s " << s << " block " << k << " row " << r;
                     }
             }
         }

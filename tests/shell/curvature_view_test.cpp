@@ -248,8 +248,8 @@ TEST_F(CurvatureView, AnalysisCopyHasThePlotsAndTheirTexts)
     plot_frame d;
     layout_curv_plots(r.right, r.bottom, v, k, d);
     const std::vector<std::u16string> texts = texts_of(f);
-    EXPECT_EQ(texts, (std::vector<std::u16string>{u16(curv_extremes_text("κ", k)),
-                                                  u16(curv_extremes_text("dκ/ds", d)), u16(curv_jump_text(v.jump))}));
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u16(curv_extremes_text("κ", k)), u16(curv_extremes_text("dκ/ds", d)),
+                                                  u16(curv_jump_text(v.jump))}));
     EXPECT_NE(texts[0].find(u"κ max = "), std::u16string::npos);
     int lines = 0;
     for (const emf::record& rec : f.records)
@@ -334,7 +334,8 @@ TEST_F(CurvatureView, JointsPutBothSidesInThePlot)
 {
     const std::vector<curv_sample> samples = {
         {0.0, {true, 1, 0}}, {5.0, {true, 2, 0}}, {10.0, {true, 3, 0}}, {15.0, {true, 4, 0}}};
-    const std::vector<curv_joint> joints = {{1, 5.0, {true, 2.5, 0}, {true, 7, 0}}, {2, 12.0, {false, 0, 0}, {true, 8, 0}}};
+    const std::vector<curv_joint> joints = {{1, 5.0, {true, 2.5, 0}, {true, 7, 0}},
+                                            {2, 12.0, {false, 0, 0}, {true, 8, 0}}};
     std::vector<curv_sample> out;
     merge_curv_plot(samples, joints, out);
     std::vector<double> s;

@@ -1,7 +1,7 @@
 // The scheme dialog as the user sees it: every label of template 101 whole
 // in the font the layer draws it with.
-#include "shell_fixture.h"
 #include "shell/resources.h"
+#include "shell_fixture.h"
 
 #include <QFont>
 #include <QFontMetrics>

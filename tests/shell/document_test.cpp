@@ -4,9 +4,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
-#include <nlohmann/json.hpp>
 
 #include "editor_compare.h"
 #include "random_edits.h"
@@ -73,7 +73,8 @@ std::string calc_difference(const editor_state& ed, const nlohmann::json& out)
             return node + "u0 or len";
         for (int r = 0; r < COEF_ROWS; ++r)
             for (int j = 0; j < 2; ++j)
-                if (row_holds_value(n, r, computed) && !same_bits(o["coef"][std::size_t(r)][std::size_t(j)].get<double>(), n->row(r)[j]))
+                if (row_holds_value(n, r, computed) &&
+                    !same_bits(o["coef"][std::size_t(r)][std::size_t(j)].get<double>(), n->row(r)[j]))
                     return node + "row " + std::to_string(r);
     }
     return {};

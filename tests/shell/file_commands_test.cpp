@@ -146,8 +146,8 @@ TEST_F(Files, AFileThatIsNoValidDocumentLeavesTheWorkUntouched)
     fs::create_directory(path("dossier.json"));
     struct bad_file {
         const char* name;
-        std::string text;     // nothing written when empty and the name exists
-        const char* reason;   // in the message
+        std::string text;    // nothing written when empty and the name exists
+        const char* reason;  // in the message
     };
     const bad_file cases[] = {
         {"tronque.json", R"({"points": [[0, 0], [1, 1]], "types": ["poly", )", "n'est pas un JSON valide"},
@@ -157,7 +157,8 @@ TEST_F(Files, AFileThatIsNoValidDocumentLeavesTheWorkUntouched)
         {"types.json", R"({"points": [[0, 0], ["1", 1]]})", "points[1][0] doit être un nombre"},
         {"cle.json", R"({"points": [[0, 0], [1, 1]], "couleur": 1})", "clé inconnue « couleur »"},
         {"nom.json", R"({"points": [[0, 0], [1, 1]], "settings": {"continuity": "C4"}})", "nom inconnu « C4 »"},
-        {"options.json", R"({"points": [[0, 0], [1, 1]], "settings": {"n_option": 11}})", "doit être un entier de 0 à 10"},
+        {"options.json", R"({"points": [[0, 0], [1, 1]], "settings": {"n_option": 11}})",
+         "doit être un entier de 0 à 10"},
         {"nombre.json", R"({"points": [[0, 0], [1e999, 1]]})", "dépasse la plage"},
         {"loin.json", R"({"points": [[0, 0], [2e7, 1]]})", "au-delà de ±1e7"},
         {"rayon.json", R"({"points": [[0, 0], [1, 1]], "prec": [0, -1]})", "est négatif"},
@@ -174,8 +175,7 @@ TEST_F(Files, AFileThatIsNoValidDocumentLeavesTheWorkUntouched)
          "presque alignés"},
         // a chord whose square underflows
         {"infini.json", R"({"points": [[0, 0], [1e-310, 0]]})", "valeur non finie"},
-        {"singulier.json",
-         R"({"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}})",
+        {"singulier.json", R"({"points": [[0, 0], [1e-300, 0], [1, 1], [2, 0]], "settings": {"continuity": "C3"}})",
          "le calcul de la trajectoire échoue"},
         {"poignee.json",
          R"({"points": [[0, 0], [10, 0]], "start_tangent": [1e9, 0], "settings": {"start": "tangent"}})",
@@ -354,10 +354,10 @@ TEST_F(Files, ExportWritesTheDrawingAsSvgAndArcLengthSamplesAsCsv)
     for (std::size_t i = 0; i + 1 < s.ops.size(); ++i) {
         if (s.ops[i].op != SURF_MOVE || s.ops[i + 1].op != SURF_LINE)
             continue;
-        EXPECT_NE(svg.find("M " + centre(s.ops[i].x) + " " + centre(s.ops[i].y) + " L " + centre(s.ops[i + 1].x) +
-                           " " + centre(s.ops[i + 1].y)),
-                      std::string::npos)
-                << i;
+        EXPECT_NE(svg.find("M " + centre(s.ops[i].x) + " " + centre(s.ops[i].y) + " L " + centre(s.ops[i + 1].x) + " " +
+                           centre(s.ops[i + 1].y)),
+                  std::string::npos)
+            << i;
     }
     EXPECT_NE(svg.find("stroke=\"#c0c0c0\""), std::string::npos) << "the comb";
     EXPECT_NE(svg.find("stroke=\"#000000\""), std::string::npos) << "the curve";

@@ -6,9 +6,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
-#include <QMimeData>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
@@ -64,8 +64,8 @@ TEST_F(RealInput, MouseButtonsWithModifiersEditTheTrajectory)
     const POINT want = screen_of(100, 200);
     EXPECT_EQ(win32_last_cursor_request().x, want.x);
     EXPECT_EQ(win32_last_cursor_request().y, want.y);
-    QMouseEvent move(QEvent::MouseMove, QPointF(150, 230), client()->mapToGlobal(QPointF(150, 230)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 230), client()->mapToGlobal(QPointF(150, 230)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(client(), &move);
     QTest::mouseRelease(client(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 230));
     EXPECT_EQ(points()[1], (point{150, 230}));
@@ -167,8 +167,8 @@ TEST_F(RealInput, MenuItemsCarryTheirCommands)
     QStringList titles;
     for (QAction* top : frame->menuBar()->actions())
         titles << top->text();
-    EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début",
-                                   "Contraintes fin", "Affichage", "Aide"}));
+    EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début", "Contraintes fin",
+                                   "Affichage", "Aide"}));
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
         QAction* found = nullptr;

@@ -78,16 +78,39 @@ TEST_F(MainWindow, PressesEditWarpOrSound)
     };
     const std::vector<point> three{{100, 200}, {300, 120}, {500, 260}};
     const std::vector<row> rows = {
-        {"Ctrl + right appends", WM_RBUTTONDOWN, 640, 90, CTRL,
-         {{100, 200}, {300, 120}, {500, 260}, {640, 90}}, true, {640, 90}, false, 1},
-        {"Ctrl + Shift + right adds at the head", WM_RBUTTONDOWN, 20, 30, CTRL | SHIFT,
-         {{20, 30}, {100, 200}, {300, 120}, {500, 260}}, true, {20, 30}, false, 1},
-        {"Shift + right at an end of the curve is refused", WM_RBUTTONDOWN, 90, 210, SHIFT, three, false, {},
-         true, 0},
+        {"Ctrl + right appends",
+         WM_RBUTTONDOWN,
+         640,
+         90,
+         CTRL,
+         {{100, 200}, {300, 120}, {500, 260}, {640, 90}},
+         true,
+         {640, 90},
+         false,
+         1},
+        {"Ctrl + Shift + right adds at the head",
+         WM_RBUTTONDOWN,
+         20,
+         30,
+         CTRL | SHIFT,
+         {{20, 30}, {100, 200}, {300, 120}, {500, 260}},
+         true,
+         {20, 30},
+         false,
+         1},
+        {"Shift + right at an end of the curve is refused", WM_RBUTTONDOWN, 90, 210, SHIFT, three, false, {}, true, 0},
         {"right alone is refused", WM_RBUTTONDOWN, 300, 120, 0, three, false, {}, true, 0},
         {"Ctrl + left is refused", WM_LBUTTONDOWN, 300, 120, CTRL, three, false, {}, true, 0},
-        {"Ctrl + Shift + left deletes the nearest point", WM_LBUTTONDOWN, 310, 125, CTRL | SHIFT,
-         {{100, 200}, {500, 260}}, true, {300, 120}, false, 1},
+        {"Ctrl + Shift + left deletes the nearest point",
+         WM_LBUTTONDOWN,
+         310,
+         125,
+         CTRL | SHIFT,
+         {{100, 200}, {500, 260}},
+         true,
+         {300, 120},
+         false,
+         1},
         {"Shift + left outside smoothing is refused", WM_LBUTTONDOWN, 300, 120, SHIFT, three, false, {}, true, 0},
         {"left picks the nearest point", WM_LBUTTONDOWN, 296, 117, 0, three, true, {300, 120}, false, 0},
     };
@@ -224,8 +247,8 @@ TEST_F(MainWindow, ConstraintCommandsStoreCodeAndRecomputeOnce)
         int start_code;
         int end_code;
     };
-    const row rows[] = {{CMD_START_TANGENT, 1, 0}, {CMD_START_ZEROCURV, -1, 0}, {CMD_END_TANGENT, -1, 1},
-                        {CMD_END_ZEROCURV, -1, -1}, {CMD_START_NONE, 0, -1}, {CMD_END_NONE, 0, 0}};
+    const row rows[] = {{CMD_START_TANGENT, 1, 0},  {CMD_START_ZEROCURV, -1, 0}, {CMD_END_TANGENT, -1, 1},
+                        {CMD_END_ZEROCURV, -1, -1}, {CMD_START_NONE, 0, -1},     {CMD_END_NONE, 0, 0}};
     for (const row& r : rows) {
         reset_calcs();
         EXPECT_EQ(send_command(main, r.id), 0);
@@ -340,7 +363,8 @@ TEST_F(MainWindow, C3SmoothingKeepsOnlyMixedSchemes)
         int chosen;
         int after;
     };
-    for (const row r : {row{IDC_N_6MINC, IDC_N_6MINLC}, row{IDC_N_5MINLC, IDC_N_5MINLC}, row{IDC_N_656MINL, IDC_N_6MINLC}}) {
+    for (const row r :
+         {row{IDC_N_6MINC, IDC_N_6MINLC}, row{IDC_N_5MINLC, IDC_N_5MINLC}, row{IDC_N_656MINL, IDC_N_6MINLC}}) {
         SCOPED_TRACE(r.chosen);
         start();
         send_command(main, CMD_C3);

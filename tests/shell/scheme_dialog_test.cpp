@@ -24,22 +24,22 @@ TEST_F(SchemeDialog, SchemeChoicesSwitchModesAndComputeOnce)
         {"N-scheme in C2 switches to C3", CMD_C2, IDC_N_6MINC, CMD_C3, IDC_N_6MINC, 1, 2, 2, nullptr, false},
         {"N-scheme in C2 smoothing switches to C3 smoothing with a mixed scheme", CMD_C2_SMOOTH, IDC_N_6MINC,
          CMD_C3_SMOOTH, IDC_N_6MINLC, 1, 2, 8, "Cmuc", true},
-        {"non-mixed N-scheme in C3 smoothing switches to C3", CMD_C3_SMOOTH, IDC_N_6MINC, CMD_C3, IDC_N_6MINC, 1,
-         2, 2, nullptr, false},
-        {"mixed N-scheme in C3 smoothing stays", CMD_C3_SMOOTH, IDC_N_LAST, CMD_C3_SMOOTH, IDC_N_LAST, 1, 2, 10, "Cmuc", true},
+        {"non-mixed N-scheme in C3 smoothing switches to C3", CMD_C3_SMOOTH, IDC_N_6MINC, CMD_C3, IDC_N_6MINC, 1, 2, 2,
+         nullptr, false},
+        {"mixed N-scheme in C3 smoothing stays", CMD_C3_SMOOTH, IDC_N_LAST, CMD_C3_SMOOTH, IDC_N_LAST, 1, 2, 10, "Cmuc",
+         true},
         {"C1N1 scheme in C3", CMD_C3, IDC_N_656MINC, CMD_C3, IDC_N_656MINC, 1, 2, 4, "C1N1", false},
         {"other C1N1 scheme in C3", CMD_C3, IDC_N_656MINL, CMD_C3, IDC_N_656MINL, 1, 2, 7, "C1N1", false},
         {"standard N-scheme in C3", CMD_C3, 1008, CMD_C3, 1008, 1, 2, 1, nullptr, false},
         {"two-segment option in C2 switches to C3", CMD_C2, IDC_BI_65, CMD_C3, IDC_N_6MINLC, 2, 2, 8, "Cmuc", false},
         {"two-segment option in C3", CMD_C3, IDC_BI_N, CMD_C3, IDC_N_6MINLC, 0, 2, 8, "Cmuc", false},
-        {"three-segment option in C2 smoothing switches to C3 smoothing", CMD_C2_SMOOTH, IDC_TRI_546,
-         CMD_C3_SMOOTH, IDC_N_6MINLC, 1, 1, 8, "Cmuc", true},
-        {"three-segment option in C3 smoothing", CMD_C3_SMOOTH, IDC_TRI_N, CMD_C3_SMOOTH, IDC_N_6MINLC, 1, 0, 8,
-         "Cmuc", true},
+        {"three-segment option in C2 smoothing switches to C3 smoothing", CMD_C2_SMOOTH, IDC_TRI_546, CMD_C3_SMOOTH,
+         IDC_N_6MINLC, 1, 1, 8, "Cmuc", true},
+        {"three-segment option in C3 smoothing", CMD_C3_SMOOTH, IDC_TRI_N, CMD_C3_SMOOTH, IDC_N_6MINLC, 1, 0, 8, "Cmuc",
+         true},
     };
     const char* captions[] = {"Fenêtre inopérante en continuité C2", "Lissage en C2 par dernier ascenseur",
-                              "Tous modes opérants en continuité C3",
-                              "Seuls 3 derniers modes opérants en lissage C3"};
+                              "Tous modes opérants en continuité C3", "Seuls 3 derniers modes opérants en lissage C3"};
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         start();
@@ -108,28 +108,27 @@ TEST_F(SchemeDialog, WeightBarRequests)
         int calcs;
     };
     const row rows[] = {
-        {"C1N1 line down at 16000", CMD_C3, IDC_N_656MINC, IDC_WEIGHT_BAR, -1, SB_LINEDOWN, 0, 16001,
-         1.000575811989, "1.0006", 1, 1},
+        {"C1N1 line down at 16000", CMD_C3, IDC_N_656MINC, IDC_WEIGHT_BAR, -1, SB_LINEDOWN, 0, 16001, 1.000575811989,
+         "1.0006", 1, 1},
         {"C1N1 page up at 1000 clamps to 0", CMD_C3, IDC_N_656MINL, IDC_WEIGHT_BAR, 1000, SB_PAGEUP, 0, 0, 0.0001,
          "0.0001", 1, 1},
-        {"C1N1 bottom", CMD_C3, IDC_N_656MINC, IDC_WEIGHT_BAR, -1, SB_BOTTOM, 0, 32000, 10000.0, "10000.0000", 1,
-         1},
-        {"Cmuc page up at 1000 clamps to 0", CMD_C3, IDC_N_6MINLC, IDC_WEIGHT_BAR, 1000, SB_PAGEUP, 0, 0, 0.0,
-         "0.0000", 1, 1},
-        {"Cmuc thumb at the bottom", CMD_C3, IDC_N_5MINLC, IDC_WEIGHT_BAR, -1, SB_THUMBTRACK, 32000, 32000, 1.0, "1.0000",
+        {"C1N1 bottom", CMD_C3, IDC_N_656MINC, IDC_WEIGHT_BAR, -1, SB_BOTTOM, 0, 32000, 10000.0, "10000.0000", 1, 1},
+        {"Cmuc page up at 1000 clamps to 0", CMD_C3, IDC_N_6MINLC, IDC_WEIGHT_BAR, 1000, SB_PAGEUP, 0, 0, 0.0, "0.0000",
          1, 1},
+        {"Cmuc thumb at the bottom", CMD_C3, IDC_N_5MINLC, IDC_WEIGHT_BAR, -1, SB_THUMBTRACK, 32000, 32000, 1.0,
+         "1.0000", 1, 1},
         {"Cmuc page down", CMD_C3, IDC_N_LAST, IDC_WEIGHT_BAR, -1, SB_PAGEDOWN, 0, 17600, 0.55, "0.5500", 1, 1},
-        {"Cmuc line up", CMD_C3, IDC_N_6MINLC, IDC_WEIGHT_BAR, -1, SB_LINEUP, 0, 15999, 15999 / 32000.0, "0.5000",
-         1, 1},
+        {"Cmuc line up", CMD_C3, IDC_N_6MINLC, IDC_WEIGHT_BAR, -1, SB_LINEUP, 0, 15999, 15999 / 32000.0, "0.5000", 1,
+         1},
         {"Cmuc top", CMD_C3, IDC_N_6MINLC, IDC_WEIGHT_BAR, -1, SB_TOP, 0, 0, 0.0, "0.0000", 1, 1},
         {"Cmuc line up at the top changes nothing", CMD_C3, IDC_N_6MINLC, IDC_WEIGHT_BAR, 0, SB_LINEUP, 0, 0, 0.0,
          "0.0000", 1, 0},
-        {"Cmuc page down at the bottom changes nothing", CMD_C3, IDC_N_6MINLC, IDC_WEIGHT_BAR, 32000,
-         SB_PAGEDOWN, 0, 32000, 1.0, "1.0000", 1, 0},
-        {"end of scroll is ignored", CMD_C3, IDC_N_6MINLC, IDC_WEIGHT_BAR, -1, SB_ENDSCROLL, 0, 16000, 0.5,
-         "0.5000", 0, 0},
-        {"Cliss page up at 1000 clamps to 0", CMD_C3_SMOOTH, IDC_N_6MINLC, IDC_CLISS_BAR, 1000, SB_PAGEUP, 0, 0,
-         0.0, "0.0000", 1, 1},
+        {"Cmuc page down at the bottom changes nothing", CMD_C3, IDC_N_6MINLC, IDC_WEIGHT_BAR, 32000, SB_PAGEDOWN, 0,
+         32000, 1.0, "1.0000", 1, 0},
+        {"end of scroll is ignored", CMD_C3, IDC_N_6MINLC, IDC_WEIGHT_BAR, -1, SB_ENDSCROLL, 0, 16000, 0.5, "0.5000", 0,
+         0},
+        {"Cliss page up at 1000 clamps to 0", CMD_C3_SMOOTH, IDC_N_6MINLC, IDC_CLISS_BAR, 1000, SB_PAGEUP, 0, 0, 0.0,
+         "0.0000", 1, 1},
         {"Cliss thumb position", CMD_C2_SMOOTH, IDC_N_6MINLC, IDC_CLISS_BAR, -1, SB_THUMBPOSITION, 8000, 8000, 0.25,
          "0.2500", 1, 1},
     };
@@ -223,7 +222,7 @@ TEST(WeightMappings, PositionsAndValues)
     EXPECT_EQ(pos_from_c1n1(1.0), 16000);
     EXPECT_EQ(pos_from_c1n1(0.0001), 0);
     EXPECT_EQ(pos_from_c1n1(10000.0), 32000);
-    EXPECT_EQ(pos_from_c1n1(1e-9), 0);    // clamped
+    EXPECT_EQ(pos_from_c1n1(1e-9), 0);     // clamped
     EXPECT_EQ(pos_from_c1n1(1e9), 32000);  // clamped
     EXPECT_EQ(pos_from_c1n1(0.0), 0);      // log of zero clamps too
     EXPECT_DOUBLE_EQ(c1n1_from_pos(16000), 1.0);
@@ -242,13 +241,11 @@ TEST(WeightMappings, PositionsAndValues)
 TEST_F(SchemeDialog, RadioLabelsById)
 {
     const std::pair<int, const char*> labels[] = {
-        {1000, "Cf. N-segm."},        {1001, "degré 5-6"},       {1002, "degré 6-5"},
-        {1003, "Cf. N-segm."},        {1004, "degré 5-4-6"},     {1005, "degré 5-5-5"},
-        {1006, "degré 6-4-5"},        {1007, "degré 64..45"},    {1008, "degré 54..46"},
-        {1009, "degré 6 minC"},       {1010, "degré 5 minC"},    {1011, "degré 65..6 minC"},
-        {1012, "degré 6 min L"},      {1013, "degré 5 minL"},    {1014, "degré 65..6 minL"},
-        {1015, "degré 6 minL-C"},     {1016, "degré 5 minL-C"},  {1017, "degré 65..6 minL-C"},
-        {IDC_CLISS_LABEL, "Cliss"},
+        {1000, "Cf. N-segm."},    {1001, "degré 5-6"},          {1002, "degré 6-5"},        {1003, "Cf. N-segm."},
+        {1004, "degré 5-4-6"},    {1005, "degré 5-5-5"},        {1006, "degré 6-4-5"},      {1007, "degré 64..45"},
+        {1008, "degré 54..46"},   {1009, "degré 6 minC"},       {1010, "degré 5 minC"},     {1011, "degré 65..6 minC"},
+        {1012, "degré 6 min L"},  {1013, "degré 5 minL"},       {1014, "degré 65..6 minL"}, {1015, "degré 6 minL-C"},
+        {1016, "degré 5 minL-C"}, {1017, "degré 65..6 minL-C"}, {IDC_CLISS_LABEL, "Cliss"},
     };
     for (auto [id, text] : labels)
         EXPECT_EQ(dlg_text(id), text) << id;
@@ -265,8 +262,10 @@ TEST_F(SchemeDialog, RefusedChangesPutTheControlsBack)
         SCOPED_TRACE(r);
         start();
         editor_state& ed = shell().ed;
-        for (const auto& [x, y] : {std::pair{588.0, 344.0}, {588.00001294553556, 344.00000095468852},
-                                   {588.00000020212133, 343.99999848411869}, {588.00001094408901, 343.99999119656417}})
+        for (const auto& [x, y] : {std::pair{588.0, 344.0},
+                                   {588.00001294553556, 344.00000095468852},
+                                   {588.00000020212133, 343.99999848411869},
+                                   {588.00001094408901, 343.99999119656417}})
             ASSERT_EQ(add_tail(ed, x, y), EDIT_OK);
         send_command(main, CMD_C2_SMOOTH);
         ed.traj->head->next->next->prec = r;

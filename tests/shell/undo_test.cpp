@@ -79,7 +79,10 @@ TEST_F(Undo, EveryKindOfChangeIsOneStepUndoneAndRedoneExactly)
         {"add at the head", [] { click(WM_RBUTTONDOWN, WM_RBUTTONUP, 60, 200, CTRL | SHIFT); }},
         {"insert", [] { click(WM_RBUTTONDOWN, WM_RBUTTONUP, 330, 230, SHIFT); }},
         {"delete", [] { click(WM_LBUTTONDOWN, WM_LBUTTONUP, 400, 320, CTRL | SHIFT); }},
-        {"move drag", [] { drag(0, 250, 120, {{260, 130}, {280, 160}, {300, 200}}); }},
+        {"move drag",
+         [] {
+             drag(0, 250, 120, {{260, 130}, {280, 160}, {300, 200}});
+         }},
         {"start tangent drag",
          [] {
              int hx = 0, hy = 0;
@@ -104,7 +107,10 @@ TEST_F(Undo, EveryKindOfChangeIsOneStepUndoneAndRedoneExactly)
         {"continuity", [] { send_command(shell().main, CMD_C3); }},
         {"scheme radio", [] { SendMessageA(shell().dialog, WM_COMMAND, IDC_N_656MINL, 0); }},
         {"two-segment scheme", [] { SendMessageA(shell().dialog, WM_COMMAND, IDC_BI_65, 0); }},
-        {"weight drag", [] { scroll_drag(IDC_WEIGHT_BAR, {17000, 21000, 26000}); }},
+        {"weight drag",
+         [] {
+             scroll_drag(IDC_WEIGHT_BAR, {17000, 21000, 26000});
+         }},
         {"smoothing drag",
          [] {
              send_command(shell().main, CMD_C3_SMOOTH);
@@ -242,7 +248,8 @@ TEST_F(Undo, ARandomSessionIsUndoneAndRedoneStepByStep)
     EXPECT_EQ(shell().ed.traj->count, 0);
     for (std::size_t k = 0; k < before.size(); ++k) {
         send_command(main, CMD_REDO);
-        ASSERT_EQ(editor_difference(undone[before.size() - 1 - k], copy_editor(shell().ed)), "") << "redo of step " << k;
+        ASSERT_EQ(editor_difference(undone[before.size() - 1 - k], copy_editor(shell().ed)), "")
+            << "redo of step " << k;
     }
     expect_controls_follow("at the end");
     EXPECT_TRUE(greyed(CMD_REDO));

@@ -43,8 +43,7 @@ void wheel(QPoint at, int delta)
 
 void move_to_pixel(QPoint p, Qt::MouseButtons held)
 {
-    QMouseEvent e(QEvent::MouseMove, QPointF(p), client()->mapToGlobal(QPointF(p)), Qt::NoButton, held,
-                  Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), client()->mapToGlobal(QPointF(p)), Qt::NoButton, held, Qt::NoModifier);
     QApplication::sendEvent(client(), &e);
 }
 
@@ -140,8 +139,8 @@ TEST_F(ViewInWindow, ViewMenuFitsZoomsAndResets)
     QStringList titles;
     for (QAction* top : frame->menuBar()->actions())
         titles << top->text();
-    EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début",
-                                   "Contraintes fin", "Affichage", "Aide"}));
+    EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début", "Contraintes fin",
+                                   "Affichage", "Aide"}));
 
     add_points({{100, 200}, {250, 120}, {400, 260}});
     // A point far outside the window, as an opened document may have.
@@ -154,11 +153,8 @@ TEST_F(ViewInWindow, ViewMenuFitsZoomsAndResets)
         double scale;  // afterwards; 0: fitted
     };
     const row rows[] = {
-        {"Zoom avant\tCtrl++", 1.25},
-        {"Zoom avant\tCtrl++", 1.5625},
-        {"Zoom arrière\tCtrl+-", 1.25},
-        {"Taille réelle\tCtrl+1", 1.0},
-        {"Ajuster à la fenêtre\tCtrl+0", 0.0},
+        {"Zoom avant\tCtrl++", 1.25},   {"Zoom avant\tCtrl++", 1.5625},        {"Zoom arrière\tCtrl+-", 1.25},
+        {"Taille réelle\tCtrl+1", 1.0}, {"Ajuster à la fenêtre\tCtrl+0", 0.0},
     };
     for (const row& w : rows) {
         SCOPED_TRACE(w.text);

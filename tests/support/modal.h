@@ -11,15 +11,17 @@
 // Runs `act` on the next shown modal widget of type W (checked every few
 // milliseconds while the event loop runs).
 template <class W = QWidget>
-void on_next_modal(std::function<void(W*)> act) {
-  auto* t = new QTimer;
-  t->setInterval(5);
-  QObject::connect(t, &QTimer::timeout, [t, act] {
-    W* w = qobject_cast<W*>(QApplication::activeModalWidget());
-    if (!w || !w->isVisible()) return;
-    t->stop();
-    t->deleteLater();
-    act(w);
-  });
-  t->start();
+void on_next_modal(std::function<void(W*)> act)
+{
+    auto* t = new QTimer;
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, [t, act] {
+        W* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        t->stop();
+        t->deleteLater();
+        act(w);
+    });
+    t->start();
 }

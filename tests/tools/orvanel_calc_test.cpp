@@ -260,14 +260,13 @@ TEST(OrvanelCalc, LineBeforeARunImposesItsDirection)
 // ulen is the sum of the lengths and every u0 the sum of the lengths before.
 TEST(OrvanelCalc, GlobalParameterAccumulatesTheLengths)
 {
-    const json pts = {{0.0, 0.0}, {40.0, 10.0}, {70.0, 40.0}, {80.0, 80.0}, {130.0, 90.0}, {160.0, 60.0},
-                      {200.0, 70.0}};
+    const json pts = {{0.0, 0.0},    {40.0, 10.0},  {70.0, 40.0}, {80.0, 80.0},
+                      {130.0, 90.0}, {160.0, 60.0}, {200.0, 70.0}};
     for (const char* cont : kContinuity) {
         SCOPED_TRACE(cont);
-        const run_result r = calc_ok(
-            {{"points", pts},
-             {"types", {"poly", "line", "circle", "circle", "poly", "poly", "poly"}},
-             {"settings", {{"continuity", cont}}}});
+        const run_result r = calc_ok({{"points", pts},
+                                      {"types", {"poly", "line", "circle", "circle", "poly", "poly", "poly"}},
+                                      {"settings", {{"continuity", cont}}}});
         const json& n = r.doc["nodes"];
         double sum = 0.0;
         for (std::size_t i = 0; i + 1 < n.size(); ++i) {
@@ -284,7 +283,7 @@ TEST(OrvanelCalc, GlobalParameterAccumulatesTheLengths)
 
 // --- C2 interpolating spline -----------------------------------------------
 
-const json kSeven = {{10.0, 20.0}, {60.0, 35.0}, {95.0, 90.0}, {180.0, 100.0},
+const json kSeven = {{10.0, 20.0},  {60.0, 35.0},  {95.0, 90.0}, {180.0, 100.0},
                      {210.0, 40.0}, {300.0, 10.0}, {320.0, 80.0}};
 
 void expect_interpolating_c2(const json& n, const json& pts)
@@ -307,8 +306,7 @@ TEST(OrvanelCalc, C2SplineInterpolatesWithItsEndConditions)
     for (const char* start : {"none", "zerocurv"})
         for (const char* end : {"none", "zerocurv"}) {
             SCOPED_TRACE(testing::Message() << start << "/" << end);
-            const run_result r =
-                calc_ok({{"points", kSeven}, {"settings", {{"start", start}, {"end", end}}}});
+            const run_result r = calc_ok({{"points", kSeven}, {"settings", {{"start", start}, {"end", end}}}});
             const json& n = r.doc["nodes"];
             expect_interpolating_c2(n, kSeven);
             const std::size_t last = n.size() - 2;
@@ -332,8 +330,8 @@ TEST(OrvanelCalc, C2SplineInterpolatesWithItsEndConditions)
 
 TEST(OrvanelCalc, C2SmoothingSpline)
 {
-    const json natural = calc_ok({{"points", kSeven}, {"settings", {{"start", "zerocurv"}, {"end", "zerocurv"}}}})
-                             .doc["nodes"];
+    const json natural =
+        calc_ok({{"points", kSeven}, {"settings", {{"start", "zerocurv"}, {"end", "zerocurv"}}}}).doc["nodes"];
     const json radii = {4.0, 0.0, 6.0, 3.0, 0.0, 8.0, 5.0};
     struct smooth_case {
         const char* name;

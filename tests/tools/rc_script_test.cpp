@@ -22,9 +22,9 @@ TEST(RcScript, TextsAreEncodedInCodePage1252)
         {"€ Œ œ Ÿ", "\x80 \x8C \x9C \x9F"},
         {"ÿ", "\xFF"},
         {"", ""},
-        {"\xE2\x82", nullptr},     // truncated sequence
-        {"caf\xE9", nullptr},      // Latin-1, not UTF-8
-        {"\xE2\x86\x92", nullptr}, // an arrow: not in the page
+        {"\xE2\x82", nullptr},      // truncated sequence
+        {"caf\xE9", nullptr},       // Latin-1, not UTF-8
+        {"\xE2\x86\x92", nullptr},  // an arrow: not in the page
         {"日本", nullptr},
     };
     for (const auto& c : cases) {
@@ -89,8 +89,8 @@ TEST(RcScript, MenuScriptKeepsNestingOrderAndIds)
 TEST(RcScript, MenuItemStatesAndSeparators)
 {
     const MENU_RESOURCE menu = {
-        {"Fichier", {{"Ouvrir…\tCtrl+O", 50, MF_GRAYED}, MENU_SEPARATOR, {"Marque", 30, MF_CHECKED},
-                     {"Inerte", 31, MF_DISABLED}}},
+        {"Fichier",
+         {{"Ouvrir…\tCtrl+O", 50, MF_GRAYED}, MENU_SEPARATOR, {"Marque", 30, MF_CHECKED}, {"Inerte", 31, MF_DISABLED}}},
     };
     std::ostringstream out;
     std::string bad;
@@ -111,11 +111,8 @@ TEST(RcScript, MenuItemStatesAndSeparators)
 TEST(RcScript, AcceleratorScriptKeepsKeysModifiersAndOrder)
 {
     const ACCEL_RESOURCE table = {
-        {FVIRTKEY | FCONTROL, 'C', 40001},
-        {FVIRTKEY, VK_F1, 100},
-        {FVIRTKEY | FCONTROL | FSHIFT, 'S', 52},
-        {FVIRTKEY | FALT | FNOINVERT, 'X', 1},
-        {0, '+', 41},
+        {FVIRTKEY | FCONTROL, 'C', 40001},     {FVIRTKEY, VK_F1, 100}, {FVIRTKEY | FCONTROL | FSHIFT, 'S', 52},
+        {FVIRTKEY | FALT | FNOINVERT, 'X', 1}, {0, '+', 41},
     };
     std::ostringstream out;
     std::string bad;
@@ -135,7 +132,14 @@ TEST(RcScript, AcceleratorScriptKeepsKeysModifiersAndOrder)
 TEST(RcScript, DialogScriptStatesEveryControlAsAVisibleChild)
 {
     const DIALOG_RESOURCE dialog = {
-        "Réglages", 8, "MS Sans Serif", 3, 4, 100, 60, WS_CAPTION | DS_SETFONT,
+        "Réglages",
+        8,
+        "MS Sans Serif",
+        3,
+        4,
+        100,
+        60,
+        WS_CAPTION | DS_SETFONT,
         {
             {"button", "Choix", IDC_STATIC, 7, 7, 61, 50, BS_GROUPBOX},
             {"button", "degré 5-6", 1001, 13, 18, 52, 9, BS_AUTORADIOBUTTON | WS_GROUP},

@@ -19,10 +19,29 @@ using ojson = nlohmann::ordered_json;
 // Doubles at the edges of the library's number form (fixed or exponent,
 // ".0" on whole numbers, signed zero, subnormals, extremes) and doubles for
 // which its shortest-digits search gives another text than std::to_chars.
-const std::vector<double> kDoubles = {
-    0.0, -0.0, 1.0, -2.5, 0.1, 100.0, 1e-4, 1.2345e-4, 9.999e-5, 1e-5, 123456789012345.0, 1e15, 1e16, 1e100,
-    -1e-300, 5e-324, 2.2250738585072014e-308, std::numeric_limits<double>::max(), 7.8241049173533614,
-    -7.7994327757850606, 3.1322315702267408e+16, -2.6695055780119392e-208, -3.1572367225278897e-156};
+const std::vector<double> kDoubles = {0.0,
+                                      -0.0,
+                                      1.0,
+                                      -2.5,
+                                      0.1,
+                                      100.0,
+                                      1e-4,
+                                      1.2345e-4,
+                                      9.999e-5,
+                                      1e-5,
+                                      123456789012345.0,
+                                      1e15,
+                                      1e16,
+                                      1e100,
+                                      -1e-300,
+                                      5e-324,
+                                      2.2250738585072014e-308,
+                                      std::numeric_limits<double>::max(),
+                                      7.8241049173533614,
+                                      -7.7994327757850606,
+                                      3.1322315702267408e+16,
+                                      -2.6695055780119392e-208,
+                                      -3.1572367225278897e-156};
 
 TEST(JsonWriter, WritesTheJsonLibrarysText)
 {
@@ -68,10 +87,8 @@ TEST(JsonWriter, WritesTheJsonLibrarysText)
     w.integer(3);
     w.end_object();
     w.end_array();
-    expected.push_back({{"empty", ojson::array()},
-                        {"none", ojson::object()},
-                        {"rows", {{1.5, nullptr}, ojson::array()}},
-                        {"n", 3}});
+    expected.push_back(
+        {{"empty", ojson::array()}, {"none", ojson::object()}, {"rows", {{1.5, nullptr}, ojson::array()}}, {"n", 3}});
     EXPECT_TRUE(w.finite());
     ASSERT_EQ(text, expected.dump());
 }

@@ -8,26 +8,27 @@
 namespace {
 
 class qt_environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "win32_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-    app_->setQuitOnLastWindowClosed(false);
-    win32_set_sound_output(false);
-  }
-  void TearDown() override {
-    win32_reset();
-    delete app_;
-    app_ = nullptr;
-  }
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "win32_test";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+        app_->setQuitOnLastWindowClosed(false);
+        win32_set_sound_output(false);
+    }
+    void TearDown() override
+    {
+        win32_reset();
+        delete app_;
+        app_ = nullptr;
+    }
 
- private:
-  QApplication* app_ = nullptr;
+private:
+    QApplication* app_ = nullptr;
 };
 
-[[maybe_unused]] ::testing::Environment* const env =
-    ::testing::AddGlobalTestEnvironment(new qt_environment);
+[[maybe_unused]] ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new qt_environment);
 
 }  // namespace

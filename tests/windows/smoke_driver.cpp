@@ -49,7 +49,8 @@ BOOL CALLBACK match_window(HWND hwnd, LPARAM param)
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
     wchar_t cls[64];
-    if (pid == g_pid && IsWindowVisible(hwnd) && GetClassNameW(hwnd, cls, 64) > 0 && lstrcmpiW(cls, f->class_name) == 0) {
+    if (pid == g_pid && IsWindowVisible(hwnd) && GetClassNameW(hwnd, cls, 64) > 0 &&
+        lstrcmpiW(cls, f->class_name) == 0) {
         f->hwnd = hwnd;
         return FALSE;
     }
@@ -220,7 +221,8 @@ RECT client_on_screen(HWND hwnd, const screen_picture& s)
     GetClientRect(hwnd, &r);
     POINT o{0, 0};
     ClientToScreen(hwnd, &o);
-    return RECT{std::max(0L, o.x), std::max(0L, o.y), std::min(LONG(s.w), o.x + r.right), std::min(LONG(s.h), o.y + r.bottom)};
+    return RECT{std::max(0L, o.x), std::max(0L, o.y), std::min(LONG(s.w), o.x + r.right),
+                std::min(LONG(s.h), o.y + r.bottom)};
 }
 
 // The share of light pixels in a rectangle of the screen: near 1 for a
