@@ -22,9 +22,12 @@ void invalidate(HWND)
 
 // Draws the trajectory on a device context: the renderer records its lines
 // and pens, which are replayed; the comb's pen is created for the drawing.
+// The record keeps its storage from one drawing to the next, so that a drag
+// redraws without allocating.
 void draw_on(HDC hdc)
 {
-    surface s;
+    surface& s = shell().main_drawing;
+    s.ops.clear();
     draw_traj(shell().ed, s);
     HPEN comb = nullptr;
     for (const surface_op& op : s.ops) {

@@ -153,6 +153,7 @@ struct shell_state {
     HFONT help_font = nullptr;
     HWND analysis = nullptr;  // curvature analysis window, or none
     curv_view analysis_view;  // reused by every drawing of the analysis
+    surface main_drawing;     // reused by every drawing of the main window
     // scheme dialog controls 1018..1023
     HWND weight_value = nullptr;
     HWND weight_bar = nullptr;
