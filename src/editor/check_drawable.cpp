@@ -2,7 +2,6 @@
 
 #include "editor/edit_guards.h"
 #include "editor/editor.h"
-#include "eval/eval.h"
 
 namespace {
 
@@ -29,14 +28,11 @@ edit_status check_drawable_trajlist(trajlist* traj)
     int hy = 0;
     if (!handle_pos(traj->head, hx, hy) || !handle_pos(traj->tail, hx, hy))
         return EDIT_OUT_OF_RANGE;
-    // The samples the renderer draws.
-    initu_trajlist(traj);
-    const double step = traj->ulen / CURVE_SAMPLES;
-    for (int i = 1; i <= CURVE_SAMPLES; ++i) {
-        double p[2];
-        ptu_trajlist(p, i * step, traj);
-        if (!drawable(p))
+    // The samples the renderer draws, walked as it walks them.
+    curve_walk walk = start_curve_walk(traj, 1);
+    curve_sample sample;
+    while (next_curve_sample(walk, sample))
+        if (!drawable(sample.p))
             return EDIT_OUT_OF_RANGE;
-    }
     return EDIT_OK;
 }

@@ -10,6 +10,7 @@
 #include "editor/edit_guards.h"
 #include "editor/editor.h"
 #include "eval/eval.h"
+#include "support/edit_rng.h"
 
 namespace {
 
@@ -83,21 +84,11 @@ void check_sound(editor_state& ed, const std::string& step)
     ASSERT_GE(lines, 200) << step;
 }
 
-struct Rng {
-    std::uint64_t state;
-    std::uint32_t next()
-    {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>(state >> 33);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
-};
-
 TEST(EditorRandom, GesturesAndCommandsKeepTheTrajectorySound)
 {
     editor_state ed;
     open_editor(ed);
-    Rng rng{20240611};
+    edit_rng rng{20240611};
     constexpr int steps = 6000;
     const int commands[] = {1, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19, 100, 40001, 0, 2, 18};
     const int weight_positions[] = {0, 1, 1600, 16000, 31999, 32000};
@@ -245,7 +236,7 @@ int random_steps()
 
 struct random_editor {
     editor_state ed;
-    Rng rng;
+    edit_rng rng;
     coord_mode mode;
     std::uint64_t calls = 0;
     int refusals[5] = {0, 0, 0, 0, 0};  // edits refused, by edit_status

@@ -6,16 +6,7 @@
 #include <string>
 
 #include "editor/editor.h"
-
-struct edit_rng {
-    std::uint64_t state;
-    std::uint32_t next()
-    {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>(state >> 33);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
-};
+#include "support/edit_rng.h"
 
 // One step; returns what it did, for messages.
 inline std::string random_edit(editor_state& ed, edit_rng& rng)
