@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/trajlist.h"
+#include "schemes/schemes.h"
 
 // End-constraint codes of a run end.
 constexpr int CONS_NONE = 0;
@@ -16,15 +17,15 @@ constexpr int CONT_C3 = 2;
 constexpr int CONT_C3_SMOOTH = 3;
 
 // Outcome of a computation. The codes 1..3 are those of the N-segment
-// schemes (schemes.h), which a failed run passes on unchanged.
+// schemes, which a failed run passes on unchanged.
 enum calc_status {
-    CALC_OK = 0,
-    CALC_TOO_FEW = 1,     // a scheme was given fewer segments than it takes
-    CALC_NO_MEMORY = 2,   // work storage could not be allocated
-    CALC_SINGULAR = 3,    // a scheme's system is singular
-    CALC_BAD_OPTION = 4,  // an N-segment option outside 0..10
-    CALC_BAD_ARC = 5,     // an arc node without its third point, or whose
-                          // second node has a type that cannot be evaluated
+    CALC_OK = SCHEME_OK,
+    CALC_TOO_FEW = SCHEME_TOO_FEW,      // a scheme was given fewer segments than it takes
+    CALC_NO_MEMORY = SCHEME_NO_MEMORY,  // work storage could not be allocated
+    CALC_SINGULAR = SCHEME_SINGULAR,    // a scheme's system is singular
+    CALC_BAD_OPTION = 4,                // an N-segment option outside 0..10
+    CALC_BAD_ARC = 5,                   // an arc node without its third point, or whose
+                                        // second node has a type that cannot be evaluated
 };
 
 // A computation's outcome with what is known about the failure.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -20,7 +21,9 @@
 
 // What the band widths of a system depend on: the assembly (kind), its
 // criterion and degrees, and the number of segments. A system of the same
-// shape as the last one keeps the widths measured for it.
+// shape as one of the last few measured keeps the widths measured for it, so
+// that a trajectory of several runs does not measure them again at each
+// recomputation.
 struct band_shape {
     int kind = -1;  // -1: none measured yet
     int crit = 0;
@@ -34,8 +37,19 @@ struct band_shape {
 constexpr int BAND_INTERP = 0;  // kind: the standard interpolation system
 constexpr int BAND_OPT = 1;     // kind: the optimising schemes' systems
 
+// Band widths measured for a shape.
+struct band_widths {
+    band_shape shape;
+    int ml = 0;
+    int mu = 0;
+};
+
+// Number of shapes whose widths are kept.
+constexpr std::size_t BAND_SHAPES_KEPT = 8;
+
 struct band_work {
-    band_shape shape;  // shape whose widths ml and mu hold
+    std::array<band_widths, BAND_SHAPES_KEPT> measured;  // the last shapes measured
+    std::size_t next_measured = 0;                       // slot the next measure fills
     int order = 0;
     int dim = 0;
     int ml = 0;
@@ -110,17 +124,23 @@ struct band_sink {
     }
 };
 
-// Measures the band widths by replaying the assembly emit(sink) once,
-// unless the last system measured had the same shape.
+// Sets the band widths of w for a system of the given shape: those kept for
+// it, else measured by replaying the assembly emit(sink) once and kept.
 template <class Emit>
 void band_measure(band_work& w, const band_shape& shape, Emit&& emit)
 {
-    if (w.shape == shape)
-        return;
+    for (const band_widths& m : w.measured) {
+        if (m.shape == shape) {
+            w.ml = m.ml;
+            w.mu = m.mu;
+            return;
+        }
+    }
     w.ml = 0;
     w.mu = 0;
     emit(band_sink{&w, nullptr});
-    w.shape = shape;
+    w.measured[w.next_measured] = {shape, w.ml, w.mu};
+    w.next_measured = (w.next_measured + 1) % BAND_SHAPES_KEPT;
 }
 
 // Zero-filled band storage for the widths band_measure found; false when it

@@ -140,6 +140,39 @@ TEST(BandSolve, MatchesTheDenseSolve)
     }
 }
 
+// Runs of several shapes solved in turn, as the runs of one trajectory are at
+// each recomputation: a shape met again takes the band widths measured for it
+// and still gives the dense solve's curves.
+TEST(BandSolve, ShapesInTurnKeepTheirWidths)
+{
+    std::mt19937 gen(2718);
+    struct turn {
+        const char* name;
+        int n;
+    };
+    const turn turns[] = {{"calc_n6445", 12}, {"nseg_6minLC", 12}, {"calc_n6445", 13}, {"nseg_656minLC_liss", 9}};
+    int widths[4][2] = {};
+    const band_work& w = thread_band_work();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int t = 0; t < 4; ++t) {
+            const scheme_entry& e = scheme_named(turns[t].name);
+            const run_data before = random_run(gen, turns[t].n, 2, 60.0);
+            run_data band(before), dense(before);
+            ASSERT_EQ(call_with(e, dense, 0.5, 0.5, C3_SOLVE_DENSE), 0) << e.name;
+            ASSERT_EQ(call_with(e, band, 0.5, 0.5, C3_SOLVE_BAND), 0) << e.name;
+            EXPECT_LT(curve_distance(band, dense, degrees_of(e, turns[t].n)), 1e-7) << e.name << " pass " << pass;
+            if (pass == 0) {
+                widths[t][0] = w.ml;
+                widths[t][1] = w.mu;
+            } else {
+                EXPECT_EQ(w.ml, widths[t][0]) << e.name;
+                EXPECT_EQ(w.mu, widths[t][1]) << e.name;
+            }
+        }
+    }
+    EXPECT_NE(widths[0][0] + widths[0][1], widths[1][0] + widths[1][1]);
+}
+
 // The curves are C3 to 1e-7 pixel at every interior joint, at every weight
 // edge including the steep smoothing weights, on runs of 10, 100 and 1000
 // points about 60 pixels apart.
