@@ -44,6 +44,24 @@ void work_changed()
 
 }  // namespace
 
+void take_work_step(work_step& step)
+{
+    shell_state& sh = shell();
+    take_snapshot(sh.ed, step.state);
+    step.pos[0] = sh.pos_c1n1;
+    step.pos[1] = sh.pos_cmuc;
+    step.pos[2] = sh.pos_cliss;
+}
+
+void restore_work_step(const work_step& step)
+{
+    shell_state& sh = shell();
+    restore_snapshot(sh.ed, step.state);
+    sh.pos_c1n1 = step.pos[0];
+    sh.pos_cmuc = step.pos[1];
+    sh.pos_cliss = step.pos[2];
+}
+
 std::string work_text(const editor_state& ed)
 {
     return text_of(document_of(ed), &ed);
@@ -54,10 +72,7 @@ void open_step()
     shell_state& sh = shell();
     if (sh.step_open || sh.ed.traj == nullptr)
         return;
-    take_snapshot(sh.ed, sh.step_before.state);
-    sh.step_before.pos[0] = sh.pos_c1n1;
-    sh.step_before.pos[1] = sh.pos_cmuc;
-    sh.step_before.pos[2] = sh.pos_cliss;
+    take_work_step(sh.step_before);
     sh.step_before_text = work_text(sh.ed);
     sh.step_open = true;
 }
@@ -107,19 +122,13 @@ void swap_work(std::vector<work_step>& from, std::vector<work_step>& to)
     if (from.empty() || sh.ed.traj == nullptr)
         return;
     work_step now;
-    take_snapshot(sh.ed, now.state);
-    now.pos[0] = sh.pos_c1n1;
-    now.pos[1] = sh.pos_cmuc;
-    now.pos[2] = sh.pos_cliss;
+    take_work_step(now);
     to.push_back(std::move(now));
     const work_step step = std::move(from.back());
     from.pop_back();
-    restore_snapshot(sh.ed, step.state);
+    restore_work_step(step);
     sh.ed.pending = PEND_IDLE;
     recalc_recorded(sh.ed);
-    sh.pos_c1n1 = step.pos[0];
-    sh.pos_cmuc = step.pos[1];
-    sh.pos_cliss = step.pos[2];
     show_work();
     work_changed();
 }

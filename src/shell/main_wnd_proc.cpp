@@ -22,9 +22,12 @@ void invalidate(HWND)
 
 // Draws the trajectory on a device context: the renderer records its lines
 // and pens, which are replayed; the comb's pen is created for the drawing.
+// The record keeps its storage from one drawing to the next, so that a drag
+// redraws without allocating.
 void draw_on(HDC hdc)
 {
-    surface s;
+    surface& s = shell().main_drawing;
+    s.ops.clear();
     draw_traj(shell().ed, s);
     HPEN comb = nullptr;
     for (const surface_op& op : s.ops) {
@@ -243,10 +246,7 @@ void begin_change()
     if (sh.change_depth++ > 0 || sh.ed.traj == nullptr)
         return;
     sh.change_refused = false;
-    take_snapshot(sh.ed, sh.before_change);
-    sh.before_pos[0] = sh.pos_c1n1;
-    sh.before_pos[1] = sh.pos_cmuc;
-    sh.before_pos[2] = sh.pos_cliss;
+    take_work_step(sh.before_change);
 }
 
 void end_change()
@@ -257,10 +257,7 @@ void end_change()
     sh.change_refused = false;
     if (sh.ed.traj == nullptr)
         return;
-    restore_snapshot(sh.ed, sh.before_change);
-    sh.pos_c1n1 = sh.before_pos[0];
-    sh.pos_cmuc = sh.before_pos[1];
-    sh.pos_cliss = sh.before_pos[2];
+    restore_work_step(sh.before_change);
     sync_controls();
     PlaySoundA(ERROR_SOUND, nullptr, SND_FILENAME | SND_ASYNC);
     invalidate(sh.main);

@@ -153,6 +153,7 @@ struct shell_state {
     HFONT help_font = nullptr;
     HWND analysis = nullptr;  // curvature analysis window, or none
     curv_view analysis_view;  // reused by every drawing of the analysis
+    surface main_drawing;     // reused by every drawing of the main window
     // scheme dialog controls 1018..1023
     HWND weight_value = nullptr;
     HWND weight_bar = nullptr;
@@ -186,11 +187,15 @@ struct shell_state {
     // back when one of its recomputations is refused.
     int change_depth = 0;
     bool change_refused = false;
-    editor_snapshot before_change;
-    int before_pos[3] = {0, 0, 0};  // pos_c1n1, pos_cmuc, pos_cliss
+    work_step before_change;
 };
 
 shell_state& shell();
+
+// The work as an undo step keeps it, and back: the editor state and the
+// dialog's scroll positions.
+void take_work_step(work_step& step);
+void restore_work_step(const work_step& step);
 
 // --- Weight mappings between scroll positions and values.
 double c1n1_from_pos(int p);

@@ -685,7 +685,10 @@ BOOL GetClientRect(HWND hwnd, RECT* r)
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND hwnd, POINT* pt)
+namespace {
+
+// Maps a point between the client area of hwnd and the screen, either way.
+BOOL map_client_point(HWND hwnd, POINT* pt, bool to_screen)
 {
     window_record* rec = rec_of(hwnd);
     if (!rec || !pt)
@@ -693,24 +696,23 @@ BOOL ClientToScreen(HWND hwnd, POINT* pt)
     QWidget* w = client_area_of(rec);
     if (!w)
         return FALSE;
-    const QPoint g = w->mapToGlobal(QPoint(pt->x, pt->y));
-    pt->x = g.x();
-    pt->y = g.y();
+    const QPoint p(pt->x, pt->y);
+    const QPoint m = to_screen ? w->mapToGlobal(p) : w->mapFromGlobal(p);
+    pt->x = m.x();
+    pt->y = m.y();
     return TRUE;
+}
+
+}  // namespace
+
+BOOL ClientToScreen(HWND hwnd, POINT* pt)
+{
+    return map_client_point(hwnd, pt, true);
 }
 
 BOOL ScreenToClient(HWND hwnd, POINT* pt)
 {
-    window_record* rec = rec_of(hwnd);
-    if (!rec || !pt)
-        return FALSE;
-    QWidget* w = client_area_of(rec);
-    if (!w)
-        return FALSE;
-    const QPoint l = w->mapFromGlobal(QPoint(pt->x, pt->y));
-    pt->x = l.x();
-    pt->y = l.y();
-    return TRUE;
+    return map_client_point(hwnd, pt, false);
 }
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
