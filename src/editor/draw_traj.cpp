@@ -27,11 +27,13 @@ void draw_traj(editor_state& ed, const view_xf& v, surface& s)
     if (traj == nullptr || traj->count == 0)
         return;
     const bool smoothing = ed.cont_cmd == CMD_C2_SMOOTH || ed.cont_cmd == CMD_C3_SMOOTH;
+    // One walk of the curve per drawing: its samples serve the comb and the
+    // polyline alike.
     ed.comb_scale = 0.0;
-    if (ed.comb && traj->count >= 2) {
+    if (traj->count >= 2)
         collect_curve_samples(traj, ed.samples);
+    if (ed.comb && traj->count >= 2)
         ed.comb_scale = calc_comb(ed.samples, ed.teeth);
-    }
     // Before the curve, so that the curve stays on top; a straight curve has
     // no comb.
     if (ed.comb_scale > 0.0) {
@@ -42,7 +44,6 @@ void draw_traj(editor_state& ed, const view_xf& v, surface& s)
     draw_marker(s, traj->head, smoothing, v);
     if (traj->count < 2)
         return;
-    curve_walk walk = start_curve_walk(traj, 1);
     draw_handle(s, traj->head, v);
 
     // pen_down: the current position is the last drawn sample. A sample that
@@ -53,8 +54,8 @@ void draw_traj(editor_state& ed, const view_xf& v, surface& s)
     if (pen_down)
         move_to(s, qx, qy);
     const segtraj* current = traj->head;
-    curve_sample sample;
-    while (next_curve_sample(walk, sample)) {
+    for (std::size_t i = 1; i < ed.samples.size(); ++i) {
+        const curve_sample& sample = ed.samples[i];
         const bool drawable = view_pixel(v, sample.p[0], sample.p[1], qx, qy);
         if (drawable) {
             if (pen_down)
