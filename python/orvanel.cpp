@@ -209,8 +209,12 @@ int count_arg(const py::handle& o, const char* where)
     return integer_arg(o, where, 1, max_samples);
 }
 
-py::array_t<double> points_array(const std::vector<std::array<double, 2>>& pts)
+// The n + 1 points Sample gives, as an array of shape (n + 1, 2).
+template <void (*Sample)(request_result&, int, std::vector<std::array<double, 2>>&)>
+py::array_t<double> sample_array(trajectory& t, const py::object& n)
 {
+    std::vector<std::array<double, 2>> pts;
+    Sample(t.res, count_arg(n, "n"), pts);
     py::array_t<double> a({static_cast<py::ssize_t>(pts.size()), py::ssize_t{2}});
     auto v = a.mutable_unchecked<2>();
     for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -425,22 +429,10 @@ PYBIND11_MODULE(orvanel, m)
                                "Coefficient block of every node, 9 rows of (x, y) (shape (n, 9, 2)); row 8 is the "
                                "passage point, rows 1..3 the first derivative, half the second and a sixth of the "
                                "third at the node.")
-        .def(
-            "sample",
-            [](trajectory& t, const py::object& n) {
-                std::vector<std::array<double, 2>> pts;
-                samples_result(t.res, count_arg(n, "n"), pts);
-                return points_array(pts);
-            },
-            "n"_a, "n + 1 points at equal steps ulen / n of the global parameter (shape (n + 1, 2)), n 1..1000000.")
-        .def(
-            "sample_arc",
-            [](trajectory& t, const py::object& n) {
-                std::vector<std::array<double, 2>> pts;
-                arc_samples_result(t.res, count_arg(n, "n"), pts);
-                return points_array(pts);
-            },
-            "n"_a, "n + 1 points at equal steps slen / n of arc length (shape (n + 1, 2)), n 1..1000000.")
+        .def("sample", &sample_array<samples_result>, "n"_a,
+             "n + 1 points at equal steps ulen / n of the global parameter (shape (n + 1, 2)), n 1..1000000.")
+        .def("sample_arc", &sample_array<arc_samples_result>, "n"_a,
+             "n + 1 points at equal steps slen / n of arc length (shape (n + 1, 2)), n 1..1000000.")
         .def("evaluate", &evaluate, "u"_a, py::kw_only(), "derivative"_a = 0,
              "The points at global parameters u (any shape; result shape u.shape + (2,)); with derivative 1..3 the "
              "derivative of that order with respect to the parameter. A parameter at the end of a segment is "

@@ -8,6 +8,7 @@
 
 #include "compute/compute.h"
 #include "model/trajlist.h"
+#include "request_json.h"
 
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -164,12 +165,11 @@ std::string translate(const compiled_rules& rules, const std::string& text)
 
 calc_document read_document(const std::string& text)
 {
+    const json doc = parse_checked_json(text);
     calc_document d;
-    d.request = parse_request(text);
+    d.request = request_of_json(doc);
     d.editor.start_code = d.request.settings.start_code;
     d.editor.end_code = d.request.settings.end_code;
-    // parse_request has checked the text; only "editor" is left to read
-    const json doc = json::parse(text);
     if (const auto e = doc.find("editor"); e != doc.end()) {
         d.has_editor = true;
         read_editor(*e, d);

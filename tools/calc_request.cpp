@@ -1,5 +1,7 @@
 #include "calc_request.h"
 
+#include "request_json.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -223,7 +225,7 @@ private:
 
 }  // namespace
 
-calc_request parse_request(const std::string& text)
+json parse_checked_json(const std::string& text)
 {
     document_check check(text);
     if (!json::sax_parse(text, &check))
@@ -234,6 +236,11 @@ calc_request parse_request(const std::string& text)
     } catch (const json::exception&) {
         fail("malformed JSON");
     }
+    return doc;
+}
+
+calc_request request_of_json(const json& doc)
+{
     if (!doc.is_object())
         fail("the document must be a JSON object");
 
@@ -300,4 +307,9 @@ calc_request parse_request(const std::string& text)
     }
     check_request(r, "settings.");
     return r;
+}
+
+calc_request parse_request(const std::string& text)
+{
+    return request_of_json(parse_checked_json(text));
 }

@@ -218,28 +218,36 @@ void check_request(const calc_request& r, const std::string& settings_prefix)
     const std::size_t n = r.points.size();
     if (n == 0)
         fail("no points: \"points\" is empty");
+    // Each entry is tested first; its message is built only when it is refused.
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string where = "points[" + std::to_string(i) + "]";
-        check_vector2(r.points[i], where);
         // The arc-length table integrates with a fixed step: keep its number
         // of steps bounded.
-        for (double c : r.points[i])
-            if (std::fabs(c) > max_coordinate)
-                fail(where + " has a coordinate beyond +-1e7");
+        const auto in_range = [](double c) { return std::isfinite(c) && std::fabs(c) <= max_coordinate; };
+        if (in_range(r.points[i][0]) && in_range(r.points[i][1]))
+            continue;
+        const std::string where = "points[" + std::to_string(i) + "]";
+        check_vector2(r.points[i], where);
+        fail(where + " has a coordinate beyond +-1e7");
     }
     if (r.types.size() != n)
         fail(entry_count_message("types", r.types.size(), n));
-    for (std::size_t i = 0; i < n; ++i)
-        if (r.types[i] <= SEG_POLY)
-            check_code(r.types[i], "types[" + std::to_string(i) + "]", type_names);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int t = r.types[i];
+        if (t <= SEG_POLY ? has_code(type_names, t) : t <= max_degree)
+            continue;
+        if (t <= SEG_POLY)
+            check_code(t, "types[" + std::to_string(i) + "]", type_names);
         else
-            checked_integer(r.types[i], "types[" + std::to_string(i) + "] (a degree)", 1, max_degree);
+            checked_integer(t, "types[" + std::to_string(i) + "] (a degree)", 1, max_degree);
+    }
     if (r.prec.size() != n)
         fail(entry_count_message("prec", r.prec.size(), n));
     for (std::size_t i = 0; i < n; ++i) {
+        if (std::isfinite(r.prec[i]) && r.prec[i] >= 0.0)
+            continue;
         const std::string where = "prec[" + std::to_string(i) + "]";
-        if (checked_finite(r.prec[i], where) < 0.0)
-            fail(where + " is negative; a precision radius is at least 0");
+        checked_finite(r.prec[i], where);
+        fail(where + " is negative; a precision radius is at least 0");
     }
     check_vector2(r.start_tangent, "start_tangent");
     check_vector2(r.end_tangent, "end_tangent");

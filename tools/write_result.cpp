@@ -99,6 +99,22 @@ void write_sides(json_writer& w, const curv_value& left, const curv_value& right
     w.end_array();
 }
 
+// The n + 1 points `sample` gives, as the array `key`; empty when n is 0.
+// `points` is the caller's buffer, reused from one array to the next.
+void write_samples(json_writer& w, const char* key, request_result& res, int n,
+                   void (*sample)(request_result&, int, std::vector<std::array<double, 2>>&),
+                   std::vector<std::array<double, 2>>& points)
+{
+    points.clear();
+    if (n > 0)
+        sample(res, n, points);
+    w.key(key);
+    w.begin_array();
+    for (const auto& p : points)
+        write_point(w, p.data());
+    w.end_array();
+}
+
 // "curvature" at n + 1 equal arc-length steps and "joints" at every interior
 // node; both empty when n is 0.
 void write_curvature(json_writer& w, const request_result& res, int n)
@@ -265,21 +281,8 @@ bool write_result(std::vector<std::string>& pieces, request_result& res, const c
     json_writer w(rest);
     w.end_array();
     std::vector<std::array<double, 2>> points;
-    w.key("samples");
-    w.begin_array();
-    if (r.samples > 0)
-        samples_result(res, r.samples, points);
-    for (const auto& p : points)
-        write_point(w, p.data());
-    w.end_array();
-    points.clear();
-    w.key("arc_samples");
-    w.begin_array();
-    if (r.arc_samples > 0)
-        arc_samples_result(res, r.arc_samples, points);
-    for (const auto& p : points)
-        write_point(w, p.data());
-    w.end_array();
+    write_samples(w, "samples", res, r.samples, samples_result, points);
+    write_samples(w, "arc_samples", res, r.arc_samples, arc_samples_result, points);
     write_curvature(w, res, r.curvature);
     w.end_object();
     rest += '\n';
