@@ -4,24 +4,6 @@
 
 namespace {
 
-// Place of a node in the list, -1 for null (or a node not in the list).
-int place_of(const trajlist* traj, const segtraj* node)
-{
-    int i = 0;
-    for (const segtraj* n = traj->head; n != nullptr; n = n->next, ++i)
-        if (n == node)
-            return i;
-    return -1;
-}
-
-segtraj* node_at(const trajlist* traj, int place)
-{
-    segtraj* n = place < 0 ? nullptr : traj->head;
-    for (int i = 0; i < place && n != nullptr; ++i)
-        n = n->next;
-    return n;
-}
-
 bool same_bits(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -65,8 +47,8 @@ void take_snapshot(const editor_state& ed, editor_snapshot& snap)
     snap.walk_u = traj->walk_u;
     snap.walk_duds = traj->walk_duds;
     snap.walk_step = traj->walk_step;
-    snap.cursor = place_of(traj, traj->cursor);
-    snap.cur = place_of(traj, ed.cur);
+    snap.cursor = place_of_segtraj(traj, traj->cursor);
+    snap.cur = place_of_segtraj(traj, ed.cur);
     snap.pending = ed.pending;
     snap.cont_cmd = ed.cont_cmd;
     snap.n_radio = ed.n_radio;
@@ -106,8 +88,8 @@ void restore_snapshot(editor_state& ed, const editor_snapshot& snap)
     traj->walk_u = snap.walk_u;
     traj->walk_duds = snap.walk_duds;
     traj->walk_step = snap.walk_step;
-    traj->cursor = node_at(traj, snap.cursor);
-    ed.cur = node_at(traj, snap.cur);
+    traj->cursor = segtraj_at(traj, snap.cursor);
+    ed.cur = segtraj_at(traj, snap.cur);
     ed.pending = snap.pending;
     ed.cont_cmd = snap.cont_cmd;
     ed.n_radio = snap.n_radio;

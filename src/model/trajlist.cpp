@@ -138,3 +138,20 @@ bool finite_segtraj(const segtraj* seg)
             return false;
     return std::isfinite(seg->u0) && std::isfinite(seg->len) && std::isfinite(seg->prec);
 }
+
+int place_of_segtraj(const trajlist* traj, const segtraj* node)
+{
+    int i = 0;
+    for (const segtraj* n = traj->head; n != nullptr; n = n->next, ++i)
+        if (n == node)
+            return i;
+    return -1;
+}
+
+segtraj* segtraj_at(const trajlist* traj, int place)
+{
+    segtraj* n = place < 0 ? nullptr : traj->head;
+    for (int i = 0; i < place && n != nullptr; ++i)
+        n = n->next;
+    return n;
+}

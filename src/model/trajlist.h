@@ -115,6 +115,13 @@ inline bool is_last_segment(const segtraj* node, const trajlist* traj)
 // block, u0, len) and its precision radius are all finite.
 bool finite_segtraj(const segtraj* seg);
 
+// Place of a node in the list, head first from 0; -1 for null or a node not
+// in the list.
+int place_of_segtraj(const trajlist* traj, const segtraj* node);
+// The node at a place in the list; null for a negative place or one past the
+// tail.
+segtraj* segtraj_at(const trajlist* traj, int place);
+
 segtraj* append_segtraj(const double* point, trajlist* traj);
 segtraj* try_append_segtraj(const double* point, trajlist* traj);
 segtraj* insert_segtraj(const double* point, segtraj* before, trajlist* traj);

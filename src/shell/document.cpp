@@ -1,19 +1,6 @@
 // The editor's work as a document, and a document as the editor's work.
 #include "shell/shell.h"
 
-namespace {
-
-int index_of(const trajlist* t, const segtraj* node)
-{
-    int i = 0;
-    for (const segtraj* n = t->head; n != nullptr; n = n->next, ++i)
-        if (n == node)
-            return i;
-    return -1;
-}
-
-}  // namespace
-
 calc_document document_of(const editor_state& ed)
 {
     calc_document d;
@@ -47,7 +34,7 @@ calc_document document_of(const editor_state& ed)
     k.cliss_c2 = ed.cliss_c2;
     k.cliss_c3 = ed.cliss_c3;
     k.n_radio = ed.n_radio;
-    k.current = index_of(t, ed.cur);
+    k.current = place_of_segtraj(t, ed.cur);
     k.codes_given = s.start_code != r.settings.start_code || s.end_code != r.settings.end_code;
     k.start_code = s.start_code;
     k.end_code = s.end_code;
@@ -78,10 +65,7 @@ edit_status load_document(editor_state& ed, const calc_document& d)
         ed.cliss_c2 = k.cliss_c2;
         ed.cliss_c3 = k.cliss_c3;
         ed.n_radio = k.n_radio;
-        segtraj* cur = t->head;
-        for (int i = 0; cur != nullptr && i < k.current; ++i)
-            cur = cur->next;
-        ed.cur = k.current < 0 ? nullptr : cur;
+        ed.cur = segtraj_at(t, k.current);
     } else {
         // a document written by hand: the dialog shows what the computation uses
         ed.c1n1 = r.settings.c1n1;

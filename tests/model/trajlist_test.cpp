@@ -157,6 +157,24 @@ TEST_F(ListFixture, ClearReleasesEveryNodeAndListIsReusable)
     expect_list(traj, {6, 7});
 }
 
+// Places count from the head; a node of another list, null, a negative
+// place and one past the tail have none.
+TEST_F(ListFixture, PlacesAndNodesAtPlaces)
+{
+    EXPECT_EQ(segtraj_at(traj, 0), nullptr);
+    const segtraj* nodes[] = {add(1), add(2), add(3)};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(place_of_segtraj(traj, nodes[i]), i);
+        EXPECT_EQ(segtraj_at(traj, i), nodes[i]);
+    }
+    const trajlist_ptr other = make_trajlist(2);
+    const double p[2] = {1, -1};
+    EXPECT_EQ(place_of_segtraj(traj, append_segtraj(p, other.get())), -1);
+    EXPECT_EQ(place_of_segtraj(traj, nullptr), -1);
+    EXPECT_EQ(segtraj_at(traj, -1), nullptr);
+    EXPECT_EQ(segtraj_at(traj, 3), nullptr);
+}
+
 TEST_F(ListFixture, CircleRowFourHoldsRadiusAndAngle)
 {
     segtraj* a = add(0);
