@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "linalg/linalg.h"
+#include "vector_check.h"
 
 namespace {
 
@@ -43,14 +44,6 @@ band_matrix random_band(std::mt19937& gen, int n, int ml, int mu, double zero_sh
         for (int i = std::max(0, j - mu); i <= std::min(n - 1, j + ml); ++i)
             m.set(i, j, coin(gen) < zero_share ? 0.0 : dist(gen));
     return m;
-}
-
-double max_abs(const std::vector<double>& v)
-{
-    double best = 0.0;
-    for (double x : v)
-        best = std::max(best, std::fabs(x));
-    return best;
 }
 
 // Random band systems, with and without zeros on and around the diagonal

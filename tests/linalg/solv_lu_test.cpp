@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "linalg/linalg.h"
+#include "vector_check.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ std::vector<double> times(const matrix& m, const double* x, int n)
         for (int c = 0; c < n; ++c)
             y[r] += m[r * n + c] * x[c];
     return y;
-}
-
-double max_abs(const std::vector<double>& v)
-{
-    double best = 0.0;
-    for (double x : v)
-        best = std::max(best, std::fabs(x));
-    return best;
 }
 
 matrix random_matrix(std::mt19937& gen, int n)
