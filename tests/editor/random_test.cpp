@@ -23,6 +23,18 @@ bool finite_rows(const segtraj* n, int first, int last)
     return true;
 }
 
+// The tangent handle of the head or of the tail, drawn at random, in (x, y);
+// false, with (x, y) left alone, when that handle is no pixel.
+bool on_end_handle(edit_rng& rng, const trajlist* t, double& x, double& y)
+{
+    int hx = 0, hy = 0;
+    if (!handle_pos(rng.below(2) == 0 ? t->head : t->tail, hx, hy))
+        return false;
+    x = hx;
+    y = hy;
+    return true;
+}
+
 // Everything that must hold after any gesture or command.
 void check_sound(editor_state& ed, const std::string& step)
 {
@@ -106,14 +118,8 @@ TEST(EditorRandom, GesturesAndCommandsKeepTheTrajectorySound)
             y = n->pt[1];
             return;
         }
-        if (k == 1 && t->count > 1) {
-            int hx = 0, hy = 0;
-            if (handle_pos(rng.below(2) == 0 ? t->head : t->tail, hx, hy)) {
-                x = hx;
-                y = hy;
-                return;
-            }
-        }
+        if (k == 1 && t->count > 1 && on_end_handle(rng, t, x, y))
+            return;
         x = 100 + 20 * rng.below(6);
         y = 100 + 20 * rng.below(6);
         if (k == 2) {
@@ -279,14 +285,8 @@ struct random_editor {
             y = n->pt[1] + (whole ? std::round(dy) : dy);
             return;
         }
-        if (k == 3 && t->count > 1) {
-            int hx = 0, hy = 0;
-            if (handle_pos(rng.below(2) == 0 ? t->head : t->tail, hx, hy)) {
-                x = hx;
-                y = hy;
-                return;
-            }
-        }
+        if (k == 3 && t->count > 1 && on_end_handle(rng, t, x, y))
+            return;
         if (k == 4 && t->count > 1 && mode == MODE_NEAR) {
             // Beyond the far end of a segment, almost on its line.
             const segtraj* n = some_node();
