@@ -152,24 +152,18 @@ void BM_band_dgbsv(benchmark::State& state)
     }
 }
 
+// The point counts at which the solvers are compared, in microseconds.
+void solver_points(benchmark::internal::Benchmark* b)
+{
+    b->Arg(30)->Arg(100)->Arg(200)->Arg(400)->Arg(1000)->Unit(benchmark::kMicrosecond);
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_solver_6minLC, band, C3_SOLVE_BAND)
-    ->Arg(30)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(400)
-    ->Arg(1000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_solver_6minLC, dense, C3_SOLVE_DENSE)
-    ->Arg(30)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(400)
-    ->Arg(1000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_band_own)->Arg(30)->Arg(100)->Arg(200)->Arg(400)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_band_dgbsv)->Arg(30)->Arg(100)->Arg(200)->Arg(400)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_solver_6minLC, band, C3_SOLVE_BAND)->Apply(solver_points);
+BENCHMARK_CAPTURE(BM_solver_6minLC, dense, C3_SOLVE_DENSE)->Apply(solver_points);
+BENCHMARK(BM_band_own)->Apply(solver_points)->Arg(10000);
+BENCHMARK(BM_band_dgbsv)->Apply(solver_points)->Arg(10000);
 BENCHMARK(BM_nseg_6minLC)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_nseg_656minL)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_nseg_6minLC_liss)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
