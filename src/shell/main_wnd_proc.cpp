@@ -204,6 +204,7 @@ void sync_controls()
     CheckRadioButton(sh.dialog, IDC_TRI_N, IDC_TRI_645, IDC_TRI_N + ed.settings.tri_option);
     CheckRadioButton(sh.dialog, IDC_N_FIRST, IDC_N_LAST, ed.n_radio);
     show_weight_bars(sh.dialog);
+    check_item(CMD_COMB, ed.comb);
 }
 
 }  // namespace
@@ -229,7 +230,11 @@ void show_work()
 void show_document(const calc_document& doc)
 {
     shell_state& sh = shell();
+    // The comb is part of the view, which no document holds: it stays as
+    // the menu shows it.
+    const bool comb = sh.ed.comb;
     load_document(sh.ed, doc);
+    sh.ed.comb = comb;
     // At 1:1, unless the document's drawing does not fit the window.
     RECT r{};
     GetClientRect(sh.main, &r);

@@ -524,4 +524,54 @@ TEST_F(Files, OpeningFitsTheViewWhichIsNoPartOfTheWork)
     EXPECT_EQ(shell().ed.view.off_y, 0.0);
 }
 
+// The comb belongs to the view, not to the work: opening a document or
+// resuming the last session leaves it on or off, as its check mark says,
+// and the drawing shows it so.
+TEST_F(Files, OpeningOrResumingKeepsTheCombAsItsMenuShowsIt)
+{
+    const std::string file = path("peigne.json");
+    spit(file, R"({"points": [[100, 200], [250, 120], [400, 260], [550, 150]]})");
+    const auto grey_pixels = [] {
+        send_command(shell().main, CMD_COPY);
+        const QImage img = clipboard_png();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += (img.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0;
+        return n;
+    };
+    struct row {
+        const char* name;
+        bool resume;
+        bool comb;
+    };
+    const row rows[] = {
+        {"open, comb on", false, true},
+        {"open, comb off", false, false},
+        {"resume, comb on", true, true},
+        {"resume, comb off", true, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        start();
+        if (r.resume) {
+            add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
+            SendMessageA(main, WM_CLOSE, 0, 0);
+            start();
+        }
+        if (r.comb)
+            send_command(main, CMD_COMB);
+        if (r.resume) {
+            const auto boxes = boxes_during([] { send_command(shell().main, CMD_RECOVER); });
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_TRUE(open_document(file));
+        }
+        ASSERT_EQ(shell().ed.traj->count, 4);
+        EXPECT_EQ(shell().ed.comb, r.comb);
+        EXPECT_EQ(menu_checked(CMD_COMB), r.comb);
+        EXPECT_EQ(grey_pixels() > 0, r.comb);
+    }
+}
+
 }  // namespace
