@@ -55,9 +55,10 @@ void error_box(const std::string& text, const char* caption)
     MessageBoxA(shell().main, text.c_str(), caption, MB_OK | MB_ICONERROR);
 }
 
-// The file a dialog chose, or empty when it was cancelled.
+// The file a dialog chose, or empty when it was cancelled. The dialog starts
+// in folder when one is given.
 std::string choose_file(bool save, const char* title, const char* filter, const char* ext, DWORD& filter_index,
-                        const std::string& initial)
+                        const std::string& initial, const std::string& folder = std::string())
 {
     char buf[4096] = {};
     std::snprintf(buf, sizeof buf, "%s", initial.c_str());
@@ -70,6 +71,7 @@ std::string choose_file(bool save, const char* title, const char* filter, const 
     ofn.nMaxFile = sizeof buf;
     ofn.lpstrTitle = title;
     ofn.lpstrDefExt = ext;
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST
                      : OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
     const BOOL ok = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
@@ -301,7 +303,10 @@ void command_open()
     if (!unsaved_changes_settled("Ouvrir"))
         return;
     DWORD index = 1;
-    const std::string path = choose_file(false, "Ouvrir", document_filter, "json", index, "");
+    // next to the document in hand, where its neighbours are
+    const std::string folder =
+        shell().doc_path.empty() ? std::string() : std::filesystem::path(shell().doc_path).parent_path().string();
+    const std::string path = choose_file(false, "Ouvrir", document_filter, "json", index, "", folder);
     if (!path.empty())
         open_document(path);
 }

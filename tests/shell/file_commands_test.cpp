@@ -456,6 +456,24 @@ TEST_F(Files, AFileNamedAtStartIsOpened)
     EXPECT_EQ(shell().doc_path, file);
 }
 
+// "Ouvrir…" starts next to the document in hand, also when no file dialog has
+// been shown yet (the document came from the command line or "Reprendre").
+TEST_F(Files, OpenStartsInTheFolderOfTheDocumentInHand)
+{
+    make_work();
+    const std::string file = path("voisin.json");
+    ASSERT_TRUE(save_document(file));
+    ASSERT_TRUE(open_document(file));
+    QString shown;
+    on_next_modal<QFileDialog>([&](QFileDialog* d) {
+        shown = d->directory().absolutePath();
+        QMetaObject::invokeMethod(d, "reject");
+    });
+    send_command(main, CMD_OPEN);
+    EXPECT_EQ(shown.toStdString(), dir.path().toStdString());
+    EXPECT_EQ(shell().doc_path, file) << "a cancelled dialog keeps the document";
+}
+
 // A document of n points about 60 pixels apart along a wandering heading.
 std::string wandering_document(int n)
 {
