@@ -85,7 +85,7 @@ void inits_trajlist(trajlist* traj)
     traj->walk_step = traj->head->step;
 }
 
-void pts_trajlist(double* out, double s, trajlist* traj)
+double s2u_walk_trajlist(double s, trajlist* traj)
 {
     while (s - traj->cursor->s0 > traj->cursor->slen && !is_last_segment(traj->cursor, traj)) {
         traj->cursor = traj->cursor->next;
@@ -130,7 +130,13 @@ void pts_trajlist(double* out, double s, trajlist* traj)
     } else {
         fatal_exit("Type de trajectoire non traite dans gens_trajlist.");
     }
-    ptu_segtraj(out, u, seg);
+    return u;
+}
+
+void pts_trajlist(double* out, double s, trajlist* traj)
+{
+    const double u = s2u_walk_trajlist(s, traj);
+    ptu_segtraj(out, u, traj->cursor);
 }
 
 double u2s_segtraj(double s, const segtraj* seg)

@@ -42,21 +42,20 @@ curv_value curv_segtraj(double u, const segtraj* seg)
     return v;
 }
 
-void curvs_trajlist(const trajlist* traj, int n, std::vector<curv_sample>& out)
+void curvs_trajlist(trajlist* traj, int n, std::vector<curv_sample>& out)
 {
     out.clear();
     if (traj->count < 2 || n < 1)
         return;
     out.reserve(static_cast<std::size_t>(n) + 1);
     const double step = traj->slen / n;
-    const segtraj* node = traj->head;
+    inits_trajlist(traj);
     for (int i = 0; i <= n; ++i) {
         // The last sample is the end itself, not a rounded multiple of the step.
         const double s = i == n ? traj->slen : i * step;
-        while (node->s0 + node->slen < s && !is_last_segment(node, traj))
-            node = node->next;
-        const double u = std::clamp(u2s_segtraj(s - node->s0, node), 0.0, node->len);
-        out.push_back({s, curv_segtraj(u, node)});
+        const double u = s2u_walk_trajlist(s, traj);
+        const segtraj* node = traj->cursor;
+        out.push_back({s, curv_segtraj(std::clamp(u, 0.0, node->len), node)});
     }
 }
 

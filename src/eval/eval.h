@@ -44,6 +44,11 @@ double gens_trajlist(trajlist* traj, double h);
 segtraj* locs_trajlist(double s, const trajlist* traj);
 void inits_trajlist(trajlist* traj);
 void pts_trajlist(double* out, double s, trajlist* traj);
+// The walk of pts_trajlist without the evaluation: the parameter, local to
+// the segment traj->cursor is left on, at arc length s (inits_trajlist
+// first, then s not decreasing). Each call continues the integration where
+// the last one stopped, so a walk costs one pass over its segments.
+double s2u_walk_trajlist(double s, trajlist* traj);
 double u2s_segtraj(double s, const segtraj* seg);
 double s2u_trajlist(double s, const trajlist* traj);
 
@@ -87,9 +92,11 @@ struct curv_jump {
 // Curvature at local parameter u of a segment of any type.
 curv_value curv_segtraj(double u, const segtraj* seg);
 // n + 1 samples at equal arc-length steps slen / n, s = 0 .. slen, into out
-// (cleared first). Needs gens_trajlist after the last computation and at
-// least 2 nodes; n >= 1.
-void curvs_trajlist(const trajlist* traj, int n, std::vector<curv_sample>& out);
+// (cleared first), located by the arc-length walk (so at the points
+// pts_trajlist gives, and in one pass over the segments). Needs gens_trajlist
+// after the last computation and at least 2 nodes; n >= 1. Moves the walk's
+// cursor.
+void curvs_trajlist(trajlist* traj, int n, std::vector<curv_sample>& out);
 // Every interior node, head to tail, into out (cleared first). Needs
 // gens_trajlist after the last computation.
 void joint_curv_trajlist(const trajlist* traj, std::vector<curv_joint>& out);

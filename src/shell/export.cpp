@@ -1,4 +1,5 @@
 // Exported files: the drawing as SVG, samples along arc length as CSV.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -92,11 +93,13 @@ std::string csv_of_samples(const calc_document& doc)
     const int n = csv_sample_count(t->count - 1);
     std::vector<curv_sample> curv;
     curvs_trajlist(t, n, curv);
+    // one walk along the curve gives each sample's parameter and point
     inits_trajlist(t);
     for (const curv_sample& c : curv) {
+        const double u_local = s2u_walk_trajlist(c.s, t);
         double p[2];
-        pts_trajlist(p, c.s, t);
-        const double u = s2u_trajlist(c.s, t);
+        ptu_segtraj(p, u_local, t->cursor);
+        const double u = t->cursor->u0 + std::clamp(u_local, 0.0, t->cursor->len);
         out += number_text(c.s) + "," + number_text(p[0]) + "," + number_text(p[1]) + "," + number_text(u) + "," +
                (c.c.defined ? number_text(c.c.kappa) : std::string("nan")) + "\n";
     }
