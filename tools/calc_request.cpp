@@ -102,14 +102,15 @@ public:
     bool binary(binary_t&) override { return true; }
     bool start_object(std::size_t) override
     {
-        objects_.push_back({path_of(), {}, false, {}});
+        open(false);
         return true;
     }
     bool key(string_t& k) override
     {
         object& o = objects_.back();
         if (!o.keys.insert(k).second) {
-            problem_ = "duplicate key " + json_quoted(o.path.empty() ? k : o.path + "." + k) +
+            const std::string path = path_of();
+            problem_ = "duplicate key " + json_quoted(path.empty() ? k : path + "." + k) +
                        ": a key appears once in an object";
             return false;
         }
@@ -123,7 +124,7 @@ public:
     }
     bool start_array(std::size_t) override
     {
-        objects_.push_back({path_of(), {}, true, {}});
+        open(true);
         return true;
     }
     bool end_array() override
@@ -202,20 +203,31 @@ private:
         return t.size();
     }
 
+    // An open object or array. Only its own key is kept, not the whole path:
+    // the dotted path is built when a message needs it, so that deep nesting
+    // costs memory in proportion to its depth.
     struct object {
-        std::string path;  // dotted keys leading to it, empty at the top
+        bool named = false;  // it is the value of a key of an enclosing object
+        std::string name;    // that key
         std::set<std::string> keys;
         bool array = false;
         std::string last_key;
     };
 
-    // The path of a value starting now: the enclosing object's key.
+    void open(bool array)
+    {
+        const bool named = !objects_.empty() && !objects_.back().array;
+        objects_.push_back({named, named ? objects_.back().last_key : std::string(), {}, array, {}});
+    }
+
+    // The dotted keys leading to the innermost open object, empty at the top.
     std::string path_of() const
     {
-        if (objects_.empty() || objects_.back().array)
-            return objects_.empty() ? std::string() : objects_.back().path;
-        const object& o = objects_.back();
-        return o.path.empty() ? o.last_key : o.path + "." + o.last_key;
+        std::string path;
+        for (const object& o : objects_)
+            if (o.named)
+                path = path.empty() ? o.name : path + "." + o.name;
+        return path;
     }
 
     const std::string& text_;

@@ -580,6 +580,7 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
         {"{" + two + R"(, "settings": {"start": "none", "end": "none", "start": "tangent"}})",
          "duplicate key \"settings.start\""},
         {"{" + two + R"(, "settings": {"cliss": 0.5, "cliss": 0.5}})", "duplicate key \"settings.cliss\""},
+        {"{" + two + R"(, "editor": {"a": [{"b": {"c": 1, "c": 2}}]}})", "duplicate key \"editor.a.b.c\""},
         {"{" + two + R"(, "settings": {"points": 1}})", "unknown key \"settings.points\""},
     };
     for (const auto& c : cases) {
