@@ -32,9 +32,10 @@ is capped at 2 GiB so that the run stays within the machine.
 
 import argparse
 import collections
-import concurrent.futures
+import functools
 import json
 import math
+import multiprocessing
 import os
 import random
 import re
@@ -165,14 +166,15 @@ def make_document(rng):
         # Arcs: pairs of nodes followed by a third point, on a circle so that they hold.
         i = 0
         while i + 2 < n:
-            if rng.random() < 0.3:
+            a, c = doc["points"][i], doc["points"][i + 2]
+            if rng.random() < 0.3 and a != c:
                 types[i] = types[i + 1] = "circle"
-                a, c = doc["points"][i], doc["points"][i + 2]
                 mx, my = (a[0] + c[0]) / 2, (a[1] + c[1]) / 2
                 dx, dy = c[0] - a[0], c[1] - a[1]
                 bulge = rng.choice([0.5, 0.3, 0.1, -0.4, 1.5])
-                doc["points"][i + 1] = [mx - bulge * dy, my + bulge * dx]
-                i += rng.choice([1, 2, 3])
+                doc["points"][i + 1] = [max(-1e7, min(1e7, mx - bulge * dy)), max(-1e7, min(1e7, my + bulge * dx))]
+                # The scan for pairs goes on at the third point, which may start the next.
+                i += rng.choice([2, 3])
             else:
                 i += 1
         doc["types"] = types
@@ -477,7 +479,7 @@ def finite_json(data):
     return json.loads(data, parse_constant=no_constant, parse_float=number, parse_int=number)
 
 
-def run_one(calc, seed, index, timeout):
+def run_one(calc, seed, index, timeout=60.0):
     text, kind, as_file = document(seed, index)
     args = [calc]
     path = None
@@ -493,7 +495,7 @@ def run_one(calc, seed, index, timeout):
         else:
             p = subprocess.run(args, input=text, capture_output=True, timeout=timeout)
     except subprocess.TimeoutExpired:
-        return index, kind, "timeout", "timeout after %g s" % timeout, b"", time.monotonic() - start
+        return index, kind, "timeout", "timeout after %g s" % timeout, "", time.monotonic() - start
     finally:
         if path:
             os.unlink(path)
@@ -521,7 +523,10 @@ def run_one(calc, seed, index, timeout):
                     fault = "status 0 without ulen, slen and nodes"
             except ValueError as e:
                 fault = "status 0 output: %s" % str(e)[:200]
-    return index, kind, "status %d" % status, fault, p.stderr, elapsed
+    # Only what the tally needs goes back: the refusal's kind, or the whole
+    # standard error of a fault.
+    detail = p.stderr.decode("utf-8", "replace")[:4000] if fault else reason_of(p.stderr) if status == 2 else ""
+    return index, kind, "status %d" % status, fault, detail, elapsed
 
 
 def reason_of(stderr):
@@ -559,19 +564,20 @@ def main():
     faults = []
     slowest = (0.0, -1)
     start = time.monotonic()
-    with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
-        futures = [pool.submit(run_one, calc, a.seed, i, a.timeout) for i in range(a.count)]
-        for done, f in enumerate(concurrent.futures.as_completed(futures), 1):
-            index, kind, status, fault, stderr, elapsed = f.result()
+    # Processes, not threads: checking a long output takes the interpreter a while.
+    work = functools.partial(run_one, calc, a.seed, timeout=a.timeout)
+    with multiprocessing.Pool(a.jobs) as pool:
+        for done, result in enumerate(pool.imap_unordered(work, range(a.count), chunksize=4), 1):
+            index, kind, status, fault, detail, elapsed = result
             statuses[status] += 1
             kinds[(kind, status)] += 1
             slowest = max(slowest, (elapsed, index))
-            if status == "status 2":
-                reasons[reason_of(stderr)] += 1
+            if status == "status 2" and not fault:
+                reasons[detail] += 1
             if fault:
-                faults.append((index, status, fault, stderr))
+                faults.append((index, status, fault, detail))
                 print("FAULT document %d (%s): %s" % (index, status, fault), flush=True)
-                print(stderr.decode("utf-8", "replace")[:4000], flush=True)
+                print(detail, flush=True)
                 if a.save:
                     os.makedirs(a.save, exist_ok=True)
                     with open(os.path.join(a.save, "doc-%d.json" % index), "wb") as out:
