@@ -349,7 +349,7 @@ def mutate(rng, doc):
                 else:
                     a = doc[k]
                     while len(a) < len(pts):
-                        a.append(a[len(a) % max(len(src), 1)] if a else "poly")
+                        a.append(rng.choice(a) if a else "poly")
     elif op == 14:  # a repeated key
         o = doc if rng.random() < 0.6 or not isinstance(doc.get("settings"), dict) else doc["settings"]
         if o:
