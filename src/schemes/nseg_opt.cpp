@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "linalg/linalg.h"
+#include "model/trajlist.h"
 #include "schemes/band_system.h"
 #include "schemes/c3_system.h"
 #include "schemes/schemes.h"
@@ -218,24 +219,43 @@ void nseg_opt_entries(const nseg_opt_params& p, const double* lens, int nbseg, c
         const int d = c3_degree(p.deg, nbseg, k);
         const pow_table Lp = powers(lens[k]);
         const int low = (k == 0 && !smooth) ? 4 : 1;
+        // The columns of the segment's variables and of the next segment's
+        // rows 1 to 3, with their stationarity rows, found once.
+        int col[MAXDEG + 1];
+        int stat[MAXDEG + 1];
+        int next_col[4] = {-1, -1, -1, -1};
+        int next_stat[4] = {-1, -1, -1, -1};
+        for (int r = low; r <= d; ++r) {
+            col[r] = nseg_opt_col(p, nbseg, k, r);
+            stat[r] = nseg_opt_stat_row(p, nbseg, col[r]);
+        }
+        if (k < nbseg - 1)
+            for (int q = 1; q < 4; ++q) {
+                next_col[q] = nseg_opt_col(p, nbseg, k + 1, q);
+                next_stat[q] = nseg_opt_stat_row(p, nbseg, next_col[q]);
+            }
 
         // Objective block of the segment's variables.
         for (int i = low; i <= d; ++i) {
-            const int row = nseg_opt_stat_row(p, nbseg, nseg_opt_col(p, nbseg, k, i));
             for (int j = low; j <= d; ++j) {
                 if (p.crit == OPT_CURV && (i < 2 || j < 2))
                     continue;
-                put(row, nseg_opt_col(p, nbseg, k, j), objective(p, nbseg, k, Lp, i, j));
+                put(stat[i], col[j], objective(p, nbseg, k, Lp, i, j));
             }
         }
         // End conditions of the segment.
         for (int q = 0; q < 4; ++q) {
             const int row = nseg_opt_cons_row(p, nbseg, k, q);
             const int mult = nseg_opt_mult_col(p, nbseg, k, q);
-            for (int r = (q > low ? q : low); r <= d; ++r)
-                constraint(row, mult, nseg_opt_col(p, nbseg, k, r), binom(r, q) * Lp[r - q]);
-            if (q >= 1 && k < nbseg - 1)
-                constraint(row, mult, nseg_opt_col(p, nbseg, k + 1, q), -1.0);
+            for (int r = (q > low ? q : low); r <= d; ++r) {
+                const double value = binom(r, q) * Lp[r - q];
+                put(row, col[r], value);
+                put(stat[r], mult, value);
+            }
+            if (q >= 1 && k < nbseg - 1) {
+                put(row, next_col[q], -1.0);
+                put(next_stat[q], mult, -1.0);
+            }
         }
         // Point moves: D_j = v_j (M_(j-1) - M_j) enters position rows k-1 .. k+1.
         if (smooth) {
