@@ -15,7 +15,7 @@
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
-#include "tools/calc_request.h"
+#include "request/calc_request.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;

@@ -18,11 +18,11 @@
 #include <io.h>
 #endif
 
-#include "calc_request.h"
+#include "request/calc_request.h"
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
-#include "write_result.h"
+#include "document/write_result.h"
 
 namespace {
 

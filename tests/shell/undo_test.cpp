@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "editor_compare.h"
-#include "random_edits.h"
+#include "support/editor_compare.h"
+#include "support/random_edits.h"
 
 using Undo = shell_fixture;
 

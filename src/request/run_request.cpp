@@ -2,7 +2,7 @@
 #include <cmath>
 #include <new>
 
-#include "calc_request.h"
+#include "request/calc_request.h"
 #include "compute/compute.h"
 #include "eval/eval.h"
 

@@ -1,4 +1,4 @@
-#include "write_result.h"
+#include "document/write_result.h"
 
 #include <algorithm>
 #include <array>

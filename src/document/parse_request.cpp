@@ -1,6 +1,6 @@
-#include "calc_request.h"
+#include "request/calc_request.h"
 
-#include "request_json.h"
+#include "document/request_json.h"
 
 #include <algorithm>
 #include <cctype>

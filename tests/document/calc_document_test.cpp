@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "model/trajlist.h"
-#include "tools/calc_document.h"
+#include "document/calc_document.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "calc_request.h"
+#include "request/calc_request.h"
 #include "compute/compute.h"
 
 const code_names end_names = {{"none", CONS_NONE}, {"zerocurv", CONS_ZEROCURV}, {"tangent", CONS_TANGENT}};

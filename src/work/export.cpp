@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "work/export.h"
+
 #include "eval/eval.h"
-#include "shell/shell.h"
+#include "request/calc_request.h"
+#include "work/work_document.h"
 
 namespace {
 
@@ -38,9 +41,9 @@ std::string svg_of_drawing(const surface& s, int width, int height)
     auto flush = [&] {
         if (d.empty())
             return;
-        const COLORREF c = pen == PEN_COMB ? COMB_COLOR : RGB(0, 0, 0);
+        const unsigned grey = pen == PEN_COMB ? COMB_GREY : 0;
         char colour[8];
-        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", grey, grey, grey);
         out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + colour +
                "\" stroke-width=\"1\" stroke-linecap=\"butt\"/>\n";
         d.clear();
