@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "compute/compute.h"
-#include "model/trajlist.h"
 #include "document/request_json.h"
+#include "model/trajlist.h"
 
 using nlohmann::json;
 using nlohmann::ordered_json;

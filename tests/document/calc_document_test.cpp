@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "model/trajlist.h"
 #include "document/calc_document.h"
+#include "model/trajlist.h"
 
 namespace {
 
