@@ -12,6 +12,8 @@
 #include "eval/eval.h"
 #include "work/curv_plot.h"
 #include "work/export.h"
+#include "work/files.h"
+#include "work/history.h"
 #include "work/work_document.h"
 #ifdef _WIN32
 #include <windows.h>
@@ -89,13 +91,6 @@ void invalidate_views();
 // Puts a drawing on the clipboard as an enhanced metafile.
 void copy_drawing(HWND owner, void (*draw)(HDC hdc));
 
-// The whole editor state and the dialog's scroll positions, as an undo step
-// keeps them.
-struct work_step {
-    editor_snapshot state;
-    int pos[3] = {0, 0, 0};  // pos_c1n1, pos_cmuc, pos_cliss
-};
-
 // --- Shell state: one instance for the run.
 struct shell_state {
     HINSTANCE instance = nullptr;
@@ -125,12 +120,7 @@ struct shell_state {
     // the work as last opened or saved there, to tell unsaved changes.
     std::string doc_path;
     std::string saved_text;
-    // Undo and redo: the work before each step, and after each undone one.
-    std::vector<work_step> undo_steps;
-    std::vector<work_step> redo_steps;
-    bool step_open = false;  // a step is in progress, begun from step_before
-    work_step step_before;
-    std::string step_before_text;  // its work_text
+    work_history history;  // undo and redo
     // The last session as it was when the program started, for
     // "Reprendre la dernière session"; empty when there was none.
     std::string previous_session;
@@ -160,19 +150,7 @@ int pos_from_unit(double v);  // Cmuc and Cliss
 // The value text of a weight: four decimals.
 std::string format_weight(double v);
 
-// --- Files (file_commands.cpp). Every file is written to a temporary file in
-// its folder, checked and renamed over the target, so that a failed or
-// interrupted write leaves the previous file whole.
-
-// The folder of the last-session file: %LOCALAPPDATA%\Orvanel on Windows,
-// else $XDG_STATE_HOME/orvanel, by default ~/.local/state/orvanel.
-std::string state_folder();
-std::string session_path();  // state_folder()/derniere-session.json
-// Writes text to path as above; on failure returns false with the reason
-// in French.
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason);
-// Reads a whole file; on failure returns false with the reason in French.
-bool read_file(const std::string& path, std::string& text, std::string& reason);
+// --- Files (file_commands.cpp; how files are written in work/files.h).
 
 // The commands of the "Fenêtre" menu that handle files. A failure shows a
 // message box with the reason and leaves the work as it was.
@@ -214,9 +192,6 @@ void clear_steps();
 void show_step_commands();
 // Writes the work to the last-session file (removed while the work is empty).
 void write_session();
-// The text a step or the unsaved-changes test compares: the work as it is
-// on the screen, without the current point.
-std::string work_text(const editor_state& ed);
 
 // Replaces the work by a document: the editor, the view (1:1, or fitted to
 // the window when the document does not fit it so), the menu check marks,
