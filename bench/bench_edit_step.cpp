@@ -92,7 +92,7 @@ void BM_drag_step_curvature(benchmark::State& state, int cont_cmd)
         move_point(ed, g.x + (step % 2), g.y + (step % 3));
         s.ops.clear();
         draw_traj(ed, s);
-        gens_trajlist(ed.traj, 10.0);
+        gens_trajlist(ed.traj);
         curvs_trajlist(ed.traj, 1200, samples);
         joint_curv_trajlist(ed.traj, joints);
         const curv_jump jump = max_curv_jump(samples, joints);

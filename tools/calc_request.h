@@ -80,9 +80,6 @@ void check_request(const calc_request& r, const std::string& settings_prefix);
 calc_request parse_request(const std::string& text);
 
 // --- The computation of a checked request.
-// The step of the arc-length table built after the computation.
-constexpr double arc_table_step = 10.0;
-
 // Why a result with a non-finite number is refused.
 constexpr const char* non_finite_message =
     "the computation gave a non-finite value (points nearly coincident, or arc points nearly collinear)";

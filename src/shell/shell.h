@@ -74,8 +74,6 @@ inline constexpr const char* ANALYSIS_CLASS = "OrvanelAnalyse";
 inline constexpr const char* ANALYSIS_TITLE = "Analyse de courbure";
 inline constexpr int ANALYSIS_WIDTH = 600;
 inline constexpr int ANALYSIS_HEIGHT = 400;
-// Arc-length table step of the analysis, as in orvanel-calc.
-inline constexpr double ARC_TABLE_STEP = 10.0;
 
 // The curvature the window plots: equal arc-length samples, the joints, the
 // plotted sequence (the samples with both sides of every joint in place, so
