@@ -111,6 +111,30 @@ double speed_at(const velocity_poly& p, double u)
     return v;
 }
 
+// The speed |M'| at u and its derivative d|M'|/du = (M' . M'') / |M'| (0
+// where the speed is 0).
+void speed_slope_at(const velocity_poly& p, double u, double& speed, double& slope)
+{
+    if (!p.fits) {
+        speed = slope = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    double vv = 0.0;
+    double va = 0.0;
+    for (int j = 0; j < p.dim; ++j) {
+        double v = p.c[p.deg][j];
+        double a = 0.0;
+        for (int k = p.deg - 1; k >= 0; --k) {
+            a = a * u + v;
+            v = v * u + p.c[k][j];
+        }
+        vv += v * v;
+        va += v * a;
+    }
+    speed = std::sqrt(vv);
+    slope = speed > 0.0 ? va / speed : 0.0;
+}
+
 // Arc length from a to b by the 10-point rule.
 double gauss(const velocity_poly& p, double a, double b)
 {
@@ -182,7 +206,11 @@ arc_panel panel_start(const segtraj* seg, std::size_t k)
 // reaches s_loc, from a first guess (used when strictly inside the panel,
 // otherwise the panel's linear interpolation). Newton steps on the rule from
 // the panel's start; a step that would leave the bracket, or a zero speed,
-// bisects instead. du/ds at the result goes to duds (0 where the speed is 0).
+// bisects instead. The last step is the one whose residual is already within
+// the tolerance, or would be by the quadratic term of s(u) around the point
+// (half the slope of the speed times the step squared), so that the
+// residual is not evaluated once more only to confirm it. du/ds at the result
+// goes to duds (0 where the speed is 0).
 double s2u_panel(const segtraj* seg, const velocity_poly& p, std::size_t k, double s_loc, double guess, double& duds)
 {
     const arc_panel a = panel_start(seg, k);
@@ -207,10 +235,13 @@ double s2u_panel(const segtraj* seg, const velocity_poly& p, std::size_t k, doub
                 hi = u;
             else
                 break;
-            const double v = speed_at(p, u);
-            const double newton = u - f / v;
+            double v;
+            double slope;
+            speed_slope_at(p, u, v, slope);
+            const double du = -f / v;
+            const double newton = u + du;
             const bool inside = v > 0.0 && newton > lo && newton < hi;
-            if (std::fabs(f) <= ftol) {
+            if (std::fabs(f) <= ftol || (inside && 0.5 * std::fabs(slope) * du * du <= ftol)) {
                 if (inside)
                     u = newton;
                 break;
