@@ -51,9 +51,9 @@ std::vector<closed_case> closed_cases()
     parabola("parabola bent through its vertex", {0, 0}, 0.18, 12.0, 24.0);
     parabola("parabola at +-1e7", {-1e7, 1e7}, 5e-8, 1e7, 2e7);
     // k ((u - m) / p)^2, k ((u - m) / p)^3: a cusp at u = m inside a segment
-    // of parameter length 24 (the midpoint rule at step 10 took 77.5 for
-    // its 91.7).
-    const double k = 20.0, m = 12.0, p = 10.0;
+    // of parameter length 24, away from any bisection point (the midpoint
+    // rule at step 10 took 86.3 for its 102.2).
+    const double k = 20.0, m = 9.3, p = 10.0;
     cases.push_back({"cusp in a short segment",
                      {0, 0},
                      24.0,
