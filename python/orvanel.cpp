@@ -411,7 +411,7 @@ PYBIND11_MODULE(orvanel, m)
         .def_property_readonly(
             "ulen", [](const trajectory& t) { return t.res.traj->ulen; }, "Total length of the global parameter.")
         .def_property_readonly(
-            "slen", [](const trajectory& t) { return t.res.slen; }, "Total arc length (table step 10.0).")
+            "slen", [](const trajectory& t) { return t.res.slen; }, "Total arc length (relative error below 1e-12 per segment).")
         .def_property_readonly(
             "types",
             [](const trajectory& t) { return node_array<std::int64_t>(t, [](const segtraj* n) { return n->type; }); },

@@ -46,7 +46,7 @@ Input (every key but "points" optional, none twice in an object):
                 "bi_option": 0..2, "tri_option": 0..3, "n_option": 0..10,
                 "c1n1": d, "cmuc": d, "cliss": d},
    "samples": N,        N + 1 points at equal steps of the global parameter
-   "arc_samples": N,    N + 1 points at equal arc-length steps (table step 10.0)
+   "arc_samples": N,    N + 1 points at equal arc-length steps
    "curvature": N}      curvature at the N + 1 positions of arc_samples, and at
                         every interior node its values on both sides
   Coordinates lie within +-1e7; N is 1..1000000. Defaults: none/none, C2,

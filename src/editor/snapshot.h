@@ -20,22 +20,23 @@ struct node_snapshot {
     int type;
     double u0;
     double len;
-    double step;
     double s0;
     double slen;
     double prec;
+    std::size_t arcs;  // panels of its arc-length table
 };
 
 struct editor_snapshot {
     int dim = 0;
     std::vector<node_snapshot> nodes;  // head to tail
     std::vector<double> coefs;         // COEF_ROWS * dim per node, in list order
+    std::vector<arc_panel> arcs;       // the nodes' arc-length panels, in list order
     double ulen = 0.0;
     double slen = 0.0;
     double walk_s = 0.0;
     double walk_u = 0.0;
     double walk_duds = 0.0;
-    double walk_step = 0.0;
+    int walk_panel = 0;
     int cursor = -1;  // place of the evaluation cursor, -1 for none
     int cur = -1;     // place of the current node, -1 for none
     int pending = 0;

@@ -77,9 +77,6 @@ std::string json_quoted(const std::string& s);
 void check_request(const calc_request& r, const std::string& settings_prefix);
 
 // --- The computation of a checked request.
-// The step of the arc-length table built after the computation.
-constexpr double ARC_TABLE_STEP = 10.0;
-
 // Why a result with a non-finite number is refused.
 constexpr const char* NON_FINITE_MESSAGE =
     "the computation gave a non-finite value (points nearly coincident, or arc points nearly collinear)";

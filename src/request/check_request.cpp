@@ -220,8 +220,6 @@ void check_request(const calc_request& r, const std::string& settings_prefix)
         fail("no points: \"points\" is empty");
     // Each entry is tested first; its message is built only when it is refused.
     for (std::size_t i = 0; i < n; ++i) {
-        // The arc-length table integrates with a fixed step: keep its number
-        // of steps bounded.
         const auto in_range = [](double c) { return std::isfinite(c) && std::fabs(c) <= MAX_COORDINATE; };
         if (in_range(r.points[i][0]) && in_range(r.points[i][1]))
             continue;

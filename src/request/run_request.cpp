@@ -76,7 +76,7 @@ request_result run_checked_request(const calc_request& r)
         throw calc_failure(failure_reason(rep, r));
     res.computed = traj->count >= 2;
     if (res.computed)
-        res.slen = gens_trajlist(traj, ARC_TABLE_STEP);
+        res.slen = gens_trajlist(traj);
     if (!finite_nodes(traj) || !std::isfinite(res.slen))
         throw calc_failure(NON_FINITE_MESSAGE);
     return res;

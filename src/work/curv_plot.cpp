@@ -64,7 +64,7 @@ void fill_curv_view(trajlist* traj, int resolution, curv_view& v)
     v.jump = curv_jump{};
     if (traj == nullptr || traj->count < 2)
         return;
-    v.slen = gens_trajlist(traj, ARC_TABLE_STEP);
+    v.slen = gens_trajlist(traj);
     curvs_trajlist(traj, std::max(resolution, 1), v.samples);
     joint_curv_trajlist(traj, v.joints);
     merge_curv_plot(v.samples, v.joints, v.points);

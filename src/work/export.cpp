@@ -92,7 +92,7 @@ std::string csv_of_samples(const calc_document& doc)
     std::string out = "s,x,y,u,kappa\n";
     if (t->count < 2)
         return out;
-    gens_trajlist(t, ARC_TABLE_STEP);
+    gens_trajlist(t);
     const int n = csv_sample_count(t->count - 1);
     std::vector<curv_sample> curv;
     curvs_trajlist(t, n, curv);

@@ -33,7 +33,7 @@ curv_jump joint_jumps(const run_case& c)
     for (segtraj* n = traj->head; n != nullptr; n = n->next)
         n->prec = 12.0;
     calc_trajlist(traj, CONS_NONE, CONS_NONE, c.cont, 1, 2, c.n_option, 1.0, 0.5, 0.5);
-    gens_trajlist(traj, 10.0);
+    gens_trajlist(traj);
     std::vector<curv_sample> samples;
     std::vector<curv_joint> joints;
     curvs_trajlist(traj, 400, samples);

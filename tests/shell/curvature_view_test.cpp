@@ -198,7 +198,7 @@ TEST_F(CurvatureView, AnalysisFollowsRecomputationsAndResizes)
     const curv_view& v = shell().analysis_view;
     auto current_slen = [] {
         trajlist* t = shell().ed.traj;
-        return gens_trajlist(t, ARC_TABLE_STEP);
+        return gens_trajlist(t);
     };
     EXPECT_EQ(v.joints.size(), 2u);
     EXPECT_DOUBLE_EQ(v.slen, current_slen());
