@@ -300,7 +300,7 @@ export_report export_dxf(const trajlist* traj, std::string& out, int insunits)
     }
 
     dxf_writer w{out};
-    w.str(999, "Orvanel : trajectoire exacte (splines de Bezier, droites, arcs)");
+    w.str(999, "Orvanel : trajectoire exacte en splines de Bezier avec droites et arcs");
     w.str(0, "SECTION");
     w.str(2, "HEADER");
     w.str(9, "$ACADVER");

@@ -10,6 +10,7 @@
 #include "model/trajlist.h"
 
 #ifdef ORVANEL_HAVE_DXFLIB
+#include <locale>
 #include <sstream>
 
 #include <dl_creationadapter.h>
@@ -261,6 +262,17 @@ struct point_collector : DL_CreationAdapter {
     void addRay(const DL_RayData&) override { ignore(); }
 };
 
+// dxflib reads its numbers with streams made in the global C++ locale: the
+// classic one is put in place for the reading (and the caller's restored),
+// so that a locale with a decimal comma does not cut "1.5" to 1.
+struct classic_locale_scope {
+    std::locale saved = std::locale::global(std::locale::classic());
+    ~classic_locale_scope() { std::locale::global(saved); }
+    classic_locale_scope() = default;
+    classic_locale_scope(const classic_locale_scope&) = delete;
+    classic_locale_scope& operator=(const classic_locale_scope&) = delete;
+};
+
 std::string list_of(const std::vector<int>& v)
 {
     std::string s;
@@ -295,6 +307,7 @@ point_import import_dxf(std::string_view text)
         return bad_file(why);
     point_collector c;
     try {
+        const classic_locale_scope classic;
         std::istringstream in{std::string(text)};
         DL_Dxf dxf;
         if (!dxf.in(in, &c))

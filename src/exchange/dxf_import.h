@@ -24,6 +24,8 @@ bool dxf_import_available();
 // converted. Precision radii are 0. Other entities are counted in the notes.
 // The text is checked before dxflib reads it: a binary or truncated file,
 // a malformed group, or a count of vertices or spline points that the file
-// cannot hold is refused (IMPORT_BAD_FILE). Without dxflib: IMPORT_NO_DXF,
+// cannot hold is refused (IMPORT_BAD_FILE). dxflib reads numbers with
+// streams in the global C++ locale: the reading puts the classic locale in
+// place meanwhile (not to be run beside other threads that use it). Without dxflib: IMPORT_NO_DXF,
 // "DXF non disponible dans cette version".
 point_import import_dxf(std::string_view text);

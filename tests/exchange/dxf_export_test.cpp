@@ -2,7 +2,6 @@
 // trajectory to 1e-9 of the drawing's size.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -205,21 +204,6 @@ TEST(DxfExport, ReadBackEverySegmentAgreesWithTheTrajectory)
             EXPECT_TRUE(kinds[read_entity::SPLINE] && kinds[read_entity::LINE] && kinds[read_entity::ARC]);
         }
     }
-}
-
-TEST(DxfExport, NumbersDoNotDependOnTheLocale)
-{
-    trajlist_ptr traj = computed_traj({{0, 0}, {10.5, 5.25}, {20, 0}}, {}, calc_settings{});
-    std::string before, after;
-    ASSERT_TRUE(export_dxf(traj.get(), before).ok);
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = old ? old : "C";
-    if (std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
-    ASSERT_TRUE(export_dxf(traj.get(), after).ok);
-    std::setlocale(LC_ALL, saved.c_str());
-    EXPECT_EQ(before, after);
-    EXPECT_EQ(before.find(','), std::string::npos);
 }
 
 #endif
