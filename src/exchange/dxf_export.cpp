@@ -7,6 +7,7 @@
 
 #include "eval/eval.h"
 #include "exchange/bezier_form.h"
+#include "exchange/export_check.h"
 #include "exchange/number_text.h"
 
 namespace {
@@ -103,15 +104,23 @@ void linetype(dxf_writer& w, const char* handle, const char* name, const char* t
     w.real(40, 0.0);
 }
 
+// A table of one record, up to the record's flags; the caller adds the
+// record's other groups and ends the table.
+void single_record_table(dxf_writer& w, const char* table, const char* table_handle, const char* handle,
+                         const char* subclass, const char* name)
+{
+    table_head(w, table, table_handle, 1);
+    record_head(w, table, handle, table_handle, subclass);
+    w.str(2, name);
+    w.integer(70, 0);
+}
+
 void write_tables(dxf_writer& w)
 {
     w.str(0, "SECTION");
     w.str(2, "TABLES");
 
-    table_head(w, "VPORT", H_VPORT_TABLE, 1);
-    record_head(w, "VPORT", H_VPORT, H_VPORT_TABLE, "AcDbViewportTableRecord");
-    w.str(2, "*Active");
-    w.integer(70, 0);
+    single_record_table(w, "VPORT", H_VPORT_TABLE, H_VPORT, "AcDbViewportTableRecord", "*Active");
     w.str(0, "ENDTAB");
 
     table_head(w, "LTYPE", H_LTYPE_TABLE, 3);
@@ -120,18 +129,12 @@ void write_tables(dxf_writer& w)
     linetype(w, H_CONTINUOUS, "Continuous", "Solid line");
     w.str(0, "ENDTAB");
 
-    table_head(w, "LAYER", H_LAYER_TABLE, 1);
-    record_head(w, "LAYER", H_LAYER0, H_LAYER_TABLE, "AcDbLayerTableRecord");
-    w.str(2, "0");
-    w.integer(70, 0);
+    single_record_table(w, "LAYER", H_LAYER_TABLE, H_LAYER0, "AcDbLayerTableRecord", "0");
     w.integer(62, 7);
     w.str(6, "Continuous");
     w.str(0, "ENDTAB");
 
-    table_head(w, "STYLE", H_STYLE_TABLE, 1);
-    record_head(w, "STYLE", H_STANDARD, H_STYLE_TABLE, "AcDbTextStyleTableRecord");
-    w.str(2, "Standard");
-    w.integer(70, 0);
+    single_record_table(w, "STYLE", H_STYLE_TABLE, H_STANDARD, "AcDbTextStyleTableRecord", "Standard");
     w.real(40, 0.0);
     w.real(41, 1.0);
     w.real(50, 0.0);
@@ -146,10 +149,7 @@ void write_tables(dxf_writer& w)
     table_head(w, "UCS", H_UCS_TABLE, 0);
     w.str(0, "ENDTAB");
 
-    table_head(w, "APPID", H_APPID_TABLE, 1);
-    record_head(w, "APPID", H_ACAD, H_APPID_TABLE, "AcDbRegAppTableRecord");
-    w.str(2, "ACAD");
-    w.integer(70, 0);
+    single_record_table(w, "APPID", H_APPID_TABLE, H_ACAD, "AcDbRegAppTableRecord", "ACAD");
     w.str(0, "ENDTAB");
 
     table_head(w, "DIMSTYLE", H_DIMSTYLE_TABLE, 0);
@@ -166,24 +166,26 @@ void write_tables(dxf_writer& w)
     w.str(0, "ENDSEC");
 }
 
-void block(dxf_writer& w, const char* name, const char* handle, const char* end_handle, const char* record)
+// The groups every entity starts with, on layer 0.
+void entity_head(dxf_writer& w, const char* type, const std::string& handle, const char* owner)
 {
-    w.str(0, "BLOCK");
+    w.str(0, type);
     w.str(5, handle);
-    w.str(330, record);
+    w.str(330, owner);
     w.str(100, "AcDbEntity");
     w.str(8, "0");
+}
+
+void block(dxf_writer& w, const char* name, const char* handle, const char* end_handle, const char* record)
+{
+    entity_head(w, "BLOCK", handle, record);
     w.str(100, "AcDbBlockBegin");
     w.str(2, name);
     w.integer(70, 0);
     w.point(10, 0.0, 0.0);
     w.str(3, name);
     w.str(1, "");
-    w.str(0, "ENDBLK");
-    w.str(5, end_handle);
-    w.str(330, record);
-    w.str(100, "AcDbEntity");
-    w.str(8, "0");
+    entity_head(w, "ENDBLK", end_handle, record);
     w.str(100, "AcDbBlockEnd");
 }
 
@@ -206,13 +208,10 @@ void write_objects(dxf_writer& w)
     w.str(0, "ENDSEC");
 }
 
-void entity_head(dxf_writer& w, const char* type)
+// An entity of the drawing, owned by the model space.
+void drawing_entity(dxf_writer& w, const char* type)
 {
-    w.str(0, type);
-    w.str(5, w.next_handle());
-    w.str(330, H_MODEL_RECORD);
-    w.str(100, "AcDbEntity");
-    w.str(8, "0");
+    entity_head(w, type, w.next_handle(), H_MODEL_RECORD);
 }
 
 // A point of the document in the drawing's frame.
@@ -259,11 +258,6 @@ arc_form arc_of(const segtraj* seg)
     return ccw ? arc_form{c[0], c[1], r, as, ae} : arc_form{c[0], c[1], r, ae, as};
 }
 
-bool exportable(const segtraj* seg)
-{
-    const bool known = (seg->type >= 1 && seg->type <= MAXDEG) || seg->type == SEG_LINE || seg->type == SEG_CIRCLE;
-    return known && seg->dim == 2 && seg->len > 0.0 && finite_segtraj(seg);
-}
 
 }  // namespace
 
@@ -271,18 +265,9 @@ export_report export_dxf(const trajlist* traj, std::string& out, int insunits)
 {
     out.clear();
     export_report rep;
-    if (traj == nullptr || traj->count < 2 || traj->dim != 2) {
-        rep.message = "Rien à exporter : la trajectoire a moins de deux points.";
+    rep.message = export_refusal(traj, "Export DXF");
+    if (!rep.message.empty())
         return rep;
-    }
-    int place = 0;
-    for (const segtraj* seg = traj->head; seg != traj->tail; seg = seg->next, ++place) {
-        if (!exportable(seg)) {
-            rep.message = "Export DXF impossible : le segment " + std::to_string(place + 1) +
-                          " n'est pas calculé ou n'est pas fini.";
-            return rep;
-        }
-    }
 
     // Extents of the drawing, from points along every segment.
     double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
@@ -338,13 +323,13 @@ export_report export_dxf(const trajlist* traj, std::string& out, int insunits)
             ptu_segtraj(b, seg->len, seg);
             to_drawing(a);
             to_drawing(b);
-            entity_head(w, "LINE");
+            drawing_entity(w, "LINE");
             w.str(100, "AcDbLine");
             w.point(10, a[0], a[1]);
             w.point(11, b[0], b[1]);
         } else if (seg->type == SEG_CIRCLE) {
             const arc_form a = arc_of(seg);
-            entity_head(w, "ARC");
+            drawing_entity(w, "ARC");
             w.str(100, "AcDbCircle");
             w.point(10, a.cx, a.cy);
             w.real(40, a.r);
@@ -355,7 +340,7 @@ export_report export_dxf(const trajlist* traj, std::string& out, int insunits)
             const int deg = seg->type;
             double ctrl[(MAXDEG + 1) * 2];
             bezier_of_trajpol(ctrl, seg->coef.data(), 2, deg, seg->len);
-            entity_head(w, "SPLINE");
+            drawing_entity(w, "SPLINE");
             w.str(100, "AcDbSpline");
             w.real(210, 0.0);
             w.real(220, 0.0);

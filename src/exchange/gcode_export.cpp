@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "eval/eval.h"
+#include "exchange/export_check.h"
 #include "exchange/number_text.h"
 
 namespace {
@@ -156,15 +157,10 @@ struct program {
     void feed(double f)
     {
         out += " F";
-        append_fixed(out, f, 1);
+        append_fixed(out, f, 3);
     }
 };
 
-bool exportable(const segtraj* seg)
-{
-    const bool known = (seg->type >= 1 && seg->type <= MAXDEG) || seg->type == SEG_LINE || seg->type == SEG_CIRCLE;
-    return known && seg->dim == 2 && seg->len > 0.0 && finite_segtraj(seg);
-}
 
 }  // namespace
 
@@ -172,10 +168,9 @@ export_report export_gcode(const trajlist* traj, const gcode_options& o, std::st
 {
     out.clear();
     export_report rep;
-    if (traj == nullptr || traj->count < 2 || traj->dim != 2) {
-        rep.message = "Rien à exporter : la trajectoire a moins de deux points.";
+    rep.message = export_refusal(traj, "Export G-code");
+    if (!rep.message.empty())
         return rep;
-    }
     if (!positive(o.tolerance_mm) || !positive(o.mm_per_unit) || (o.feed_table.empty() && !positive(o.feed))) {
         rep.message = "Export G-code impossible : la tolérance, l'échelle et l'avance doivent être des nombres "
                       "positifs.";
@@ -186,14 +181,6 @@ export_report export_gcode(const trajlist* traj, const gcode_options& o, std::st
         if (!std::isfinite(p.s) || !positive(p.feed) || (i > 0 && p.s < o.feed_table[i - 1].s)) {
             rep.message = "Export G-code impossible : la table des avances est invalide à l'entrée " +
                           std::to_string(i + 1) + " (abscisses croissantes, avances positives).";
-            return rep;
-        }
-    }
-    int place = 0;
-    for (const segtraj* seg = traj->head; seg != traj->tail; seg = seg->next, ++place) {
-        if (!exportable(seg)) {
-            rep.message = "Export G-code impossible : le segment " + std::to_string(place + 1) +
-                          " n'est pas calculé ou n'est pas fini.";
             return rep;
         }
     }
