@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <tuple>
+#include <vector>
 
 #include "eval/eval.h"
 #include "exchange/bezier_form.h"
+#include "exchange/chord_split.h"
 #include "exchange/export_check.h"
 #include "exchange/number_text.h"
 
@@ -57,6 +60,7 @@ constexpr const char* H_BYLAYER = "15";
 constexpr const char* H_CONTINUOUS = "16";
 constexpr const char* H_LAYER_TABLE = "2";
 constexpr const char* H_LAYER0 = "10";
+constexpr const char* H_LAYER_PREVIEW = "17";
 constexpr const char* H_STYLE_TABLE = "3";
 constexpr const char* H_STANDARD = "11";
 constexpr const char* H_VIEW_TABLE = "6";
@@ -129,9 +133,14 @@ void write_tables(dxf_writer& w)
     linetype(w, H_CONTINUOUS, "Continuous", "Solid line");
     w.str(0, "ENDTAB");
 
-    single_record_table(w, "LAYER", H_LAYER_TABLE, H_LAYER0, "AcDbLayerTableRecord", "0");
-    w.integer(62, 7);
-    w.str(6, "Continuous");
+    table_head(w, "LAYER", H_LAYER_TABLE, 2);
+    for (const auto& [handle, name, color] : {std::tuple{H_LAYER0, "0", 7}, {H_LAYER_PREVIEW, DXF_PREVIEW_LAYER, 8}}) {
+        record_head(w, "LAYER", handle, H_LAYER_TABLE, "AcDbLayerTableRecord");
+        w.str(2, name);
+        w.integer(70, 0);
+        w.integer(62, color);
+        w.str(6, "Continuous");
+    }
     w.str(0, "ENDTAB");
 
     single_record_table(w, "STYLE", H_STYLE_TABLE, H_STANDARD, "AcDbTextStyleTableRecord", "Standard");
@@ -166,14 +175,15 @@ void write_tables(dxf_writer& w)
     w.str(0, "ENDSEC");
 }
 
-// The groups every entity starts with, on layer 0.
-void entity_head(dxf_writer& w, const char* type, const std::string& handle, const char* owner)
+// The groups every entity starts with.
+void entity_head(dxf_writer& w, const char* type, const std::string& handle, const char* owner,
+                 const char* layer = "0")
 {
     w.str(0, type);
     w.str(5, handle);
     w.str(330, owner);
     w.str(100, "AcDbEntity");
-    w.str(8, "0");
+    w.str(8, layer);
 }
 
 void block(dxf_writer& w, const char* name, const char* handle, const char* end_handle, const char* record)
@@ -209,9 +219,27 @@ void write_objects(dxf_writer& w)
 }
 
 // An entity of the drawing, owned by the model space.
-void drawing_entity(dxf_writer& w, const char* type)
+void drawing_entity(dxf_writer& w, const char* type, const char* layer = "0")
 {
-    entity_head(w, type, w.next_handle(), H_MODEL_RECORD);
+    entity_head(w, type, w.next_handle(), H_MODEL_RECORD, layer);
+}
+
+// The preview of a polynomial segment: its chords as a LWPOLYLINE.
+void preview_polyline(dxf_writer& w, const segtraj* seg, double tolerance, std::vector<double>& ends)
+{
+    split_into_chords(seg, tolerance, ends);
+    drawing_entity(w, "LWPOLYLINE", DXF_PREVIEW_LAYER);
+    w.str(100, "AcDbPolyline");
+    w.integer(90, static_cast<long>(ends.size() + 1));
+    w.integer(70, 0);
+    double p[2];
+    ptu_segtraj(p, 0.0, seg);
+    for (std::size_t i = 0; i <= ends.size(); ++i) {
+        if (i > 0)
+            ptu_segtraj(p, ends[i - 1], seg);
+        w.real(10, p[0]);
+        w.real(20, -p[1]);
+    }
 }
 
 // A point of the document in the drawing's frame.
@@ -261,8 +289,9 @@ arc_form arc_of(const segtraj* seg)
 
 }  // namespace
 
-export_report export_dxf(const trajlist* traj, std::string& out, int insunits)
+export_report export_dxf(const trajlist* traj, std::string& out, const dxf_options& options)
 {
+    const int insunits = options.insunits;
     out.clear();
     export_report rep;
     rep.message = export_refusal(traj, "Export DXF");
@@ -360,6 +389,12 @@ export_report export_dxf(const trajlist* traj, std::string& out, int insunits)
                 w.point(10, p[0], p[1]);
             }
         }
+    }
+    if (options.preview_tolerance > 0.0) {
+        std::vector<double> ends;
+        for (const segtraj* seg = traj->head; seg != traj->tail; seg = seg->next)
+            if (seg->type >= 1)
+                preview_polyline(w, seg, options.preview_tolerance, ends);
     }
     w.str(0, "ENDSEC");
     write_objects(w);

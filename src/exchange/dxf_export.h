@@ -26,8 +26,19 @@ constexpr int DXF_UNITS_M = 6;
 //   counter-clockwise as DXF draws them).
 // Coordinates are the document's with y flipped ((x, y) -> (x, -y)), as the
 // DXF import reads them back, so that the drawing looks as the window shows
-// it. insunits is written as $INSUNITS: the unit of one document unit
-// (DXF_UNITS_MM by default). Numbers are written with the fewest digits that
-// read back to the same double. A trajectory of fewer than two points, or
-// with a segment not computed or not finite, is refused.
-export_report export_dxf(const trajlist* traj, std::string& out, int insunits = DXF_UNITS_MM);
+// it. Numbers are written with the fewest digits that read back to the same
+// double. A trajectory of fewer than two points, or with a segment not
+// computed or not finite, is refused.
+struct dxf_options {
+    // $INSUNITS: the unit of one document unit.
+    int insunits = DXF_UNITS_MM;
+    // When positive, every polynomial segment is also drawn as a LWPOLYLINE
+    // of chords within this distance of it (document units,
+    // split_into_chords) on the layer "APERCU", for viewers that read no
+    // SPLINE (LibreOffice Draw 7.4 shows lines and arcs only). The exact
+    // entities stay on layer 0.
+    double preview_tolerance = 0.0;
+};
+constexpr const char* DXF_PREVIEW_LAYER = "APERCU";
+
+export_report export_dxf(const trajlist* traj, std::string& out, const dxf_options& options = {});

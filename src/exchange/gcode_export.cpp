@@ -4,15 +4,13 @@
 #include <cmath>
 
 #include "eval/eval.h"
+#include "exchange/chord_split.h"
 #include "exchange/export_check.h"
 #include "exchange/number_text.h"
 
 namespace {
 
 constexpr double TARGET_SHARE = 0.9;  // of the tolerance, left to the chord itself
-constexpr int ERROR_SAMPLES = 32;     // samples of the curve along a chord
-constexpr int GOLDEN_STEPS = 24;      // refinement of the largest sample
-constexpr int BISECTION_STEPS = 14;   // search of the longest chord
 
 bool positive(double v)
 {
@@ -29,60 +27,6 @@ struct machine_frame {
         p[1] *= -scale;
     }
 };
-
-double dist_to_chord(const double* p, const double* a, const double* b)
-{
-    const double dx = b[0] - a[0], dy = b[1] - a[1];
-    const double l2 = dx * dx + dy * dy;
-    double t = l2 > 0.0 ? ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy));
-}
-
-// Largest distance of the curve on [ua, ub] from the chord between its ends.
-double chord_error(const machine_frame& f, const segtraj* seg, double ua, double ub)
-{
-    double a[2], b[2], p[2];
-    f.at(a, ua, seg);
-    f.at(b, ub, seg);
-    const auto d = [&](double u) {
-        f.at(p, u, seg);
-        return dist_to_chord(p, a, b);
-    };
-    const double h = (ub - ua) / ERROR_SAMPLES;
-    int best = 0;
-    double worst = 0.0;
-    for (int i = 1; i < ERROR_SAMPLES; ++i) {
-        const double e = d(ua + i * h);
-        if (e > worst) {
-            worst = e;
-            best = i;
-        }
-    }
-    if (best == 0)
-        return worst;
-    // Golden-section search for the maximum between the best sample's neighbours.
-    const double g = 0.5 * (std::sqrt(5.0) - 1.0);
-    double lo = ua + (best - 1) * h, hi = ua + (best + 1) * h;
-    double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-    double f1 = d(x1), f2 = d(x2);
-    for (int k = 0; k < GOLDEN_STEPS; ++k) {
-        if (f1 > f2) {
-            hi = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = hi - g * (hi - lo);
-            f1 = d(x1);
-        } else {
-            lo = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = lo + g * (hi - lo);
-            f2 = d(x2);
-        }
-    }
-    return std::max({worst, f1, f2});
-}
 
 // Arc length of a segment between two parameters (Gauss-Legendre, 5 nodes).
 double arc_length(const segtraj* seg, double ua, double ub)
@@ -207,7 +151,8 @@ export_report export_gcode(const trajlist* traj, const gcode_options& o, std::st
     g.word('Y', p[1]);
     out += '\n';
 
-    double s0 = 0.0;  // arc length at the start of the segment
+    std::vector<double> ends;  // chord ends on a polynomial segment
+    double s0 = 0.0;           // arc length at the start of the segment
     for (const segtraj* seg = traj->head; seg != traj->tail; seg = seg->next) {
         if (seg->type == SEG_LINE || seg->type == SEG_CIRCLE) {
             const double sl = seg->len;  // u is arc length on both
@@ -241,44 +186,9 @@ export_report export_gcode(const trajlist* traj, const gcode_options& o, std::st
             s0 += sl;
             continue;
         }
-        const double len = seg->len;
+        split_into_chords(seg, target / o.mm_per_unit, ends);
         double ua = 0.0;
-        double step = len;
-        while (ua < len) {
-            double good = std::min(len, ua + step);
-            double bad = len;
-            bool bracketed = false;  // bad: a chord end that does not hold
-            if (chord_error(f, seg, ua, good) > target) {
-                bad = good;
-                good = ua;
-                bracketed = true;
-            } else {
-                // Grow while the chord holds.
-                while (good < len) {
-                    const double next = std::min(len, ua + 2.0 * (good - ua));
-                    if (chord_error(f, seg, ua, next) > target) {
-                        bad = next;
-                        bracketed = true;
-                        break;
-                    }
-                    good = next;
-                }
-            }
-            if (bracketed) {
-                // Between good (holds, or ua) and bad (does not); on until
-                // some chord holds.
-                for (int k = 0; k < BISECTION_STEPS || good == ua; ++k) {
-                    const double mid = 0.5 * (good + bad);
-                    if (mid <= ua || mid >= bad)
-                        break;
-                    if (chord_error(f, seg, ua, mid) > target)
-                        bad = mid;
-                    else
-                        good = mid;
-                }
-                if (good == ua)
-                    good = bad;  // nothing shorter is representable
-            }
+        for (const double good : ends) {
             const double sl = arc_length(seg, ua, good);
             f.at(p, good, seg);
             out += "G1";
@@ -287,7 +197,6 @@ export_report export_gcode(const trajlist* traj, const gcode_options& o, std::st
             g.feed(block_feed(o, s0, s0 + sl));
             out += '\n';
             s0 += sl;
-            step = good - ua;
             ua = good;
         }
     }

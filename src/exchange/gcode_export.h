@@ -34,17 +34,14 @@ struct gcode_options {
 // - Lines: one G1 block.
 // - Arc halves: one G2 (clockwise) or G3 (counter-clockwise) block, I and J
 //   the centre relative to the block's start.
-// - Polynomial segments: G1 chords, chosen by adaptive subdivision: from the
-//   start of a segment, the longest chord whose distance to the curve stays
-//   within 0.9 tolerance_mm (the distance measured as the largest distance of
-//   the curve between the chord's ends from the chord, found on 32 samples
-//   and refined around the largest by golden-section search; the longest
-//   chord found by doubling then bisection), then again from its end. The
-//   tenth kept back covers the rounding of the written coordinates. So
-//   blocks follow the curvature, few on flat parts; their number stays
-//   within 1.25 times the least number a chord error of tolerance_mm allows,
-//   plus one per segment (tests/exchange measure it against the integral of
-//   sqrt(curvature / (8 tolerance))).
+// - Polynomial segments: G1 chords, chosen by adaptive subdivision
+//   (split_into_chords): from the start of a segment, the longest chord
+//   whose distance to the curve stays within 0.9 tolerance_mm, then again
+//   from its end. The tenth kept back covers the rounding of the written
+//   coordinates. So blocks follow the curvature, few on flat parts; their
+//   number stays within 1.25 times the least number a chord error of
+//   tolerance_mm allows, plus one per segment (tests/exchange measure it
+//   against the integral of sqrt(curvature / (8 tolerance)) ds).
 // Machine coordinates are the document's times mm_per_unit with y flipped
 // ((x, y) -> (x, -y)), as in the DXF export: the part looks as the window
 // shows it. Coordinates are written with enough decimals that their

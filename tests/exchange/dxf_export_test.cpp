@@ -2,6 +2,7 @@
 // trajectory to 1e-9 of the drawing's size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -72,7 +73,8 @@ TEST(DxfExport, RefusesWhatIsNotAComputedTrajectory)
 
 // What dxflib reads back, entity by entity.
 struct read_entity {
-    enum kind_t { SPLINE, LINE, ARC } kind = SPLINE;
+    enum kind_t { SPLINE, LINE, ARC, PREVIEW } kind = SPLINE;
+    std::string layer;
     int degree = 0;
     std::vector<double> knots;
     std::vector<double> ctrl;  // x, y pairs
@@ -104,6 +106,18 @@ struct reader : DL_CreationAdapter {
         e.x1 = d.x1, e.y1 = d.y1, e.x2 = d.x2, e.y2 = d.y2;
         entities.push_back(e);
     }
+    void addPolyline(const DL_PolylineData&) override
+    {
+        read_entity e;
+        e.kind = read_entity::PREVIEW;
+        e.layer = attributes.getLayer();
+        entities.push_back(e);
+    }
+    void addVertex(const DL_VertexData& d) override
+    {
+        entities.back().ctrl.push_back(d.x);
+        entities.back().ctrl.push_back(d.y);
+    }
     void addArc(const DL_ArcData& d) override
     {
         read_entity e;
@@ -130,7 +144,9 @@ TEST(DxfExport, ReadBackEverySegmentAgreesWithTheTrajectory)
         SCOPED_TRACE(c.name);
         trajlist_ptr traj = computed_traj(c.points, c.types, c.settings);
         std::string text;
-        const export_report rep = export_dxf(traj.get(), text, DXF_UNITS_CM);
+        dxf_options o;
+        o.insunits = DXF_UNITS_CM;
+        const export_report rep = export_dxf(traj.get(), text, o);
         ASSERT_TRUE(rep.ok) << rep.message;
         reader rd;
         DL_Dxf dxf;
@@ -141,7 +157,7 @@ TEST(DxfExport, ReadBackEverySegmentAgreesWithTheTrajectory)
 
         const double tol = AGREEMENT * drawing_size(traj.get());
         std::size_t k = 0;
-        bool kinds[3] = {false, false, false};
+        bool kinds[4] = {false, false, false, false};
         for (const segtraj* seg = traj->head; seg != traj->tail; seg = seg->next, ++k) {
             SCOPED_TRACE("segment " + std::to_string(k));
             const read_entity& e = rd.entities[k];
@@ -203,6 +219,59 @@ TEST(DxfExport, ReadBackEverySegmentAgreesWithTheTrajectory)
         if (std::string(c.name) == "lines and arcs") {
             EXPECT_TRUE(kinds[read_entity::SPLINE] && kinds[read_entity::LINE] && kinds[read_entity::ARC]);
         }
+    }
+}
+
+TEST(DxfExport, APreviewLayerFollowsThePolynomialSegments)
+{
+    const traj_case c = traj_cases()[5];  // lines, arcs and polynomials
+    trajlist_ptr traj = computed_traj(c.points, c.types, c.settings);
+    std::size_t previous_vertices = 0;
+    for (const double tolerance : {0.5, 0.05, 0.005}) {
+        SCOPED_TRACE(tolerance);
+        dxf_options o;
+        o.preview_tolerance = tolerance;
+        std::string text;
+        ASSERT_TRUE(export_dxf(traj.get(), text, o).ok);
+        reader rd;
+        DL_Dxf dxf;
+        std::istringstream in(text);
+        ASSERT_TRUE(dxf.in(in, &rd));
+        // The exact entities first, then one polyline per polynomial segment.
+        std::size_t k = static_cast<std::size_t>(traj->count - 1);
+        ASSERT_GE(rd.entities.size(), k);
+        std::size_t vertices = 0;
+        for (const segtraj* seg = traj->head; seg != traj->tail; seg = seg->next) {
+            if (seg->type < 1)
+                continue;
+            ASSERT_LT(k, rd.entities.size());
+            const read_entity& e = rd.entities[k++];
+            ASSERT_EQ(e.kind, read_entity::PREVIEW);
+            EXPECT_EQ(e.layer, DXF_PREVIEW_LAYER);
+            ASSERT_GE(e.ctrl.size(), 4u);
+            double a[2], b[2];
+            ptu_segtraj(a, 0.0, seg);
+            ptu_segtraj(b, seg->len, seg);
+            EXPECT_LE(gap(e.ctrl[0], e.ctrl[1], a), 1e-9);
+            EXPECT_LE(gap(e.ctrl[e.ctrl.size() - 2], e.ctrl.back(), b), 1e-9);
+            // Every stretch of the curve within the tolerance of its chord.
+            for (int i = 0; i <= 2000; ++i) {
+                double p[2];
+                ptu_segtraj(p, seg->len * i / 2000, seg);
+                double best = HUGE_VAL;
+                for (std::size_t v = 0; v + 3 < e.ctrl.size(); v += 2) {
+                    const double ax = e.ctrl[v], ay = -e.ctrl[v + 1], bx = e.ctrl[v + 2], by = -e.ctrl[v + 3];
+                    const double dx = bx - ax, dy = by - ay;
+                    const double t = std::clamp(((p[0] - ax) * dx + (p[1] - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                    best = std::min(best, std::hypot(p[0] - ax - t * dx, p[1] - ay - t * dy));
+                }
+                EXPECT_LE(best, tolerance);
+            }
+            vertices += e.ctrl.size() / 2;
+        }
+        EXPECT_EQ(k, rd.entities.size());
+        EXPECT_GT(vertices, previous_vertices);
+        previous_vertices = vertices;
     }
 }
 
