@@ -8,8 +8,9 @@
 namespace {
 
 constexpr int ERROR_SAMPLES = 32;    // samples of the curve along a chord
-constexpr int GOLDEN_STEPS = 24;     // refinement of the largest sample
-constexpr int BISECTION_STEPS = 14;  // search of the longest chord
+constexpr int GOLDEN_STEPS = 16;     // refinement of the largest sample (to 5e-4 of its bracket)
+constexpr double GROWTH = 1.5;       // of a chord that holds, in the search of the longest
+constexpr int BISECTION_STEPS = 8;   // then bisection, to 1/512 of the chord
 
 double dist_to_chord(const double* p, const double* a, const double* b)
 {
@@ -89,7 +90,7 @@ void split_into_chords(const segtraj* seg, double max_error, std::vector<double>
         } else {
             // Grow while the chord holds.
             while (good < len) {
-                const double next = std::min(len, ua + 2.0 * (good - ua));
+                const double next = std::min(len, ua + GROWTH * (good - ua));
                 if (chord_error(seg, ua, next) > target) {
                     bad = next;
                     bracketed = true;

@@ -7,7 +7,7 @@
 // The chords that follow a segment within a distance: parameters
 // 0 < u_1 < ... < u_n = len such that on every [u_(i-1), u_i] the curve stays
 // within max_error (document units) of the chord between its ends. Each
-// chord is the longest that holds from its start (found by doubling then
+// chord is the longest that holds from its start (found by growing it, then
 // bisection), so the number of chords is near the least the segment's
 // curvature allows: few on flat parts, many in tight turns. The distance of
 // a stretch is the largest distance of the curve from its chord, on 32

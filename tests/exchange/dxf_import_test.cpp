@@ -227,6 +227,10 @@ TEST(DxfImport, RefusesBadFilesWithAMessage)
     std::string beyond = good;
     beyond.replace(beyond.find("10\n10.0") + 3, 4, "1e9");
     const std::string no_entities = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    std::string too_many = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i <= IMPORT_MAX_POINTS; ++i)
+        too_many += "0\nPOINT\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n30\n0\n";
+    too_many += "0\nENDSEC\n0\nEOF\n";
     struct bad_case {
         const char* name;
         std::string text;
@@ -243,6 +247,7 @@ TEST(DxfImport, RefusesBadFilesWithAMessage)
          "trop longue"},
         {"vertex count the file cannot hold", huge_count, IMPORT_BAD_FILE, "nombre de points"},
         {"no entity to import", no_entities, IMPORT_EMPTY, "ni polyligne"},
+        {"more points than a document holds", too_many, IMPORT_TOO_MANY, "100000 points"},
         {"beyond the drawable range", beyond, IMPORT_OUT_OF_RANGE, "la polyligne n° 1"},
     };
     for (const bad_case& c : cases) {
