@@ -1,5 +1,6 @@
 #include "exchange/dxf_import.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -60,31 +61,38 @@ std::string check_groups(std::string_view text)
 {
     if (text.find('\0') != std::string_view::npos || text.substr(0, 18) == "AutoCAD Binary DXF")
         return "le fichier est binaire (seul le DXF texte est lu).";
-    std::vector<std::string_view> lines;
-    for (std::size_t pos = 0; pos < text.size();) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (text.empty())
+        return "le fichier est vide.";
+    // Read line by line, keeping nothing but the current group: a large file
+    // costs no memory here.
+    const long groups = static_cast<long>((std::count(text.begin(), text.end(), '\n') + 1) / 2);
+    std::string_view entity, code_line, value;
+    std::size_t number = 0;  // of the line read last
+    std::size_t pos = 0;
+    const auto next_line = [&](std::string_view& line) {
+        if (pos > text.size())
+            return false;
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos)
             end = text.size();
-        lines.push_back(text.substr(pos, end - pos));
+        line = text.substr(pos, end - pos);
         pos = end + 1;
-    }
-    while (!lines.empty() && strip(lines.back()).empty())
-        lines.pop_back();
-    if (lines.empty())
-        return "le fichier est vide.";
-    const long groups = static_cast<long>(lines.size() / 2);
-    std::string_view entity;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].size() > MAX_LINE)
-            return "ligne " + std::to_string(i + 1) + " trop longue pour un fichier DXF.";
-        if (i % 2 != 0)
-            continue;
+        ++number;
+        return true;
+    };
+    while (next_line(code_line)) {
+        if (code_line.size() > MAX_LINE)
+            return "ligne " + std::to_string(number) + " trop longue pour un fichier DXF.";
         long code = 0;
-        if (!to_long(lines[i], code) || code < 0 || code > MAX_GROUP_CODE)
-            return "ligne " + std::to_string(i + 1) + " : code de groupe attendu, ce n'est pas un fichier DXF lisible.";
-        if (i + 1 >= lines.size())
+        if (!to_long(code_line, code) || code < 0 || code > MAX_GROUP_CODE)
+            return "ligne " + std::to_string(number) + " : code de groupe attendu, ce n'est pas un fichier DXF lisible.";
+        if (!next_line(value))
             return "le fichier DXF est tronqué (un code de groupe sans valeur à la fin).";
-        const std::string_view value = strip(lines[i + 1]);
+        if (value.size() > MAX_LINE)
+            return "ligne " + std::to_string(number) + " trop longue pour un fichier DXF.";
+        value = strip(value);
         if (code == 0) {
             entity = value;
             continue;
@@ -94,10 +102,10 @@ std::string check_groups(std::string_view text)
                            (entity == "LEADER" && code == 76);
         long n = 0;
         if (count && (!to_long(value, n) || n > groups))
-            return "ligne " + std::to_string(i + 2) + " : nombre de points « " + std::string(value.substr(0, 20)) +
+            return "ligne " + std::to_string(number) + " : nombre de points « " + std::string(value.substr(0, 20)) +
                    " » impossible pour ce fichier.";
     }
-    if (strip(lines[lines.size() - 2]) != "0" || strip(lines.back()) != "EOF")
+    if (strip(code_line) != "0" || value != "EOF")
         return "le fichier DXF est tronqué (il ne finit pas par EOF).";
     return {};
 }
