@@ -6,7 +6,7 @@
 
 // Points from a text table (CSV, a spreadsheet's export, a column file): one
 // point per line, "x y" or "x y prec" in document coordinates (y downwards,
-// as the program's own CSV export writes them; no flip).
+// as the window and the program's own files have them; no flip).
 // - Separators: comma, semicolon, tab, or spaces; the first line holding
 //   numbers decides which, and every other line must use the same. Where the
 //   separator is not a comma the numbers may have a decimal comma ("1,5";
