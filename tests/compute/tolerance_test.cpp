@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "compute/compute.h"
+#include "run_blocks.h"
+#include "schemes/c3_system.h"
+#include "schemes/schemes.h"
+#include "schemes/tol_system.h"
+
+// The tolerance schemes of both families checked from the returned curves
+// alone: the bounds, the curve through the moved points, and optimality
+// measured on the criterion of the interpolating scheme of the same family
+// (which is quadratic in the displacements, so central differences give
+// its gradient exactly up to rounding).
+
+namespace {
+
+// One family and degree pattern with its end codes.
+struct family_case {
+    const char* name;
+    int family;   // TOL_C2 or TOL_C3
+    int pattern;  // TOL_C3: OPT_PAT_*
+    int s, e;     // TOL_C2: end codes 0, 1 (tangent) or 2
+    double cmuc;  // TOL_C3
+};
+
+const family_case kFamilies[] = {
+    {"C2 natural", TOL_C2, 0, 0, 0, 0.0},   {"C2 tangent start", TOL_C2, 0, 1, 0, 0.0},
+    {"C2 tangent ends", TOL_C2, 0, 1, 1, 0.0}, {"C3 6 minL-C", TOL_C3, OPT_PAT_6, 0, 0, 0.5},
+    {"C3 5 minL-C", TOL_C3, OPT_PAT_5, 0, 0, 0.3}, {"C3 65..6 minL-C", TOL_C3, OPT_PAT_656, 0, 0, 0.8},
+};
+
+// A wavy run of n segments with radii in [rmin, rmax], some of them 0.
+struct doc {
+    std::vector<std::vector<double>> pts;
+    std::vector<double> precs;
+};
+
+doc wavy(std::mt19937& gen, int n, double rmin, double rmax, double zero_share)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    doc d;
+    for (int k = 0; k <= n; ++k) {
+        const double x = 40.0 * k + 10.0 * u(gen);
+        const double y = 200.0 + 60.0 * std::sin(0.7 * k) + 25.0 * u(gen);
+        d.pts.push_back({x, y});
+        d.precs.push_back(u(gen) < zero_share ? 0.0 : rmin + (rmax - rmin) * u(gen));
+    }
+    return d;
+}
+
+int degree_of(const family_case& f, int n, int k)
+{
+    if (f.family == TOL_C2)
+        return degree(k, n, f.s, f.e);
+    const nseg_opt_params o = nseg_opt_setup(f.pattern, OPT_MIX, nullptr, 0, f.cmuc, 0.0);
+    return c3_degree(o.deg, n, k);
+}
+
+// End data as the computation prepares it: C2 imposes rows for codes 1 and
+// 2; C3 takes the chords as tangents with zero higher rows.
+void prepare_ends(const family_case& f, run_blocks& rb)
+{
+    const int n = rb.segs();
+    if (f.family == TOL_C2) {
+        impose(rb, 0, f.s, 1.0);
+        impose(rb, n, f.e, -1.0);
+        return;
+    }
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 0; c < rb.dim; ++c) {
+            rb.at(0, r, c) = r == 1 ? (rb.at(1, 0, c) - rb.at(0, 0, c)) / rb.lens[0] : 0.0;
+            rb.at(n, r, c) = r == 1 ? (rb.at(n, 0, c) - rb.at(n - 1, 0, c)) / rb.lens[n - 1] : 0.0;
+        }
+}
+
+int solve_tol(const family_case& f, run_blocks& rb, const std::vector<double>& precs, tol_stats* st = nullptr)
+{
+    const int n = rb.segs();
+    if (f.family == TOL_C2) {
+        auto orders = [](int code) { return code == 1 ? 1 : code == 2 ? 2 : 0; };
+        const tol_problem p{TOL_C2, {f.s == 2 ? 4 : 3, 3, f.e == 2 ? 4 : 3}, orders(f.s), orders(f.e), 0.0, 0.0};
+        return tol_solve(p, rb.ptr.data(), rb.lens.data(), n, rb.dim, precs.data(), st);
+    }
+    const nseg_opt_params o = nseg_opt_setup(f.pattern, OPT_MIX, rb.lens.data(), n, f.cmuc, 0.0);
+    const tol_problem p{TOL_C3, o.deg, 3, 3, o.W, o.Lsq};
+    return tol_solve(p, rb.ptr.data(), rb.lens.data(), n, rb.dim, precs.data(), st);
+}
+
+// The interpolating scheme of the family through row 0 as it stands.
+void interpolate(const family_case& f, run_blocks& rb)
+{
+    const int n = rb.segs();
+    if (f.family == TOL_C2) {
+        // Free ends are natural, trisplin's code -1 (its code 0 is not-a-knot).
+        trisplin(rb.ptr.data(), rb.lens.data(), f.s == 0 ? -1 : f.s, f.e == 0 ? -1 : f.e, n, rb.dim);
+        return;
+    }
+    int status = SCHEME_OK;
+    switch (f.pattern) {
+    case OPT_PAT_6: status = nseg_6minLC(rb.ptr.data(), rb.lens.data(), n, rb.dim, f.cmuc); break;
+    case OPT_PAT_5: status = nseg_5minLC(rb.ptr.data(), rb.lens.data(), n, rb.dim, f.cmuc); break;
+    default: status = nseg_656minLC(rb.ptr.data(), rb.lens.data(), n, rb.dim, f.cmuc); break;
+    }
+    ASSERT_EQ(status, SCHEME_OK);
+}
+
+// Integral over [0, L] of the product of two polynomials given by their
+// monomial coefficients.
+double integral_product(const std::vector<double>& p, const std::vector<double>& q, double L)
+{
+    double s = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        for (std::size_t j = 0; j < q.size(); ++j)
+            s += p[i] * q[j] * std::pow(L, static_cast<double>(i + j + 1)) / static_cast<double>(i + j + 1);
+    return s;
+}
+
+// Monomial coefficients of the r-th derivative of coordinate c of segment k.
+std::vector<double> derivative_poly(const run_blocks& rb, int k, int deg, int r, int c)
+{
+    std::vector<double> out;
+    for (int i = r; i <= deg; ++i) {
+        double f = 1.0;
+        for (int t = 0; t < r; ++t)
+            f *= i - t;
+        out.push_back(f * rb.at(k, i, c));
+    }
+    return out;
+}
+
+// The criterion of the family: the integral of |P''|^2 (C2), or the sum of
+// (1 - W) times the integral of |P'|^2 and W Lsq times that of |P''/2|^2
+// (C3), over the run.
+double criterion(const family_case& f, const run_blocks& rb)
+{
+    const int n = rb.segs();
+    double Lsq = 0.0;
+    for (double L : rb.lens)
+        Lsq += L * L;
+    Lsq /= n;
+    const double W = std::clamp(f.cmuc, 0.0, 1.0);
+    double J = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const int deg = degree_of(f, n, k);
+        for (int c = 0; c < rb.dim; ++c) {
+            const std::vector<double> d2 = derivative_poly(rb, k, deg, 2, c);
+            const double curv = integral_product(d2, d2, rb.lens[k]);
+            if (f.family == TOL_C2) {
+                J += curv;
+            } else {
+                const std::vector<double> d1 = derivative_poly(rb, k, deg, 1, c);
+                J += (1 - W) * integral_product(d1, d1, rb.lens[k]) + W * Lsq * curv / 4;
+            }
+        }
+    }
+    return J;
+}
+
+// Criterion of the interpolating curve through base's points moved by D.
+double criterion_at(const family_case& f, const run_blocks& base, const std::vector<double>& D)
+{
+    run_blocks rb = base;
+    for (int j = 0; j <= rb.segs(); ++j)
+        for (int c = 0; c < rb.dim; ++c)
+            rb.at(j, 0, c) += D[j * rb.dim + c];
+    interpolate(f, rb);
+    return criterion(f, rb);
+}
+
+// Factor between the criterion above and the quadratic form 1/2 a'Ba in
+// which the solver reports its multipliers.
+double multiplier_factor(const family_case& f)
+{
+    return f.family == TOL_C2 ? 8.0 : 2.0;
+}
+
+// Largest difference of the segment coefficients of two runs, each row r
+// weighted by L^r (in the units of the points).
+double coefficient_diff(const family_case& f, const run_blocks& x, const run_blocks& y)
+{
+    double diff = 0.0;
+    const int n = x.segs();
+    for (int k = 0; k < n; ++k)
+        for (int r = 0; r <= degree_of(f, n, k); ++r)
+            for (int c = 0; c < x.dim; ++c)
+                diff = std::max(diff, std::fabs(x.at(k, r, c) - y.at(k, r, c)) * std::pow(x.lens[k], r));
+    return diff;
+}
+
+// Largest distance of a moved point beyond its radius.
+double worst_excess(const run_blocks& before, const run_blocks& after, const std::vector<double>& precs)
+{
+    double worst = -1e300;
+    for (int j = 0; j <= before.segs(); ++j) {
+        const double d = std::hypot(after.at(j, 0, 0) - before.at(j, 0, 0), after.at(j, 0, 1) - before.at(j, 0, 1));
+        worst = std::max(worst, d - precs[j]);
+    }
+    return worst;
+}
+
+// Each segment ends where the next starts; the last ends at the last moved point.
+double worst_gap(const family_case& f, const run_blocks& rb)
+{
+    double worst = 0.0;
+    const int n = rb.segs();
+    for (int k = 0; k < n; ++k)
+        for (int c = 0; c < rb.dim; ++c)
+            worst = std::max(worst, std::fabs(d(rb, k, degree_of(f, n, k), 0, rb.lens[k], c) - rb.at(k + 1, 0, c)));
+    return worst;
+}
+
+TEST(Tolerance, RandomRunsKeepEveryPointInItsCircleAndAreOptimal)
+{
+    std::mt19937 gen(20261225);
+    for (const family_case& f : kFamilies) {
+        for (int trial = 0; trial < 6; ++trial) {
+            const int n = 4 + trial * 3;
+            SCOPED_TRACE(testing::Message() << f.name << " n=" << n << " trial " << trial);
+            const doc dc = wavy(gen, n, 5.0, 30.0, 0.2);
+            run_blocks rb(dc.pts);
+            prepare_ends(f, rb);
+            const run_blocks before = rb;
+            tol_stats st;
+            ASSERT_EQ(solve_tol(f, rb, dc.precs, &st), SCHEME_OK);
+            EXPECT_LE(worst_excess(before, rb, dc.precs), TOL_BOUND_SLACK);
+            EXPECT_LE(worst_gap(f, rb), 1e-9);
+            EXPECT_GT(st.active, 0) << "the circles bind somewhere on a wavy run";
+            // The result is the family's own curve through its moved points.
+            run_blocks again = rb;
+            interpolate(f, again);
+            EXPECT_LE(coefficient_diff(f, again, rb), 1e-7);
+            std::vector<double> lambda(st.lambda, st.lambda + n + 1);
+
+            // KKT at the solution: the gradient of the criterion in the
+            // displacements is zero at the free points and -k lambda_j
+            // D_j / r_j, lambda_j >= 0, at the points on their circles.
+            std::vector<double> D((n + 1) * 2);
+            for (int j = 0; j <= n; ++j)
+                for (int c = 0; c < 2; ++c)
+                    D[j * 2 + c] = rb.at(j, 0, c) - before.at(j, 0, c);
+            std::vector<double> grad(D.size(), 0.0);
+            double gmax = 0.0;
+            for (int j = 0; j <= n; ++j) {
+                if (dc.precs[j] == 0.0)
+                    continue;
+                for (int c = 0; c < 2; ++c) {
+                    const double h = 1.0;
+                    std::vector<double> Dp = D, Dm = D;
+                    Dp[j * 2 + c] += h;
+                    Dm[j * 2 + c] -= h;
+                    grad[j * 2 + c] = (criterion_at(f, before, Dp) - criterion_at(f, before, Dm)) / (2 * h);
+                    gmax = std::max(gmax, std::fabs(grad[j * 2 + c]));
+                }
+            }
+            ASSERT_GT(gmax, 0.0);
+            const double kappa = multiplier_factor(f);
+            for (int j = 0; j <= n; ++j) {
+                if (dc.precs[j] == 0.0)
+                    continue;
+                EXPECT_GE(lambda[j], 0.0) << "point " << j;
+                const double dn = std::hypot(D[j * 2], D[j * 2 + 1]);
+                if (lambda[j] > 0.0) {
+                    EXPECT_NEAR(dn, dc.precs[j], TOL_BOUND_SLACK) << "an active point lies on its circle";
+                }
+                for (int c = 0; c < 2; ++c) {
+                    const double balance = grad[j * 2 + c] + kappa * lambda[j] * D[j * 2 + c] / dc.precs[j];
+                    EXPECT_LE(std::fabs(balance), 1e-7 * gmax) << "point " << j << " coordinate " << c;
+                }
+                // The same without the reported multipliers: the gradient
+                // points into the disc along the radius.
+                if (dn > 0.0) {
+                    const double cross = grad[j * 2] * D[j * 2 + 1] - grad[j * 2 + 1] * D[j * 2];
+                    EXPECT_LE(std::fabs(cross) / dn, 1e-7 * gmax) << "point " << j;
+                    EXPECT_LE(grad[j * 2] * D[j * 2] + grad[j * 2 + 1] * D[j * 2 + 1], 1e-7 * gmax * dn);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
