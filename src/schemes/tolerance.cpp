@@ -390,6 +390,17 @@ int tol_solve(const tol_problem& p, double* const* blocks, const double* lens, i
             ++nfree;
         }
     }
+    // Data that is not finite has no solution to certify.
+    for (int j = 0; j <= n; ++j) {
+        const int rows = j == 0 ? p.start_orders : j == n ? p.end_orders : 0;
+        for (int r = 0; r <= rows; ++r)
+            for (int c = 0; c < dim; ++c)
+                if (!std::isfinite(blocks[j][r * dim + c]))
+                    return SCHEME_SINGULAR;
+    }
+    for (int k = 0; k < n; ++k)
+        if (!(lens[k] > 0.0) || !std::isfinite(lens[k]))
+            return SCHEME_SINGULAR;
     if (!tol_layout(p, lens, n, w))
         return SCHEME_NO_MEMORY;
     const double scale = std::max(R, 1.0);
@@ -457,6 +468,8 @@ int tol_solve(const tol_problem& p, double* const* blocks, const double* lens, i
                 double* u = &w.u[j * dim];
                 for (int c = 0; c < dim; ++c) {
                     x[c] = w.rhs[static_cast<std::size_t>(c) * m1 + w.dcol[j]];
+                    if (!std::isfinite(x[c]))
+                        return SCHEME_NO_CONVERGENCE;
                     w.zold[j * dim + c] = z[c];
                     v[c] = ADMM_RELAXATION * x[c] + (1 - ADMM_RELAXATION) * z[c] + u[c];
                 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "compute/compute.h"
+#include "eval/eval.h"
+#include "model/trajlist.h"
 #include "run_blocks.h"
 #include "schemes/c3_system.h"
 #include "schemes/schemes.h"
@@ -281,6 +283,285 @@ TEST(Tolerance, RandomRunsKeepEveryPointInItsCircleAndAreOptimal)
             }
         }
     }
+}
+
+// With every radius 0 nothing moves and the result is the interpolating
+// curve of the family: the natural (or tangent-ended) C2 spline, the mixed
+// C3 scheme of the same degrees.
+TEST(Tolerance, RadiusZeroEverywhereGivesTheInterpolatingCurve)
+{
+    std::mt19937 gen(7);
+    for (const family_case& f : kFamilies) {
+        SCOPED_TRACE(f.name);
+        const doc dc = wavy(gen, 9, 0.0, 0.0, 1.0);
+        run_blocks rb(dc.pts);
+        prepare_ends(f, rb);
+        run_blocks ref = rb;
+        interpolate(f, ref);
+        tol_stats st;
+        ASSERT_EQ(solve_tol(f, rb, dc.precs, &st), SCHEME_OK);
+        EXPECT_EQ(st.admm_iterations, 0) << "nothing to iterate on";
+        for (int j = 0; j <= 9; ++j)
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ(rb.at(j, 0, c), dc.pts[j][c]);
+        EXPECT_LE(coefficient_diff(f, ref, rb), 1e-8);
+    }
+}
+
+// Code-2 ends (next to a line or an arc) keep their position, tangent and
+// second derivative exactly, and the run is C2 through its moved points.
+TEST(Tolerance, C2EndsNextToFixedSegmentsKeepTheirData)
+{
+    std::mt19937 gen(11);
+    const family_case cases[] = {{"C2 2-0", TOL_C2, 0, 2, 0, 0.0},
+                                 {"C2 0-2", TOL_C2, 0, 0, 2, 0.0},
+                                 {"C2 2-2", TOL_C2, 0, 2, 2, 0.0},
+                                 {"C2 1-2", TOL_C2, 0, 1, 2, 0.0}};
+    for (const family_case& f : cases) {
+        SCOPED_TRACE(f.name);
+        doc dc = wavy(gen, 8, 5.0, 30.0, 0.0);
+        run_blocks rb(dc.pts);
+        prepare_ends(f, rb);
+        if (f.s == 2)
+            dc.precs[0] = 0.0;
+        if (f.e == 2)
+            dc.precs[8] = 0.0;
+        const run_blocks before = rb;
+        tol_stats st;
+        ASSERT_EQ(solve_tol(f, rb, dc.precs, &st), SCHEME_OK);
+        EXPECT_GT(st.active, 0);
+        EXPECT_LE(worst_excess(before, rb, dc.precs), TOL_BOUND_SLACK);
+        expect_c2_run(rb, 8, f.s, f.e);
+        for (int c = 0; c < 2; ++c) {
+            if (f.s >= 1) {
+                EXPECT_EQ(rb.at(0, 1, c), before.at(0, 1, c));
+            }
+            if (f.s == 2) {
+                EXPECT_EQ(rb.at(0, 0, c), before.at(0, 0, c));
+                EXPECT_EQ(rb.at(0, 2, c), before.at(0, 2, c));
+            }
+            const double h = rb.lens[7];
+            const int deg = degree(7, 8, f.s, f.e);
+            if (f.e >= 1) {
+                EXPECT_NEAR(d(rb, 7, deg, 1, h, c), before.at(8, 1, c), 1e-12);
+            }
+            if (f.e == 2) {
+                EXPECT_EQ(rb.at(8, 0, c), before.at(8, 0, c));
+                EXPECT_NEAR(d(rb, 7, deg, 2, h, c) / 2, before.at(8, 2, c), 1e-12);
+            }
+        }
+    }
+}
+
+// Both ends held, every other circle containing the segment between them:
+// the result is that segment (C2 with natural ends; C3 with its end
+// tangents along it), whatever the points in between.
+TEST(Tolerance, CirclesThatContainTheChordGiveTheStraightLine)
+{
+    std::mt19937 gen(3);
+    for (const family_case& f : kFamilies) {
+        if (f.family == TOL_C2 && (f.s != 0 || f.e != 0))
+            continue;
+        SCOPED_TRACE(f.name);
+        const int n = 7;
+        doc dc = wavy(gen, n, 0.0, 0.0, 1.0);
+        const std::vector<double> a = dc.pts[0];
+        const std::vector<double> b = dc.pts[n];
+        const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+        for (int j = 1; j < n; ++j) {
+            // The farther end of the segment from the point is within reach.
+            const double da = std::hypot(dc.pts[j][0] - a[0], dc.pts[j][1] - a[1]);
+            const double db = std::hypot(dc.pts[j][0] - b[0], dc.pts[j][1] - b[1]);
+            dc.precs[j] = std::max(da, db) * (f.family == TOL_C2 ? 1.01 : 3.0) + (f.family == TOL_C2 ? 0.0 : len);
+        }
+        run_blocks rb(dc.pts);
+        prepare_ends(f, rb);
+        if (f.family == TOL_C3)
+            for (int c = 0; c < 2; ++c) {
+                rb.at(0, 1, c) = (b[c] - a[c]) / len;
+                rb.at(n, 1, c) = (b[c] - a[c]) / len;
+            }
+        ASSERT_EQ(solve_tol(f, rb, dc.precs), SCHEME_OK);
+        // Every coefficient of every segment lies along the line: the
+        // normal component of each row vanishes.
+        const double nx = -(b[1] - a[1]) / len;
+        const double ny = (b[0] - a[0]) / len;
+        double off = 0.0;
+        for (int k = 0; k < n; ++k)
+            for (int r = 0; r <= degree_of(f, n, k); ++r) {
+                const double base = r == 0 ? nx * a[0] + ny * a[1] : 0.0;
+                off = std::max(off, std::fabs(nx * rb.at(k, r, 0) + ny * rb.at(k, r, 1) - base) *
+                                        std::pow(rb.lens[k], r));
+            }
+        EXPECT_LE(off, 1e-8);
+    }
+}
+
+// A point dragged in small steps from inside its circle's reach to far
+// beyond it moves the curve by amounts in proportion to the steps: no jump
+// when its circle starts to bind or when others change.
+TEST(Tolerance, DraggingAPointMovesTheCurveContinuously)
+{
+    std::mt19937 gen(5);
+    for (const family_case& f : kFamilies) {
+        SCOPED_TRACE(f.name);
+        const int n = 8;
+        const int j = 4;
+        const doc dc = wavy(gen, n, 8.0, 20.0, 0.0);
+        const double step = 0.25;
+        std::vector<double> prev;  // the moved points of the last step
+        bool free_seen = false;
+        bool bound_seen = false;
+        int last_active = -1;
+        double worst_ratio = 0.0;
+        for (int i = 0; i <= 400; ++i) {
+            doc moved = dc;
+            moved.pts[j][1] += step * i - 40.0;
+            run_blocks rb(moved.pts);
+            prepare_ends(f, rb);
+            tol_stats st;
+            ASSERT_EQ(solve_tol(f, rb, moved.precs, &st), SCHEME_OK) << "step " << i;
+            const bool on_circle = st.lambda[j] > 0.0;
+            free_seen = free_seen || !on_circle;
+            bound_seen = bound_seen || (free_seen && on_circle);
+            if (on_circle)
+                last_active = i;
+            std::vector<double> now;
+            for (int k = 0; k <= n; ++k)
+                for (int c = 0; c < 2; ++c)
+                    now.push_back(rb.at(k, 0, c));
+            if (!prev.empty()) {
+                double diff = 0.0;
+                for (std::size_t q = 0; q < now.size(); ++q)
+                    diff = std::max(diff, std::fabs(now[q] - prev[q]));
+                worst_ratio = std::max(worst_ratio, diff / step);
+            }
+            prev = now;
+        }
+        EXPECT_TRUE(bound_seen) << "the dragged point goes from free to its circle";
+        EXPECT_EQ(last_active, 400) << "and stays on it far out";
+        EXPECT_LE(worst_ratio, 1.5) << "no moved point jumps by more than the drag";
+    }
+}
+
+// A run that cannot be solved is refused with the blocks as they were.
+TEST(Tolerance, AFailedRunLeavesTheBlocksAlone)
+{
+    std::mt19937 gen(9);
+    for (const family_case& f : kFamilies) {
+        SCOPED_TRACE(f.name);
+        doc dc = wavy(gen, 6, 5.0, 20.0, 0.0);
+        run_blocks rb(dc.pts);
+        prepare_ends(f, rb);
+        rb.at(3, 0, 1) = std::nan("");
+        const run_blocks before = rb;
+        EXPECT_NE(solve_tol(f, rb, dc.precs), SCHEME_OK);
+        for (int k = 0; k <= 6; ++k)
+            for (int r = 0; r < kRows; ++r)
+                for (int c = 0; c < 2; ++c)
+                    EXPECT_TRUE(rb.at(k, r, c) == before.at(k, r, c) ||
+                                (std::isnan(rb.at(k, r, c)) && std::isnan(before.at(k, r, c))));
+    }
+}
+
+// Whole documents under the tolerance types: lines and arcs between runs,
+// every end constraint, the three mixed options of C3; every point stays in
+// its circle, the trajectory is continuous, and the nodes next to a fixed
+// segment do not move.
+TEST(Tolerance, RandomDocumentsKeepEveryPointInItsCircle)
+{
+    std::mt19937 gen(424242);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int runs = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        const int count = 3 + trial % 17;
+        const trajlist_ptr owner = make_trajlist(2);
+        trajlist* traj = owner.get();
+        const doc dc = wavy(gen, count - 1, 5.0, 30.0, 0.15);
+        for (int j = 0; j < count; ++j) {
+            segtraj* node = append_segtraj(dc.pts[j].data(), traj);
+            node->prec = dc.precs[j];
+        }
+        // A line or an arc now and then, away from the ends.
+        for (int j = 1; j + 3 < count; j += 5) {
+            segtraj* node = segtraj_at(traj, j);
+            if (u(gen) < 0.5)
+                node->type = SEG_LINE;
+            else
+                node->type = segtraj_at(traj, j + 1)->type = SEG_CIRCLE;
+        }
+        const int cont = trial % 2 == 0 ? CONT_C2_TOL : CONT_C3_TOL;
+        const int n_option = 8 + (trial / 2) % 3;
+        const int codes[] = {CONS_NONE, CONS_ZEROCURV, CONS_TANGENT};
+        const int s = codes[trial % 3];
+        const int e = codes[(trial / 3) % 3];
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " cont " << cont << " option " << n_option);
+        const calc_report r = try_calc_trajlist(traj, s, e, cont, 0, 0, n_option, 1.0, 0.5, 0.5);
+        ASSERT_EQ(r.status, CALC_OK);
+        ++runs;
+        for (segtraj* node = traj->head; node != nullptr; node = node->next) {
+            const double dist = std::hypot(node->row(0)[0] - node->row(PT_ROW)[0], node->row(0)[1] - node->row(PT_ROW)[1]);
+            EXPECT_LE(dist, node->prec + TOL_BOUND_SLACK);
+            const bool fixed_next = node->type < 0 || (node->prev != nullptr && node->prev->type < 0);
+            if (fixed_next || node->prec == 0.0) {
+                EXPECT_EQ(dist, 0.0) << "a node of a fixed segment or of radius 0 stays";
+            }
+            if (node->next != nullptr) {
+                double end[2];
+                ptu_segtraj(end, node->len, node);
+                EXPECT_NEAR(end[0], node->next->row(0)[0], 1e-7);
+                EXPECT_NEAR(end[1], node->next->row(0)[1], 1e-7);
+            }
+        }
+    }
+    EXPECT_EQ(runs, 40);
+}
+
+// The routing: three points with free ends go to the tolerance scheme (a
+// wide circle in the middle lets C2 straighten them), options without a
+// mixed criterion interpolate, and the fixed segments impose C2 data under
+// C2 tolerance.
+TEST(Tolerance, SchemeSelectionUnderTheToleranceTypes)
+{
+    struct route_case {
+        int cont, n_option;
+        double mid_prec;
+        bool moves;
+    };
+    const route_case cases[] = {
+        {CONT_C2_TOL, 8, 40.0, true}, {CONT_C3_TOL, 8, 40.0, true},  {CONT_C3_TOL, 2, 40.0, false},
+        {CONT_C3_TOL, 5, 40.0, false}, {CONT_C2_TOL, 8, 0.0, false}, {CONT_C3_SMOOTH, 2, 40.0, false},
+    };
+    for (const route_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cont " << c.cont << " option " << c.n_option);
+        const trajlist_ptr owner = make_trajlist(2);
+        trajlist* traj = owner.get();
+        const double pts[3][2] = {{0.0, 0.0}, {100.0, 30.0}, {200.0, 0.0}};
+        for (const auto& p : pts)
+            append_segtraj(p, traj)->prec = 0.0;
+        traj->head->next->prec = c.mid_prec;
+        ASSERT_EQ(try_calc_trajlist(traj, CONS_NONE, CONS_NONE, c.cont, 0, 0, c.n_option, 1.0, 0.5, 0.5).status,
+                  CALC_OK);
+        const segtraj* mid = traj->head->next;
+        EXPECT_EQ(mid->row(0)[1] != 30.0, c.moves);
+        if (c.cont == CONT_C2_TOL && c.moves) {
+            EXPECT_NEAR(mid->row(0)[1], 0.0, 1e-9) << "the straight line is within reach";
+            EXPECT_EQ(traj->head->type, 3);
+        }
+    }
+
+    // A line after the first segment: C2 tolerance gives it a quartic
+    // neighbour, as C2 smoothing does.
+    const trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
+    const double pts[6][2] = {{0, 0}, {50, 40}, {100, 40}, {150, 0}, {200, 30}, {250, 10}};
+    for (const auto& p : pts)
+        append_segtraj(p, traj)->prec = 10.0;
+    segtraj_at(traj, 2)->type = SEG_LINE;
+    ASSERT_EQ(try_calc_trajlist(traj, CONS_NONE, CONS_NONE, CONT_C2_TOL, 0, 0, 8, 1.0, 0.5, 0.5).status, CALC_OK);
+    EXPECT_EQ(segtraj_at(traj, 1)->type, 4);
+    EXPECT_EQ(segtraj_at(traj, 3)->type, 4);
+    EXPECT_EQ(segtraj_at(traj, 4)->type, 3);
 }
 
 }  // namespace
