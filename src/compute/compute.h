@@ -16,7 +16,16 @@ constexpr int CONT_C2_SMOOTH = 1;
 constexpr int CONT_C3 = 2;
 constexpr int CONT_C3_SMOOTH = 3;
 // The smoothest curve of the family that keeps every point within its
-// precision radius (a point of radius 0 is met exactly).
+// precision radius (a point of radius 0 is met exactly), with the end
+// conditions of the smoothing type of the family; the nodes joined to a line
+// or an arc do not move. A run of one segment keeps the interpolant of
+// lowest degree (its points do not move; with free C2 ends it is the chord,
+// which has no curvature to lose). Every run of two or more segments is
+// solved, the three points with free ends of a whole trajectory included
+// (the other types give them a parabola). Under C3 tolerance the options
+// choose the scheme as under C3 smoothing: the standard two- and
+// three-segment schemes and the N-segment options other than the three mixed
+// ones interpolate.
 constexpr int CONT_C2_TOL = 4;
 constexpr int CONT_C3_TOL = 5;
 

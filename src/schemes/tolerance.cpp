@@ -403,8 +403,6 @@ int tol_solve(const tol_problem& p, double* const* blocks, const double* lens, i
             return SCHEME_SINGULAR;
     if (!tol_layout(p, lens, n, w))
         return SCHEME_NO_MEMORY;
-    const double scale = std::max(R, 1.0);
-
     // Stiffness of a displacement over a mean segment: the first weight.
     double Lmean = 0.0;
     for (int k = 0; k < n; ++k)
@@ -412,6 +410,8 @@ int tol_solve(const tol_problem& p, double* const* blocks, const double* lens, i
     Lmean /= n;
     if (!(Lmean > 0.0) || !std::isfinite(Lmean))
         Lmean = 1.0;
+    // Size of the problem, for the polish's last step.
+    const double scale = std::max({R, Lmean, 1.0});
     double rho = p.family == TOL_C2 ? 1.0 / (Lmean * Lmean * Lmean)
                                     : ((1 - p.W) + p.W * p.Lsq / (Lmean * Lmean)) / Lmean;
     if (!(rho > 0.0) || !std::isfinite(rho))

@@ -1,0 +1,133 @@
+// Time of one run of the tolerance schemes at 10, 100 and 1000 points, with
+// about a third of the points on their circles, against the smoothing
+// scheme of the same family on the same points: the C2 tolerance spline
+// against the C2 smoothing spline, the C3 tolerance scheme "6 minL-C"
+// against its smoothing variant. The counters give the share of the points
+// on their circles and the iterations of one solve.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "compute/compute.h"
+#include "schemes/c3_system.h"
+#include "schemes/schemes.h"
+#include "schemes/tol_system.h"
+
+namespace {
+
+// Points along a gentle wave with a zigzag of +-amp on top, about 40 pixels
+// apart, radii between 5 and 30: the zigzag is what the circles must absorb.
+struct bench_doc {
+    int n;
+    std::vector<std::vector<double>> store;
+    std::vector<double*> blocks;
+    std::vector<double> lens, precs;
+    std::vector<std::vector<double>> initial;
+
+    bench_doc(int points, double amp) : n(points - 1), store(points, std::vector<double>(9 * 2, 0.0)), lens(n),
+                                        precs(points)
+    {
+        std::mt19937 gen(2026);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        for (int k = 0; k <= n; ++k) {
+            store[k][0] = 40.0 * k;
+            store[k][1] = 300.0 + 80.0 * std::sin(0.05 * k) + (k % 2 == 0 ? amp : -amp) * (0.5 + u(gen));
+            precs[k] = 5.0 + 25.0 * u(gen);
+        }
+        for (int k = 0; k < n; ++k)
+            lens[k] = std::hypot(store[k + 1][0] - store[k][0], store[k + 1][1] - store[k][1]);
+        for (int end : {0, n})
+            for (int c = 0; c < 2; ++c)
+                store[end][2 + c] =
+                    (store[end == 0 ? 1 : n][c] - store[end == 0 ? 0 : n - 1][c]) / lens[end == 0 ? 0 : n - 1];
+        for (auto& b : store)
+            blocks.push_back(b.data());
+        initial = store;
+    }
+    void reset() { store = initial; }
+};
+
+constexpr double kZigzag = 22.0;
+
+void report(benchmark::State& state, const tol_stats& st, int points)
+{
+    state.counters["active"] = static_cast<double>(st.active) / points;
+    state.counters["admm_it"] = st.admm_iterations;
+    state.counters["polish_it"] = st.polish_iterations;
+}
+
+void BM_tol_C2(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    bench_doc doc(points, kZigzag);
+    tol_stats st;
+    const tol_problem p{TOL_C2, {3, 3, 3}, 0, 0, 0.0, 0.0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+        const int r = tol_solve(p, doc.blocks.data(), doc.lens.data(), doc.n, 2, doc.precs.data(), &st);
+        if (r != SCHEME_OK)
+            state.SkipWithError("no convergence");
+        benchmark::DoNotOptimize(r);
+    }
+    report(state, st, points);
+}
+
+void BM_lispline(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    bench_doc doc(points, kZigzag);
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+        const calc_status r =
+            try_lispline(doc.blocks.data(), doc.lens.data(), CONS_NONE, CONS_NONE, doc.n, 2, doc.precs.data(), 0.5);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void BM_tol_C3_6minLC(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    bench_doc doc(points, kZigzag);
+    tol_stats st;
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+        const nseg_opt_params o = nseg_opt_setup(OPT_PAT_6, OPT_MIX, doc.lens.data(), doc.n, 0.5, 0.0);
+        const tol_problem p{TOL_C3, o.deg, 3, 3, o.W, o.Lsq};
+        const int r = tol_solve(p, doc.blocks.data(), doc.lens.data(), doc.n, 2, doc.precs.data(), &st);
+        if (r != SCHEME_OK)
+            state.SkipWithError("no convergence");
+        benchmark::DoNotOptimize(r);
+    }
+    report(state, st, points);
+}
+
+void BM_nseg_6minLC_liss(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    bench_doc doc(points, kZigzag);
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+        const int r = nseg_6minLC_liss(doc.blocks.data(), doc.lens.data(), doc.n, 2, doc.precs.data(), 0.5, 0.5);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_tol_C2)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_lispline)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_tol_C3_6minLC)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_nseg_6minLC_liss)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
