@@ -50,13 +50,14 @@ struct bench_doc {
     void reset() { store = initial; }
 };
 
-constexpr double kZigzag = 22.0;
+constexpr double kZigzag = 12.0;
 
 void report(benchmark::State& state, const tol_stats& st, int points)
 {
     state.counters["active"] = static_cast<double>(st.active) / points;
     state.counters["admm_it"] = st.admm_iterations;
     state.counters["polish_it"] = st.polish_iterations;
+    state.counters["factor"] = st.factorisations;
 }
 
 void BM_tol_C2(benchmark::State& state)

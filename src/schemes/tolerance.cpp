@@ -33,6 +33,12 @@ using int_vector = std::vector<int, work_allocator<int>>;
 constexpr int ADMM_MAX_ITERATIONS = 4000;
 constexpr int POLISH_MAX_ITERATIONS = 40;
 constexpr double ADMM_RELAXATION = 1.6;
+// The polish is tried once the points on their circles have been the same
+// for ADMM_STABLE iterations and the split residual is below
+// ADMM_POLISH_GAP times the largest radius: a polish from further away
+// changes its active set, and every change costs a factorisation.
+constexpr int ADMM_STABLE = 10;
+constexpr double ADMM_POLISH_GAP = 1e-2;
 constexpr int TOL_MAX_DIM = 8;
 
 // A banded system solved with symmetric scaling: the factorised matrix is
@@ -62,6 +68,8 @@ struct tol_work {
     // Polish.
     int_vector cmap, nu, active;
     work_vector Dbar, lam, D, pmu;
+    work_vector zmu;       // zero weights: the criterion and conditions alone
+    work_vector fres, fb;  // residual of the optimality conditions
     work_vector csol;  // the coupled solution
     tol_band sep, cpl;
 };
@@ -235,7 +243,7 @@ int tol_polish(const tol_problem& p, double* const* blocks, const double* lens, 
     const std::size_t np = static_cast<std::size_t>(n) + 1;
     const std::size_t pd = np * static_cast<std::size_t>(dim);
     if (!fit_work(w.Dbar, pd, 0.0) || !fit_work(w.D, pd, 0.0) || !fit_work(w.lam, np, 0.0) ||
-        !fit_work(w.active, np, 0) || !fit_work(w.nu, np, -1) || !fit_work(w.pmu, np, 0.0) || !fit_work(w.cmap, static_cast<std::size_t>(w.order1), 0))
+        !fit_work(w.active, np, 0) || !fit_work(w.nu, np, -1) || !fit_work(w.pmu, np, 0.0) || !fit_work(w.zmu, np, 0.0) || !fit_work(w.cmap, static_cast<std::size_t>(w.order1), 0))
         return SCHEME_NO_MEMORY;
     for (int j = 0; j <= n; ++j) {
         if (!(w.rad[j] > 0.0))
@@ -249,8 +257,10 @@ int tol_polish(const tol_problem& p, double* const* blocks, const double* lens, 
     // where the criterion is flat; it vanishes at the fixed point.
     const double delta = 1e-6 * rho;
 
-    for (int it = 0; it < POLISH_MAX_ITERATIONS; ++it) {
-        ++st.polish_iterations;
+    const double tol = 1e-11 * scale;
+    int steps = 0;
+    while (steps < POLISH_MAX_ITERATIONS) {
+        // Layout of the active set: each circle multiplier after its point.
         std::fill(w.nu.begin(), w.nu.begin() + static_cast<std::ptrdiff_t>(np), -1);
         int pos = 0;
         for (int i = 0, j = 0; i < w.order1; ++i) {
@@ -262,18 +272,24 @@ int tol_polish(const tol_problem& p, double* const* blocks, const double* lens, 
                 w.nu[j] = pos++;
         }
         const int order = pos;
-        if (!band_setup(w.cpl, order) || !fit_work(w.csol, static_cast<std::size_t>(order), 0.0))
+        const std::size_t sorder = static_cast<std::size_t>(order);
+        if (!band_setup(w.cpl, order) || !fit_work(w.csol, sorder, 0.0) || !fit_work(w.fres, sorder, 0.0) ||
+            !fit_work(w.fb, sorder, 0.0))
             return SCHEME_NO_MEMORY;
         for (int i = 0; i < w.order1; ++i)
             for (int c = 0; c < dim; ++c)
                 w.cpl.scale[w.cmap[i] + c] = w.scale1[i];
         for (int j = 0; j <= n; ++j) {
+            w.zmu[j] = 0.0;
             if (!(w.rad[j] > 0.0))
                 continue;
             w.pmu[j] = (w.active[j] ? std::max(w.lam[j], 0.0) / w.rad[j] : 0.0) + delta;
             if (w.active[j])
                 w.cpl.scale[w.nu[j]] = 1.0;
         }
+
+        // Newton (SQP) matrix at the current point, factorised once for
+        // this active set.
         auto emit = [&](auto&& put) {
             for (int c = 0; c < dim; ++c)
                 tol_entries(p, lens, w, w.pmu.data(),
@@ -292,6 +308,8 @@ int tol_polish(const tol_problem& p, double* const* blocks, const double* lens, 
         const int status = band_build(w.cpl, emit);
         if (status != SCHEME_OK)
             return status;
+
+        // First step: the SQP subproblem itself.
         double* x = w.csol.data();
         for (int c = 0; c < dim; ++c)
             tol_rhs(p, blocks, w, c, w.pmu.data(), w.Dbar.data(), [&](int i) -> double& { return x[w.cmap[i] + c]; });
@@ -302,55 +320,106 @@ int tol_polish(const tol_problem& p, double* const* blocks, const double* lens, 
             x[w.nu[j]] = (nd * nd + w.rad[j] * w.rad[j]) / (2 * w.rad[j]);
         }
         band_apply(w.cpl, x, 1);
-
+        ++steps;
+        ++st.polish_iterations;
         double step = 0.0;
-        double lam_max = 0.0;
-        bool finite = true;
-        for (int j = 0; j <= n; ++j) {
-            if (w.dcol[j] < 0)
-                continue;
-            for (int c = 0; c < dim; ++c) {
-                const double d = x[w.cmap[w.dcol[j]] + c];
-                finite = finite && std::isfinite(d);
-                w.D[j * dim + c] = d;
-                step = std::max(step, std::fabs(d - w.Dbar[j * dim + c]));
-            }
-            if (w.nu[j] >= 0)
-                lam_max = std::max(lam_max, x[w.nu[j]]);
-        }
-        if (!finite)
-            return SCHEME_NO_CONVERGENCE;
-        // Release the circles whose multiplier turned negative, take in the
-        // points that left their disc.
-        bool changed = false;
-        bool inside = true;
-        const double lam_floor = -1e-10 * lam_max;
-        for (int j = 0; j <= n; ++j) {
-            if (w.dcol[j] < 0)
-                continue;
-            const double* d = &w.D[j * dim];
-            const double nd = norm2(d, dim);
-            double* bar = &w.Dbar[j * dim];
-            if (w.active[j] && x[w.nu[j]] < lam_floor) {
-                w.active[j] = 0;
-                w.lam[j] = 0.0;
-                changed = true;
-            } else if (!w.active[j] && nd > w.rad[j]) {
-                w.active[j] = 1;
-                w.lam[j] = 0.0;
+        for (int j = 0; j <= n; ++j)
+            if (w.dcol[j] >= 0)
                 for (int c = 0; c < dim; ++c)
-                    bar[c] = d[c] * (w.rad[j] / nd);
-                changed = true;
-                continue;
-            } else if (w.active[j]) {
-                w.lam[j] = std::max(x[w.nu[j]], 0.0);
+                    step = std::max(step, std::fabs(x[w.cmap[w.dcol[j]] + c] - w.Dbar[j * dim + c]));
+
+        // Then simplified Newton steps on the exact optimality conditions
+        // with the same factors, until the active set changes or the steps
+        // stop shrinking fast.
+        double prev_step = -1.0;
+        for (;;) {
+            bool finite = true;
+            double lam_max = 0.0;
+            for (int j = 0; j <= n; ++j) {
+                if (w.dcol[j] < 0)
+                    continue;
+                for (int c = 0; c < dim; ++c) {
+                    const double d = x[w.cmap[w.dcol[j]] + c];
+                    finite = finite && std::isfinite(d);
+                    w.D[j * dim + c] = d;
+                }
+                if (w.nu[j] >= 0)
+                    lam_max = std::max(lam_max, x[w.nu[j]]);
             }
-            inside = inside && nd <= w.rad[j] + TOL_BOUND_SLACK;
-            for (int c = 0; c < dim; ++c)
-                bar[c] = d[c];
+            if (!finite || !std::isfinite(step))
+                return SCHEME_NO_CONVERGENCE;
+            // Release the circles whose multiplier turned negative, take in
+            // the points that left their disc.
+            bool changed = false;
+            bool inside = true;
+            const double lam_floor = -1e-10 * lam_max;
+            for (int j = 0; j <= n; ++j) {
+                if (w.dcol[j] < 0)
+                    continue;
+                const double* d = &w.D[j * dim];
+                const double nd = norm2(d, dim);
+                double* bar = &w.Dbar[j * dim];
+                if (w.active[j] && x[w.nu[j]] < lam_floor) {
+                    w.active[j] = 0;
+                    w.lam[j] = 0.0;
+                    changed = true;
+                } else if (!w.active[j] && nd > w.rad[j]) {
+                    w.active[j] = 1;
+                    w.lam[j] = lam_max;
+                    for (int c = 0; c < dim; ++c)
+                        bar[c] = d[c] * (w.rad[j] / nd);
+                    changed = true;
+                    continue;
+                } else if (w.active[j]) {
+                    w.lam[j] = std::max(x[w.nu[j]], 0.0);
+                }
+                inside = inside && nd <= w.rad[j] + TOL_BOUND_SLACK;
+                for (int c = 0; c < dim; ++c)
+                    bar[c] = d[c];
+            }
+            if (changed)
+                break;
+            if (inside && step <= tol)
+                return SCHEME_OK;
+            if ((prev_step >= 0.0 && step > 0.25 * prev_step) || steps >= POLISH_MAX_ITERATIONS)
+                break;  // refactorise at the current point
+
+            // Residual of the optimality conditions at x: the linear rows of
+            // the criterion and conditions, the displacements' stationarity
+            // with the circle multipliers, and the circles.
+            double* r = w.fres.data();
+            double* bvec = w.fb.data();
+            std::fill_n(r, sorder, 0.0);
+            std::fill_n(bvec, sorder, 0.0);
+            for (int c = 0; c < dim; ++c) {
+                tol_entries(p, lens, w, w.zmu.data(),
+                            [&](int i, int j, double v) { r[w.cmap[i] + c] += v * x[w.cmap[j] + c]; });
+                tol_rhs(p, blocks, w, c, w.zmu.data(), w.Dbar.data(),
+                        [&](int i) -> double& { return bvec[w.cmap[i] + c]; });
+            }
+            for (std::size_t i = 0; i < sorder; ++i)
+                r[i] -= bvec[i];
+            for (int j = 0; j <= n; ++j) {
+                if (w.nu[j] < 0)
+                    continue;
+                const double* d = &w.D[j * dim];
+                const double nd = norm2(d, dim);
+                for (int c = 0; c < dim; ++c)
+                    r[w.cmap[w.dcol[j]] + c] += x[w.nu[j]] * d[c] / w.rad[j];
+                r[w.nu[j]] = (nd * nd - w.rad[j] * w.rad[j]) / (2 * w.rad[j]);
+            }
+            band_apply(w.cpl, r, 1);
+            prev_step = step;
+            step = 0.0;
+            for (std::size_t i = 0; i < sorder; ++i)
+                x[i] -= r[i];
+            for (int j = 0; j <= n; ++j)
+                if (w.dcol[j] >= 0)
+                    for (int c = 0; c < dim; ++c)
+                        step = std::max(step, std::fabs(r[w.cmap[w.dcol[j]] + c]));
+            ++steps;
+            ++st.polish_iterations;
         }
-        if (!changed && inside && step <= 1e-11 * scale)
-            return SCHEME_OK;
     }
     return SCHEME_NO_CONVERGENCE;
 }
@@ -412,8 +481,8 @@ int tol_solve(const tol_problem& p, double* const* blocks, const double* lens, i
         Lmean = 1.0;
     // Size of the problem, for the polish's last step.
     const double scale = std::max({R, Lmean, 1.0});
-    double rho = p.family == TOL_C2 ? 1.0 / (Lmean * Lmean * Lmean)
-                                    : ((1 - p.W) + p.W * p.Lsq / (Lmean * Lmean)) / Lmean;
+    double rho = 0.1 * (p.family == TOL_C2 ? 1.0 / (Lmean * Lmean * Lmean)
+                                           : ((1 - p.W) + p.W * p.Lsq / (Lmean * Lmean)) / Lmean);
     if (!(rho > 0.0) || !std::isfinite(rho))
         rho = 1.0;
 
@@ -491,7 +560,7 @@ int tol_solve(const tol_problem& p, double* const* blocks, const double* lens, i
                 return SCHEME_NO_CONVERGENCE;
             stable = changed ? 0 : stable + 1;
             const bool converged = prim <= eps && dual <= eps;
-            if (converged || (stable >= 5 && it >= next_polish)) {
+            if (converged || (stable >= ADMM_STABLE && it >= next_polish && prim <= ADMM_POLISH_GAP * R)) {
                 status = tol_polish(p, blocks, lens, w, rho, scale, st);
                 if (status == SCHEME_OK) {
                     solved = true;
