@@ -2,7 +2,8 @@
 // about a third of the points on their circles, against the smoothing
 // scheme of the same family on the same points: the C2 tolerance spline
 // against the C2 smoothing spline, the C3 tolerance scheme "6 minL-C"
-// against its smoothing variant. The counters give the share of the points
+// against its smoothing variant; then the same tolerance solves during a
+// drag, with warm start. The counters give the share of the points
 // on their circles and the iterations of one solve.
 
 #include <benchmark/benchmark.h>
@@ -124,8 +125,39 @@ void BM_nseg_6minLC_liss(benchmark::State& state)
     }
 }
 
+// One step of a drag with warm start: the middle point moves by up to ten
+// pixels between calls, and each solve starts from the result of the last.
+void BM_tol_drag(benchmark::State& state, int family)
+{
+    const int points = static_cast<int>(state.range(0));
+    bench_doc doc(points, kZigzag);
+    tol_stats st;
+    const int mid = points / 2;
+    int step = 0;
+    tol_set_warm_start(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.reset();
+        doc.store[mid][1] += (step++ % 20) - 10.0;
+        state.ResumeTiming();
+        tol_problem p{TOL_C2, {3, 3, 3}, 0, 0, 0.0, 0.0};
+        if (family == TOL_C3) {
+            const nseg_opt_params o = nseg_opt_setup(OPT_PAT_6, OPT_MIX, doc.lens.data(), doc.n, 0.5, 0.0);
+            p = tol_problem{TOL_C3, o.deg, 3, 3, o.W, o.Lsq};
+        }
+        const int r = tol_solve(p, doc.blocks.data(), doc.lens.data(), doc.n, 2, doc.precs.data(), &st);
+        if (r != SCHEME_OK)
+            state.SkipWithError("no convergence");
+        benchmark::DoNotOptimize(r);
+    }
+    tol_set_warm_start(false);
+    report(state, st, points);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_tol_drag, C2, TOL_C2)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_tol_drag, C3_6minLC, TOL_C3)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_tol_C2)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_lispline)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_tol_C3_6minLC)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -63,3 +63,11 @@ struct tol_stats {
 // SCHEME_NO_MEMORY, SCHEME_SINGULAR or SCHEME_NO_CONVERGENCE.
 int tol_solve(const tol_problem& p, double* const* blocks, const double* lens, int nbseg, int dim,
               const double* precs, tol_stats* stats = nullptr);
+
+// Warm start, per thread, off at first: each solve then starts from the kept
+// result of the same shape whose points are nearest (up to eight are kept),
+// which makes the solves of a drag several times faster. The result is the
+// same optimum, certified the same way, but no longer bit for bit the same
+// for the same data: it depends, within the certification, on what was
+// solved before. Turning it off forgets what was kept.
+void tol_set_warm_start(bool on);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -53,7 +54,26 @@ struct tol_band {
     work_vector scale;
 };
 
+// The result of a recent run, from which the next run of the same shape
+// starts (during a drag the same runs are computed again and again with one
+// point moved a little): its points, displacements, scaled duals and weight.
+struct tol_memo {
+    int family = -1;
+    c3_degrees deg{0, 0, 0};
+    int start_orders = 0;
+    int end_orders = 0;
+    int n = 0;
+    int dim = 0;
+    double rho = 0.0;
+    work_vector P, z, u;
+};
+
+constexpr std::size_t TOL_MEMOS = 8;
+
 struct tol_work {
+    bool warm = false;
+    std::array<tol_memo, TOL_MEMOS> memo;
+    std::size_t next_memo = 0;
     int n = 0;
     int dim = 0;
     int Q = 0;
@@ -78,6 +98,34 @@ tol_work& thread_tol_work()
 {
     thread_local tol_work w;
     return w;
+}
+
+bool same_shape(const tol_memo& m, const tol_problem& p, int n, int dim)
+{
+    return m.family == p.family && m.deg.first == p.deg.first && m.deg.inner == p.deg.inner &&
+           m.deg.last == p.deg.last && m.start_orders == p.start_orders && m.end_orders == p.end_orders &&
+           m.n == n && m.dim == dim;
+}
+
+// The kept result of the same shape whose points are nearest to w.P, or
+// null.
+tol_memo* nearest_memo(tol_work& w, const tol_problem& p)
+{
+    tol_memo* best = nullptr;
+    double best_gap = 0.0;
+    const std::size_t pd = static_cast<std::size_t>(w.n + 1) * static_cast<std::size_t>(w.dim);
+    for (tol_memo& m : w.memo) {
+        if (!same_shape(m, p, w.n, w.dim))
+            continue;
+        double gap = 0.0;
+        for (std::size_t i = 0; i < pd; ++i)
+            gap = std::max(gap, std::fabs(m.P[i] - w.P[i]));
+        if (best == nullptr || gap < best_gap) {
+            best = &m;
+            best_gap = gap;
+        }
+    }
+    return best;
 }
 
 double objective(const tol_problem& p, const pow_table& Lp, int i, int j)
@@ -426,6 +474,15 @@ int tol_polish(const tol_problem& p, double* const* blocks, const double* lens, 
 
 }  // namespace
 
+void tol_set_warm_start(bool on)
+{
+    tol_work& w = thread_tol_work();
+    w.warm = on;
+    if (!on)
+        for (tol_memo& m : w.memo)
+            m = tol_memo();
+}
+
 int tol_solve(const tol_problem& p, double* const* blocks, const double* lens, int nbseg, int dim,
               const double* precs, tol_stats* stats)
 {
@@ -503,6 +560,29 @@ int tol_solve(const tol_problem& p, double* const* blocks, const double* lens, i
         ++st.factorisations;
         return band_build(w.sep, [&](auto&& put) { tol_entries(p, lens, w, w.mu.data(), put); });
     };
+    // Start from the nearest kept result of the same shape: its
+    // displacements brought into the present discs, its duals and weight.
+    tol_memo* memo = w.warm && nfree > 0 ? nearest_memo(w, p) : nullptr;
+    if (memo != nullptr) {
+        rho = memo->rho;
+        for (int j = 0; j <= n; ++j) {
+            if (!(w.rad[j] > 0.0))
+                continue;
+            double* z = &w.z[j * dim];
+            double* u = &w.u[j * dim];
+            for (int c = 0; c < dim; ++c) {
+                z[c] = memo->z[j * dim + c];
+                u[c] = memo->u[j * dim + c];
+            }
+            const double nz = norm2(z, dim);
+            if (nz > w.rad[j])
+                for (int c = 0; c < dim; ++c)
+                    z[c] *= w.rad[j] / nz;
+            w.proj[j] = norm2(u, dim) > 0.0 ? 1 : 0;
+        }
+    }
+    const int stable_needed = memo != nullptr ? 2 : ADMM_STABLE;
+
     int status = factor_sep();
     if (status != SCHEME_OK)
         return status;
@@ -515,7 +595,7 @@ int tol_solve(const tol_problem& p, double* const* blocks, const double* lens, i
         sol = w.rhs.data();
     } else {
         const double eps = 1e-7 * R;
-        int next_polish = 10;
+        int next_polish = stable_needed;
         int stable = 0;
         bool solved = false;
         for (int it = 0; it < ADMM_MAX_ITERATIONS && !solved; ++it) {
@@ -558,9 +638,9 @@ int tol_solve(const tol_problem& p, double* const* blocks, const double* lens, i
             }
             if (!std::isfinite(prim) || !std::isfinite(dual))
                 return SCHEME_NO_CONVERGENCE;
-            stable = changed ? 0 : stable + 1;
+            stable = changed && it > 0 ? 0 : stable + 1;
             const bool converged = prim <= eps && dual <= eps;
-            if (converged || (stable >= ADMM_STABLE && it >= next_polish && prim <= ADMM_POLISH_GAP * R)) {
+            if (converged || (stable >= stable_needed && it >= next_polish && prim <= ADMM_POLISH_GAP * R)) {
                 status = tol_polish(p, blocks, lens, w, rho, scale, st);
                 if (status == SCHEME_OK) {
                     solved = true;
@@ -629,5 +709,30 @@ int tol_solve(const tol_problem& p, double* const* blocks, const double* lens, i
                 blocks[j][c] = w.P[j * dim + c] + value(w.dcol[j], c);
     st.active = active;
     st.lambda = w.lam.data();
+    if (w.warm && nfree > 0) {
+        tol_memo* keep = memo;
+        if (keep == nullptr) {
+            keep = &w.memo[w.next_memo];
+            w.next_memo = (w.next_memo + 1) % TOL_MEMOS;
+        }
+        keep->family = -1;
+        if (fit_work(keep->P, pd, 0.0) && fit_work(keep->z, pd, 0.0) && fit_work(keep->u, pd, 0.0)) {
+            for (int j = 0; j <= n; ++j)
+                for (int c = 0; c < dim; ++c) {
+                    const std::size_t i = static_cast<std::size_t>(j * dim + c);
+                    keep->P[i] = w.P[i];
+                    const double d = w.dcol[j] >= 0 ? value(w.dcol[j], c) : 0.0;
+                    keep->z[i] = d;
+                    keep->u[i] = w.dcol[j] >= 0 && w.lam[j] > 0.0 ? w.lam[j] / rho * d / w.rad[j] : 0.0;
+                }
+            keep->family = p.family;
+            keep->deg = p.deg;
+            keep->start_orders = p.start_orders;
+            keep->end_orders = p.end_orders;
+            keep->n = n;
+            keep->dim = dim;
+            keep->rho = rho;
+        }
+    }
     return SCHEME_OK;
 }

@@ -444,6 +444,46 @@ TEST(Tolerance, DraggingAPointMovesTheCurveContinuously)
     }
 }
 
+// Without warm start the same data give the same result bit for bit,
+// whatever was solved before; with it, a drag's solves reach the same
+// optimum within the certification and are still certified.
+TEST(Tolerance, WarmStartReachesTheSameOptimum)
+{
+    std::mt19937 gen(13);
+    for (const family_case& f : kFamilies) {
+        SCOPED_TRACE(f.name);
+        const int n = 12;
+        const doc dc = wavy(gen, n, 5.0, 25.0, 0.1);
+        std::vector<run_blocks> cold;
+        for (int i = 0; i < 6; ++i) {
+            doc moved = dc;
+            moved.pts[n / 2][1] += 3.0 * i;
+            run_blocks rb(moved.pts);
+            prepare_ends(f, rb);
+            ASSERT_EQ(solve_tol(f, rb, moved.precs), SCHEME_OK);
+            cold.push_back(rb);
+        }
+        {
+            run_blocks again(dc.pts);
+            prepare_ends(f, again);
+            ASSERT_EQ(solve_tol(f, again, dc.precs), SCHEME_OK);
+            EXPECT_EQ(again.data, cold[0].data) << "cold solves depend on their data alone";
+        }
+        tol_set_warm_start(true);
+        for (int i = 0; i < 6; ++i) {
+            doc moved = dc;
+            moved.pts[n / 2][1] += 3.0 * i;
+            run_blocks rb(moved.pts);
+            prepare_ends(f, rb);
+            const run_blocks before = rb;
+            ASSERT_EQ(solve_tol(f, rb, moved.precs), SCHEME_OK);
+            EXPECT_LE(worst_excess(before, rb, moved.precs), TOL_BOUND_SLACK);
+            EXPECT_LE(coefficient_diff(f, rb, cold[i]), 1e-7) << "step " << i;
+        }
+        tol_set_warm_start(false);
+    }
+}
+
 // A run that cannot be solved is refused with the blocks as they were.
 TEST(Tolerance, AFailedRunLeavesTheBlocksAlone)
 {
