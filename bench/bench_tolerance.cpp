@@ -61,90 +61,34 @@ void report(benchmark::State& state, const tol_stats& st, int points)
     state.counters["factor"] = st.factorisations;
 }
 
-void BM_tol_C2(benchmark::State& state)
+// The problem of the family on doc: natural C2 ends, or "6 minL-C" with
+// Cmuc 0.5 and the chords as end tangents.
+tol_problem problem_for(int family, const bench_doc& doc)
 {
-    const int points = static_cast<int>(state.range(0));
-    bench_doc doc(points, kZigzag);
-    tol_stats st;
-    const tol_problem p{TOL_C2, {3, 3, 3}, 0, 0, 0.0, 0.0};
-    for (auto _ : state) {
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
-        const int r = tol_solve(p, doc.blocks.data(), doc.lens.data(), doc.n, 2, doc.precs.data(), &st);
-        if (r != SCHEME_OK)
-            state.SkipWithError("no convergence");
-        benchmark::DoNotOptimize(r);
-    }
-    report(state, st, points);
+    if (family == TOL_C2)
+        return tol_problem{TOL_C2, {3, 3, 3}, 0, 0, 0.0, 0.0};
+    const nseg_opt_params o = nseg_opt_setup(OPT_PAT_6, OPT_MIX, doc.lens.data(), doc.n, 0.5, 0.0);
+    return tol_problem{TOL_C3, o.deg, 3, 3, o.W, o.Lsq};
 }
 
-void BM_lispline(benchmark::State& state)
-{
-    const int points = static_cast<int>(state.range(0));
-    bench_doc doc(points, kZigzag);
-    for (auto _ : state) {
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
-        const calc_status r =
-            try_lispline(doc.blocks.data(), doc.lens.data(), CONS_NONE, CONS_NONE, doc.n, 2, doc.precs.data(), 0.5);
-        benchmark::DoNotOptimize(r);
-    }
-}
-
-void BM_tol_C3_6minLC(benchmark::State& state)
-{
-    const int points = static_cast<int>(state.range(0));
-    bench_doc doc(points, kZigzag);
-    tol_stats st;
-    for (auto _ : state) {
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
-        const nseg_opt_params o = nseg_opt_setup(OPT_PAT_6, OPT_MIX, doc.lens.data(), doc.n, 0.5, 0.0);
-        const tol_problem p{TOL_C3, o.deg, 3, 3, o.W, o.Lsq};
-        const int r = tol_solve(p, doc.blocks.data(), doc.lens.data(), doc.n, 2, doc.precs.data(), &st);
-        if (r != SCHEME_OK)
-            state.SkipWithError("no convergence");
-        benchmark::DoNotOptimize(r);
-    }
-    report(state, st, points);
-}
-
-void BM_nseg_6minLC_liss(benchmark::State& state)
-{
-    const int points = static_cast<int>(state.range(0));
-    bench_doc doc(points, kZigzag);
-    for (auto _ : state) {
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
-        const int r = nseg_6minLC_liss(doc.blocks.data(), doc.lens.data(), doc.n, 2, doc.precs.data(), 0.5, 0.5);
-        benchmark::DoNotOptimize(r);
-    }
-}
-
-// One step of a drag with warm start: the middle point moves by up to ten
-// pixels between calls, and each solve starts from the result of the last.
-void BM_tol_drag(benchmark::State& state, int family)
+// Solves of the same document, each from scratch; drag: the middle point
+// moves by up to ten pixels between calls and warm start is on, so that each
+// solve starts from the result of the last, as during a drag.
+void BM_tol(benchmark::State& state, int family, bool drag)
 {
     const int points = static_cast<int>(state.range(0));
     bench_doc doc(points, kZigzag);
     tol_stats st;
     const int mid = points / 2;
     int step = 0;
-    tol_set_warm_start(true);
+    tol_set_warm_start(drag);
     for (auto _ : state) {
         state.PauseTiming();
         doc.reset();
-        doc.store[mid][1] += (step++ % 20) - 10.0;
+        if (drag)
+            doc.store[mid][1] += (step++ % 20) - 10.0;
         state.ResumeTiming();
-        tol_problem p{TOL_C2, {3, 3, 3}, 0, 0, 0.0, 0.0};
-        if (family == TOL_C3) {
-            const nseg_opt_params o = nseg_opt_setup(OPT_PAT_6, OPT_MIX, doc.lens.data(), doc.n, 0.5, 0.0);
-            p = tol_problem{TOL_C3, o.deg, 3, 3, o.W, o.Lsq};
-        }
+        const tol_problem p = problem_for(family, doc);
         const int r = tol_solve(p, doc.blocks.data(), doc.lens.data(), doc.n, 2, doc.precs.data(), &st);
         if (r != SCHEME_OK)
             state.SkipWithError("no convergence");
@@ -154,13 +98,30 @@ void BM_tol_drag(benchmark::State& state, int family)
     report(state, st, points);
 }
 
+// The smoothing scheme of the family on the same document (Cliss 0.5).
+void BM_smoothing(benchmark::State& state, int family)
+{
+    const int points = static_cast<int>(state.range(0));
+    bench_doc doc(points, kZigzag);
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+        const int r = family == TOL_C2 ? try_lispline(doc.blocks.data(), doc.lens.data(), CONS_NONE, CONS_NONE,
+                                                      doc.n, 2, doc.precs.data(), 0.5)
+                                       : nseg_6minLC_liss(doc.blocks.data(), doc.lens.data(), doc.n, 2,
+                                                          doc.precs.data(), 0.5, 0.5);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_tol_drag, C2, TOL_C2)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_tol_drag, C3_6minLC, TOL_C3)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_tol_C2)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_lispline)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_tol_C3_6minLC)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_nseg_6minLC_liss)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_tol, C2, TOL_C2, false)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_smoothing, lispline, TOL_C2)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_tol, C3_6minLC, TOL_C3, false)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_smoothing, nseg_6minLC_liss, TOL_C3)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_tol, C2_drag, TOL_C2, true)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_tol, C3_6minLC_drag, TOL_C3, true)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
