@@ -31,7 +31,7 @@ namespace {
 
 using int_vector = std::vector<int, work_allocator<int>>;
 
-constexpr int ADMM_MAX_ITERATIONS = 4000;
+constexpr int ADMM_MAX_ITERATIONS = 1000;
 constexpr int POLISH_MAX_ITERATIONS = 40;
 constexpr double ADMM_RELAXATION = 1.6;
 // The polish is tried once the points on their circles have been the same

@@ -590,6 +590,26 @@ TEST(Tolerance, SchemeSelectionUnderTheToleranceTypes)
         }
     }
 
+    // Two segments between two lines: both quartics, the middle point moves
+    // within its circle and the lines' ends stay.
+    {
+        const trajlist_ptr owner = make_trajlist(2);
+        trajlist* traj = owner.get();
+        const double pts[5][2] = {{0, 0}, {50, 0}, {100, 30}, {150, 0}, {200, 0}};
+        for (const auto& p : pts)
+            append_segtraj(p, traj)->prec = 10.0;
+        traj->head->type = SEG_LINE;
+        segtraj_at(traj, 3)->type = SEG_LINE;
+        ASSERT_EQ(try_calc_trajlist(traj, CONS_NONE, CONS_NONE, CONT_C2_TOL, 0, 0, 8, 1.0, 0.5, 0.5).status,
+                  CALC_OK);
+        EXPECT_EQ(segtraj_at(traj, 1)->type, 4);
+        EXPECT_EQ(segtraj_at(traj, 2)->type, 4);
+        const segtraj* mid = segtraj_at(traj, 2);
+        EXPECT_NEAR(std::hypot(mid->row(0)[0] - 100.0, mid->row(0)[1] - 30.0), 10.0, TOL_BOUND_SLACK);
+        EXPECT_EQ(segtraj_at(traj, 1)->row(0)[1], 0.0);
+        EXPECT_EQ(segtraj_at(traj, 3)->row(0)[1], 0.0);
+    }
+
     // A line after the first segment: C2 tolerance gives it a quartic
     // neighbour, as C2 smoothing does.
     const trajlist_ptr owner = make_trajlist(2);
