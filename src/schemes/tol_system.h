@@ -17,13 +17,16 @@
 // 2. polish: the points ADMM leaves on their circles become equality
 //    constraints, linearised at the current point (a point on its circle
 //    with a fixed direction n is the linear constraint n.D = r), with the
-//    constraint's curvature in the Hessian (SQP, so the steps converge
-//    quadratically), the others free; points whose multiplier turns
-//    negative are released and points that leave their disc are taken in,
-//    until the steps vanish. The coordinates are coupled only by these
-//    constraints.
+//    constraint's curvature in the Hessian (an SQP step), the others free.
+//    The coordinates are coupled only by these constraints. The matrix is
+//    factorised once per active set; simplified Newton steps on the exact
+//    optimality conditions follow with the same factors (a fresh
+//    factorisation when they stop shrinking fast). Points whose multiplier
+//    turns negative are released and points that leave their disc are taken
+//    in, until the steps vanish.
 // The result is accepted when every point lies in its disc to
-// TOL_BOUND_SLACK and every multiplier is non-negative; otherwise the run
+// TOL_BOUND_SLACK and no multiplier is below -1e-10 times the largest one
+// (a circle whose multiplier is negative is released); otherwise the run
 // is refused with SCHEME_NO_CONVERGENCE and the blocks are left as they were.
 
 // Families.
