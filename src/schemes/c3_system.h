@@ -38,6 +38,14 @@ inline pow_table powers(double L)
     return p;
 }
 
+// Length block: integral of (t^i)' (t^j)' over [0, L].
+inline double block_len(const pow_table& Lp, int i, int j)
+{
+    if (i < 1 || j < 1)
+        return 0.0;
+    return static_cast<double>(i * j) * Lp[i + j - 1] / static_cast<double>(i + j - 1);
+}
+
 // Binomial coefficient C(r, q), exact in integers for the degrees used here.
 constexpr int binom(int r, int q)
 {
@@ -45,6 +53,14 @@ constexpr int binom(int r, int q)
     for (int i = 1; i <= q; ++i)
         c = c * (r - q + i) / i;
     return c;
+}
+
+// Curvature block: integral of (t^i)''/2 (t^j)''/2 over [0, L].
+inline double block_curv(const pow_table& Lp, int i, int j)
+{
+    if (i < 2 || j < 2)
+        return 0.0;
+    return static_cast<double>(binom(i, 2) * binom(j, 2)) * Lp[i + j - 3] / static_cast<double>(i + j - 3);
 }
 
 // Allocator of the work storage: asks for memory without the throwing

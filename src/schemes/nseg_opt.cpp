@@ -11,22 +11,6 @@
 
 namespace {
 
-// Length block: integral of (t^i)' (t^j)' over [0, L].
-double block_len(const pow_table& Lp, int i, int j)
-{
-    if (i < 1 || j < 1)
-        return 0.0;
-    return static_cast<double>(i * j) * Lp[i + j - 1] / static_cast<double>(i + j - 1);
-}
-
-// Curvature block: integral of (t^i)''/2 (t^j)''/2 over [0, L].
-double block_curv(const pow_table& Lp, int i, int j)
-{
-    if (i < 2 || j < 2)
-        return 0.0;
-    return static_cast<double>(binom(i, 2) * binom(j, 2)) * Lp[i + j - 3] / static_cast<double>(i + j - 3);
-}
-
 bool is_end_segment(int nbseg, int k)
 {
     return k == 0 || k == nbseg - 1;

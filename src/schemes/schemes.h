@@ -12,6 +12,10 @@ enum scheme_status {
     SCHEME_TOO_FEW = 1,    // nbseg below the scheme's least
     SCHEME_NO_MEMORY = 2,  // work storage not available
     SCHEME_SINGULAR = 3,   // the system is singular (the solver met a zero pivot)
+    // The tolerance schemes' iterations did not reach a result that keeps
+    // every point within its radius with the right multipliers (the values
+    // 4 and 5 are taken by the computation's own failures).
+    SCHEME_NO_CONVERGENCE = 6,
 };
 
 // Two-segment standard schemes ("degré 5-6", "degré 6-5").
@@ -49,3 +53,13 @@ scheme_status nseg_5minLC_liss(double* const* blocks, const double* lens, int nb
                                double Cliss, double Cmuc);
 scheme_status nseg_656minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs,
                                  double Cliss, double Cmuc);
+
+// C3 tolerance schemes: the mixed criterion of the same degrees, minimised
+// over the curves whose passage points stay within precs (n+1 radii) of the
+// points; row 0 of blocks 0 .. n receives the moved points.
+scheme_status nseg_6minLC_tol(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs,
+                              double Cmuc);
+scheme_status nseg_5minLC_tol(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs,
+                              double Cmuc);
+scheme_status nseg_656minLC_tol(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs,
+                                double Cmuc);
