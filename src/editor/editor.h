@@ -11,6 +11,7 @@
 // static object next to its window procedures) and passed explicitly to every
 // entry; the editor keeps no global state of its own.
 
+#include <string>
 #include <vector>
 
 #include "compute/compute.h"
@@ -120,6 +121,14 @@ enum edit_status {
     EDIT_OUT_OF_RANGE = 4,  // a drawn coordinate lies beyond PIXEL_LIMIT
 };
 
+// The bound the documents put on coordinates: no edit places a passage point
+// beyond it, so that whatever is drawn can be saved and opened again.
+constexpr double EDIT_COORD_LIMIT = 1e7;
+
+// Why a recomputation was refused (EDIT_CALC_FAILED .. EDIT_OUT_OF_RANGE), in
+// French; empty for EDIT_OK and EDIT_REFUSED.
+const char* recalc_refusal(edit_status status);
+
 // --- Snapshot of the whole editor state: every field of every node (type,
 // parameters, all coefficient rows with the passage point, radius,
 // arc-length fields), the list's own fields, the current node and the
@@ -203,6 +212,10 @@ struct editor_state {
     double pan_y = 0.0;
     bool comb = false;        // curvature comb drawn ("Peigne de courbure")
     double comb_scale = 0.0;  // pixels per unit of curvature of the last comb drawn
+    // Why the last refused edit or press was refused, in French, points
+    // counted from 1 ("les points 3 et 4 sont confondus"); set by every
+    // refusal and cleared by every accepted edit or press.
+    std::string refusal;
     // Storage the renderer reuses from one drawing to the next.
     std::vector<curve_sample> samples;
     std::vector<comb_tooth> teeth;

@@ -10,8 +10,15 @@ shell_state& shell()
 void shell_recalc()
 {
     shell_state& sh = shell();
-    if (sh.ed.traj != nullptr && recalc_traj(sh.ed) != EDIT_OK)
+    if (sh.ed.traj == nullptr)
+        return;
+    const edit_status status = recalc_traj(sh.ed);
+    if (status != EDIT_OK) {
         sh.change_refused = true;
+        sh.ed.refusal = recalc_refusal(status);
+    } else if (!sh.change_refused) {
+        sh.ed.refusal.clear();
+    }
 }
 
 HWND create_main_window(HINSTANCE instance)
