@@ -81,8 +81,8 @@ std::string choose_file(bool save, const char* title, const char* filter, const 
     return buf;
 }
 
-// Before the work is replaced: unsaved changes are saved, dropped, or the
-// replacement is given up (false).
+}  // namespace
+
 bool unsaved_changes_settled(const char* caption)
 {
     shell_state& sh = shell();
@@ -96,6 +96,14 @@ bool unsaved_changes_settled(const char* caption)
     default: return false;
     }
 }
+
+bool quit_allowed()
+{
+    close_step();
+    return unsaved_changes_settled("Fin");
+}
+
+namespace {
 
 // A message of the document library (UTF-8, as orvanel-calc writes it) in
 // the encoding of the "A" functions: the ANSI code page on Windows.

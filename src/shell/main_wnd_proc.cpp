@@ -287,6 +287,11 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         sh.saved_text = work_text(ed);
         clear_steps();
         return 0;
+    case WM_CLOSE:
+        // "Fin" and the close box: unsaved changes are settled first
+        if (quit_allowed())
+            DestroyWindow(hwnd);
+        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         close_editor(ed);

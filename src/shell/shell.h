@@ -236,6 +236,12 @@ void command_open();
 bool command_save();  // "Save as" while there is no document
 bool command_save_as();
 void command_export();
+// Before the work is replaced or the program ends: unsaved changes are saved
+// (Save as while there is no document), dropped, or the replacement is given
+// up (false, also when the save failed or was cancelled).
+bool unsaved_changes_settled(const char* caption);
+// "Fin" and the close box: whether the program may end now.
+bool quit_allowed();
 void command_recover();
 // The caption: "Orvanel", or "Orvanel - name.json" led by "*" while the
 // document has unsaved changes.
