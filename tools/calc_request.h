@@ -42,6 +42,8 @@ struct calc_request {
 
 constexpr int max_samples = 1000000;
 constexpr double max_coordinate = 1e7;
+// The largest document read, in bytes: ten times a work of a million points.
+constexpr std::uint64_t max_document_bytes = std::uint64_t(512) << 20;
 // Ranges of the scheme options.
 constexpr int max_bi_option = 2;
 constexpr int max_tri_option = 3;

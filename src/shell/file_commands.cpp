@@ -1,18 +1,11 @@
 // Opening, saving, exporting and resuming: the file commands of the
 // "Fenêtre" menu, the caption and the last-session folder.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "shell/shell.h"
 
@@ -22,22 +15,6 @@ namespace {
 
 constexpr char document_filter[] = "Documents Orvanel (*.json)\0*.json\0Tous les fichiers (*.*)\0*.*\0";
 constexpr char export_filter[] = "Image SVG (*.svg)\0*.svg\0Échantillons CSV (*.csv)\0*.csv\0";
-
-std::string errno_reason(int e)
-{
-    switch (e) {
-    case ENOENT: return "dossier ou fichier introuvable";
-    case EACCES:
-    case EPERM: return "accès refusé";
-    case EROFS: return "support en lecture seule";
-    case ENOSPC: return "plus de place sur le disque";
-    case EISDIR: return "le nom est celui d'un dossier";
-    case ENOTDIR: return "le chemin passe par un fichier qui n'est pas un dossier";
-    case EEXIST: return "un fichier de ce nom existe déjà";
-    case ENAMETOOLONG: return "nom trop long";
-    default: return std::strerror(e);
-    }
-}
 
 std::string file_name(const std::string& path)
 {
@@ -149,6 +126,21 @@ bool document_of_text(const std::string& text, calc_document& doc, std::string& 
     return false;
 }
 
+// Before the document in hand is replaced on disk: when another program
+// changed or removed it since it was opened or saved here, the user says
+// whether to replace it.
+bool replacing_allowed(const std::string& absolute)
+{
+    const shell_state& sh = shell();
+    if (sh.doc_path.empty() || resolved_path(absolute) != resolved_path(sh.doc_path) ||
+        stamp_of(absolute) == sh.doc_stamp)
+        return true;
+    const std::string question = quoted_name(absolute) +
+                                 " a changé sur le disque depuis qu'il a été ouvert ou enregistré ici.\n"
+                                 "Le remplacer par le travail en cours ?";
+    return MessageBoxA(sh.main, question.c_str(), "Enregistrer", MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 }  // namespace
 
 std::string state_folder()
@@ -168,80 +160,6 @@ std::string state_folder()
 std::string session_path()
 {
     return (fs::path(state_folder()) / "derniere-session.json").string();
-}
-
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason)
-{
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    // a name of its own in the same folder, so that the rename stays on one disk
-    static unsigned serial = 0;
-    std::string temp_name = ".";
-    temp_name += target.filename().string();
-    temp_name += ".tmp";
-    temp_name += std::to_string(unsigned(std::rand()) ^ ++serial);
-    const fs::path temp = folder / temp_name;
-    std::error_code ec;
-    if (fs::is_directory(target, ec)) {
-        reason = errno_reason(EISDIR);
-        return false;
-    }
-    FILE* f = std::fopen(temp.string().c_str(), "wb");
-    if (f == nullptr) {
-        reason = errno_reason(errno);
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    int e = errno;
-#ifdef _WIN32
-    ok = ok && _commit(_fileno(f)) == 0;
-#else
-    ok = ok && fsync(fileno(f)) == 0;  // on the disk before it replaces the old file
-#endif
-    if (!ok)
-        e = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (ok && shell().save_hook != nullptr)
-        shell().save_hook(temp.string());
-    if (ok) {
-        // what is about to replace the target must be exactly the text
-        std::string back, unused;
-        if (!read_file(temp.string(), back, unused) || back != text) {
-            fs::remove(temp, ec);
-            reason = "le fichier temporaire a changé pendant l'enregistrement";
-            return false;
-        }
-        fs::rename(temp, target, ec);
-        if (!ec)
-            return true;
-        e = ec.value();
-    }
-    fs::remove(temp, ec);
-    reason = errno_reason(e);
-    return false;
-}
-
-bool read_file(const std::string& path, std::string& text, std::string& reason)
-{
-    std::error_code ec;
-    if (fs::is_directory(fs::path(path), ec)) {
-        reason = errno_reason(EISDIR);
-        return false;
-    }
-    std::ifstream in(fs::path(path), std::ios::binary);
-    if (!in) {
-        reason = errno_reason(errno ? errno : ENOENT);
-        return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        reason = "erreur de lecture";
-        return false;
-    }
-    return true;
 }
 
 bool work_modified()
@@ -275,6 +193,7 @@ bool open_document(const std::string& path)
     show_document(doc);
     clear_steps();
     sh.doc_path = fs::absolute(fs::path(path)).string();
+    sh.doc_stamp = stamp_of(sh.doc_path);
     sh.saved_text = work_text(sh.ed);
     show_caption();
     write_session();
@@ -289,16 +208,23 @@ bool save_document(const std::string& path)
         return false;
     }
     close_step();
+    const std::string absolute = fs::absolute(fs::path(path)).string();
+    if (!replacing_allowed(absolute))
+        return false;
     calc_document doc = document_of(sh.ed);
     std::string reason;
-    if (!write_file_atomically(path, write_document(doc), reason)) {
+    write_options options;
+    options.backup = true;
+    options.hook = sh.save_hook;
+    if (!write_file_atomically(path, write_document(doc), reason, options)) {
         error_box("Impossible d'enregistrer " + quoted_name(path) + " :\n" + reason +
                       ".\nLe travail n'est pas enregistré.",
                   "Enregistrer");
         show_caption();
         return false;
     }
-    sh.doc_path = fs::absolute(fs::path(path)).string();
+    sh.doc_path = absolute;
+    sh.doc_stamp = stamp_of(absolute);
     sh.saved_text = work_text(sh.ed);
     show_caption();
     write_session();
@@ -401,6 +327,7 @@ void command_recover()
     show_document(doc);
     clear_steps();
     sh.doc_path = doc.editor.path;
+    sh.doc_stamp = stamp_of(sh.doc_path);
     // the work is unsaved unless the session said it matched its document
     sh.saved_text = doc.editor.modified || sh.doc_path.empty() ? std::string() : work_text(sh.ed);
     show_caption();

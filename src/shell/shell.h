@@ -10,6 +10,7 @@
 
 #include "editor/editor.h"
 #include "eval/eval.h"
+#include "shell/file_io.h"
 #include "tools/calc_document.h"
 #ifdef _WIN32
 #include <windows.h>
@@ -170,6 +171,7 @@ struct shell_state {
     // the work as last opened or saved there, to tell unsaved changes.
     std::string doc_path;
     std::string saved_text;
+    file_stamp doc_stamp;  // the document on disk as last read or written here
     // Undo and redo: the work before each step, and after each undone one.
     std::vector<work_step> undo_steps;
     std::vector<work_step> redo_steps;
@@ -214,19 +216,14 @@ calc_document document_of(const editor_state& ed);
 // than two points).
 edit_status load_document(editor_state& ed, const calc_document& doc);
 
-// --- Files (file_commands.cpp). Every file is written to a temporary file in
-// its folder, checked and renamed over the target, so that a failed or
-// interrupted write leaves the previous file whole.
+// --- Files (file_commands.cpp). Every file is written as file_io.h writes
+// it, so that a failed or interrupted write leaves the previous file whole;
+// a document saved over keeps its previous version as "name.json~".
 
 // The folder of the last-session file: %LOCALAPPDATA%\Orvanel on Windows,
 // else $XDG_STATE_HOME/orvanel, by default ~/.local/state/orvanel.
 std::string state_folder();
 std::string session_path();  // state_folder()/derniere-session.json
-// Writes text to path as above; on failure returns false with the reason
-// in French.
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason);
-// Reads a whole file; on failure returns false with the reason in French.
-bool read_file(const std::string& path, std::string& text, std::string& reason);
 
 // The commands of the "Fenêtre" menu that handle files. A failure shows a
 // message box with the reason and leaves the work as it was.

@@ -14,6 +14,11 @@ namespace fs = std::filesystem;
 
 class Keeping : public Files {};
 
+void spoil_temp(const std::string& temp)
+{
+    spit(temp, "{}");
+}
+
 // How the program is asked to end.
 enum class quit_path { fin, wm_close, close_box };
 
@@ -36,7 +41,7 @@ TEST_F(Keeping, EveryWayOutAsksAboutUnsavedChanges)
         bool titled;         // the work has a document
         const char* answer;  // to the question
         int save_as;         // 0: no Save as dialog, 1: accepted, -1: cancelled
-        bool save_fails;     // the document's folder is gone
+        bool save_fails;     // the temporary file is changed during the save
         bool ends;
     };
     const row rows[] = {
@@ -62,8 +67,7 @@ TEST_F(Keeping, EveryWayOutAsksAboutUnsavedChanges)
             }
             add_points({{500, 200}});
             const std::string work = work_text(shell().ed);
-            if (r.save_fails)
-                fs::remove_all(folder);
+            shell().save_hook = r.save_fails ? spoil_temp : nullptr;
             if (r.save_as != 0)
                 on_next_modal<QFileDialog>([&](QFileDialog* d) {
                     d->selectFile(QString::fromStdString(doc));
@@ -80,6 +84,7 @@ TEST_F(Keeping, EveryWayOutAsksAboutUnsavedChanges)
                 boxes = boxes_during([&] { ask_to_quit(how); });
                 ASSERT_EQ(boxes.size(), 1u);
                 EXPECT_EQ(boxes[0].rfind("Impossible d'enregistrer « fin.json »", 0), 0u) << boxes[0];
+                shell().save_hook = nullptr;
             } else {
                 boxes = boxes_during([&] { ask_to_quit(how); }, r.answer);
                 ASSERT_EQ(boxes.size(), 1u);
