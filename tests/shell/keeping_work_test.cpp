@@ -4,6 +4,10 @@
 #include <QFileDialog>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
 
 #include "files_fixture.h"
 #include "support/modal.h"
@@ -117,6 +121,147 @@ TEST_F(Keeping, SavedOrEmptyWorkEndsWithoutAQuestion)
         const auto boxes = boxes_during([] { send_command(shell().main, CMD_QUIT); });
         EXPECT_TRUE(boxes.empty());
         EXPECT_FALSE(IsWindow(main));
+    }
+}
+
+// A save over a document keeps the version it replaces as "name.json~", and
+// keeps the file's identity: written through a symbolic link to its target
+// (the link stays a link), with the file's permissions.
+TEST_F(Keeping, SavingKeepsThePreviousVersionAndTheFilesIdentity)
+{
+    const std::string real = path("reel");
+    fs::create_directory(real);
+    const std::string target = real + "/courbe.json";
+    const std::string link = path("lien.json");
+    add_points({{100, 300}, {250, 120}, {400, 320}});
+    ASSERT_TRUE(save_document(target));
+    EXPECT_FALSE(fs::exists(target + "~")) << "nothing replaced, nothing kept";
+    const std::string first = slurp(target);
+    ::chmod(target.c_str(), 0600);
+    fs::create_symlink(target, link);
+
+    ASSERT_TRUE(open_document(link));
+    add_points({{500, 200}});
+    ASSERT_TRUE(save_document(link));
+    const std::string second = slurp(target);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(fs::read_symlink(link), fs::path(target));
+    EXPECT_EQ(slurp(target + "~"), first);
+    EXPECT_FALSE(fs::exists(link + "~")) << "the backup lies beside the target";
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // each save keeps the one before it
+    add_points({{600, 250}});
+    ASSERT_TRUE(save_document(link));
+    EXPECT_EQ(slurp(target + "~"), second);
+    EXPECT_EQ(window_text(main), "Orvanel - lien.json");
+}
+
+// A temporary file that a program ending during a save left behind is
+// removed by the next save of that document; one of a running program, or
+// of another document, is left alone. Temporary names differ from one write
+// to the next, also in writes made at the same moment.
+TEST_F(Keeping, SavesRemoveLeftoversAndUseTemporaryNamesOfTheirOwn)
+{
+    const std::string file = path("reste.json");
+    add_points({{100, 300}, {250, 120}, {400, 320}});
+    ASSERT_TRUE(save_document(file));
+    const std::string dead = path(".reste.json.tmp-999999999-0-1");     // no such process
+    const std::string alive = path((".reste.json.tmp-" + std::to_string(getppid()) + "-0-1").c_str());
+    const std::string other = path(".autre.json.tmp-999999999-0-1");
+    for (const std::string& f : {dead, alive, other})
+        spit(f, "{");
+    add_points({{500, 200}});
+    ASSERT_TRUE(save_document(file));
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(alive));
+    EXPECT_TRUE(fs::exists(other));
+
+    // eight writers of one file at once: every write succeeds whole
+    std::vector<std::thread> writers;
+    std::vector<int> ok(8, 0);
+    for (int i = 0; i < 8; ++i)
+        writers.emplace_back([&, i] {
+            std::string reason;
+            ok[std::size_t(i)] = write_file_atomically(path("ensemble.json"), std::string(100000, char('a' + i)), reason);
+        });
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_EQ(ok, std::vector<int>(8, 1));
+    const std::string last = slurp(path("ensemble.json"));
+    ASSERT_EQ(last.size(), 100000u);
+    EXPECT_EQ(std::count(last.begin(), last.end(), last[0]), 100000);
+    for (const auto& e : fs::directory_iterator(dir.path().toStdString()))
+        EXPECT_EQ(e.path().filename().string().find(".ensemble.json.tmp"), std::string::npos) << e.path();
+}
+
+// A document changed on disk by another program since it was opened or
+// saved here is not replaced without asking.
+TEST_F(Keeping, ASaveAsksBeforeReplacingADocumentChangedOnDisk)
+{
+    const std::string file = path("partage.json");
+    add_points({{100, 300}, {250, 120}, {400, 320}});
+    ASSERT_TRUE(save_document(file));
+    add_points({{500, 200}});
+    ASSERT_TRUE(save_document(file)) << "its own saves change nothing to ask about";
+    const std::string theirs = R"({"points": [[0, 0], [10, 10]]})";
+    spit(file, theirs);
+    add_points({{600, 250}});
+    bool saved = true;
+    const auto refused = boxes_during([&] { saved = save_document(file); }, "Non");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0], "« partage.json » a changé sur le disque depuis qu'il a été ouvert ou enregistré ici.\n"
+                          "Le remplacer par le travail en cours ?");
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(slurp(file), theirs);
+    EXPECT_TRUE(work_modified());
+    const auto replaced = boxes_during([&] { saved = save_document(file); }, "Oui");
+    EXPECT_EQ(replaced.size(), 1u);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(slurp(file + "~"), theirs);
+    EXPECT_FALSE(work_modified());
+    // removed meanwhile: asked too
+    fs::remove(file);
+    add_points({{650, 100}});
+    EXPECT_EQ(boxes_during([&] { saved = save_document(file); }, "Oui").size(), 1u);
+    EXPECT_TRUE(saved);
+}
+
+// What cannot be a document is refused with its reason, at once: a FIFO
+// (no writer: it must not hang), a device, a file too large to read, bytes
+// after a NUL.
+TEST_F(Keeping, SpecialAndOversizedFilesAreRefusedWithTheirReason)
+{
+    const std::string fifo = path("tube.json");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = path("enorme.json");
+    spit(huge, "");
+    fs::resize_file(huge, MAX_DOCUMENT_BYTES + 1);  // sparse: nothing is written
+    const std::string nul = path("nul.json");
+    spit(nul, std::string("{\"points\": [[0, 0], [1, 1]]}\0junk", 33));
+    struct row {
+        std::string file;
+        const char* reason;
+    };
+    const row rows[] = {
+        {fifo, "ce n'est pas un fichier ordinaire"},
+        {"/dev/zero", "ce n'est pas un fichier ordinaire"},
+        {huge, "le document est trop grand pour être lu (plus de 512 Mo)"},
+        {nul, "texte après le document (un octet NUL)"},
+    };
+    add_points({{100, 300}, {250, 120}});
+    const std::string work = work_text(shell().ed);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.file);
+        bool opened = true;
+        const auto boxes = boxes_during([&] { opened = open_document(r.file); });
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(r.reason), std::string::npos) << boxes[0];
+        EXPECT_EQ(work_text(shell().ed), work);
     }
 }
 
