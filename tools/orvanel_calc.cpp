@@ -21,17 +21,18 @@
 #include <unistd.h>
 #endif
 
-#include "calc_request.h"
 #include "compute/compute.h"
+#include "document/parse_request.h"
+#include "document/write_result.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
-#include "write_result.h"
+#include "request/calc_request.h"
 
 namespace {
 
-constexpr const char* version = ORVANEL_VERSION;
+constexpr const char* VERSION = ORVANEL_VERSION;
 
-constexpr const char* usage = R"(usage: orvanel-calc [FILE]
+constexpr const char* USAGE = R"(usage: orvanel-calc [FILE]
        orvanel-calc --help | --version
 
 Reads one JSON document from FILE (or standard input when FILE is absent or
@@ -95,10 +96,10 @@ std::string file_problem(int error)
 [[noreturn]] void too_large(const std::string& what)
 {
     bad_input("cannot read " + what + ": the document is too large (more than " +
-              std::to_string(max_document_bytes >> 20) + " MiB)");
+              std::to_string(MAX_DOCUMENT_BYTES >> 20) + " MiB)");
 }
 
-// Reads a stream to its end, refusing more than max_document_bytes.
+// Reads a stream to its end, refusing more than MAX_DOCUMENT_BYTES.
 std::string read_all(std::FILE* f, const std::string& what)
 {
     std::string text;
@@ -107,7 +108,7 @@ std::string read_all(std::FILE* f, const std::string& what)
     try {
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
             text.append(buf, n);
-            if (text.size() > max_document_bytes)
+            if (text.size() > MAX_DOCUMENT_BYTES)
                 too_large(what);
         }
     } catch (const std::bad_alloc&) {
@@ -119,7 +120,7 @@ std::string read_all(std::FILE* f, const std::string& what)
 }
 
 // A regular file only: a FIFO or a device is refused without waiting for
-// a writer, and a file beyond max_document_bytes by its size.
+// a writer, and a file beyond MAX_DOCUMENT_BYTES by its size.
 std::string read_file(const std::string& path)
 {
     constexpr const char* not_regular = "not a regular file (a FIFO, a device or a socket)";
@@ -147,7 +148,7 @@ std::string read_file(const std::string& path)
         bad_input("cannot open " + path + ": " + file_problem(errno));
     const std::uint64_t size = std::uint64_t(st.st_size);
 #endif
-    if (size > max_document_bytes)
+    if (size > MAX_DOCUMENT_BYTES)
         too_large(path);
     std::string text = read_all(f, path);
     std::fclose(f);
@@ -160,7 +161,7 @@ std::vector<std::string> compute(const calc_request& r)
     request_result res = run_request(r);
     std::vector<std::string> out;
     if (!write_result(out, res, r))
-        throw calc_failure(non_finite_message);
+        throw calc_failure(NON_FINITE_MESSAGE);
     return out;
 }
 
@@ -180,11 +181,11 @@ int main(int argc, char** argv)
     if (argc == 2) {
         path = argv[1];
         if (path == "--help" || path == "-h") {
-            std::cout << usage;
+            std::cout << USAGE;
             return 0;
         }
         if (path == "--version") {
-            std::cout << "orvanel-calc " << version << '\n';
+            std::cout << "orvanel-calc " << VERSION << '\n';
             return 0;
         }
         if (path == "-")
@@ -213,7 +214,7 @@ int main(int argc, char** argv)
     } catch (const request_error& e) {
         bad_input(e.what());
     } catch (const std::bad_alloc&) {
-        bad_input(no_memory_message);
+        bad_input(NO_MEMORY_MESSAGE);
     }
     for (const std::string& piece : out)
         std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size()));

@@ -1,11 +1,7 @@
 // Opening, saving, exporting and resuming: the file commands of the
-// "Fenêtre" menu, the caption and the last-session folder.
+// "Fenêtre" menu and the caption.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "shell/shell.h"
 
@@ -143,25 +139,6 @@ bool replacing_allowed(const std::string& absolute)
 
 }  // namespace
 
-std::string state_folder()
-{
-#ifdef _WIN32
-    const char* local = std::getenv("LOCALAPPDATA");
-    return (fs::path(local && *local ? local : ".") / "Orvanel").string();
-#else
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && *state == '/')
-        return (fs::path(state) / "orvanel").string();
-    const char* home = std::getenv("HOME");
-    return (fs::path(home && *home ? home : ".") / ".local" / "state" / "orvanel").string();
-#endif
-}
-
-std::string session_path()
-{
-    return (fs::path(state_folder()) / "derniere-session.json").string();
-}
-
 bool work_modified()
 {
     const shell_state& sh = shell();
@@ -238,8 +215,9 @@ void command_open()
         return;
     DWORD index = 1;
     // next to the document in hand, where its neighbours are
-    const std::string folder =
-        shell().doc_path.empty() ? std::string() : std::filesystem::path(shell().doc_path).parent_path().string();
+    const std::string folder = shell().doc_path.empty()
+                                   ? std::string()
+                                   : std::filesystem::path(shell().doc_path).parent_path().string();
     const std::string path = choose_file(false, "Ouvrir", document_filter, "json", index, "", folder);
     if (!path.empty())
         open_document(path);
@@ -294,7 +272,7 @@ void command_export()
         text = svg_of_drawing(s, r.right - r.left, r.bottom - r.top);
     }
     std::string reason;
-    if (!write_file_atomically(path, text, reason))
+    if (!write_file_atomically(path, text, reason, write_options{false, shell().save_hook}))
         error_box("Impossible d'exporter " + quoted_name(path) + " :\n" + reason + ".", "Exporter");
 }
 

@@ -1,10 +1,12 @@
-// Safe reads and writes of the work's files.
-#include "shell/file_io.h"
+// The files of the work: written whole or not at all, read whole, and the
+// folder of the last sessions.
+#include "work/files.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -222,6 +224,25 @@ std::string errno_reason(int e)
     case EAGAIN: return "fichier momentanément indisponible";
     default: return "erreur du système n° " + std::to_string(e);
     }
+}
+
+std::string state_folder()
+{
+#ifdef _WIN32
+    const char* local = std::getenv("LOCALAPPDATA");
+    return (fs::path(local && *local ? local : ".") / "Orvanel").string();
+#else
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && *state == '/')
+        return (fs::path(state) / "orvanel").string();
+    const char* home = std::getenv("HOME");
+    return (fs::path(home && *home ? home : ".") / ".local" / "state" / "orvanel").string();
+#endif
+}
+
+std::string session_path()
+{
+    return (fs::path(state_folder()) / "derniere-session.json").string();
 }
 
 file_stamp stamp_of(const std::string& path)

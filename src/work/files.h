@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading and writing the work's files safely, without any window: a write
+// The files of the work, read and written safely: a write
 // goes to a temporary file of its own in the target's folder, synced, checked
 // and renamed over the target (so that a failed or interrupted write leaves
 // the previous file whole), through a symbolic link to its target, with the
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/calc_request.h"
+#include "request/calc_request.h"
 
 // What tells a file's versions apart on disk: a save checks that the
 // document it replaces is still the one it read or wrote last.
@@ -26,8 +26,6 @@ struct file_stamp {
 // The stamp of the file a path leads to (through symbolic links).
 file_stamp stamp_of(const std::string& path);
 
-// The largest document read, as orvanel-calc reads it.
-inline constexpr std::uint64_t MAX_DOCUMENT_BYTES = max_document_bytes;
 
 // The reason of a system error number, in French.
 std::string errno_reason(int e);
@@ -42,6 +40,11 @@ struct write_options {
 // The file a path names once its symbolic links are followed (the path
 // itself when it is none or they lead nowhere).
 std::string resolved_path(const std::string& path);
+
+// The folder of the last sessions: %LOCALAPPDATA%\Orvanel on Windows, else
+// $XDG_STATE_HOME/orvanel, by default ~/.local/state/orvanel.
+std::string state_folder();
+std::string session_path();  // state_folder()/derniere-session.json
 
 // Writes text to path as above; on failure false with the reason. Leftover
 // temporary files of the same target from a program that ended during a

@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "shell/shell.h"
+#include "work/curv_plot.h"
+
+#include "request/calc_request.h"
 
 namespace {
 
