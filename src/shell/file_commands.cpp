@@ -1,5 +1,6 @@
 // Opening, saving, exporting and resuming: the file commands of the
 // "Fenêtre" menu and the caption.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -76,10 +77,6 @@ bool quit_allowed()
     return unsaved_changes_settled("Fin");
 }
 
-namespace {
-
-// A message of the document library (UTF-8, as orvanel-calc writes it) in
-// the encoding of the "A" functions: the ANSI code page on Windows.
 std::string shown_text(const std::string& utf8)
 {
 #ifdef _WIN32
@@ -94,6 +91,8 @@ std::string shown_text(const std::string& utf8)
     return utf8;
 #endif
 }
+
+namespace {
 
 // The document of a text, checked as orvanel-calc checks it and computed
 // once aside; false with the reason in French when it is refused.
@@ -161,7 +160,11 @@ bool open_document(const std::string& path)
     shell_state& sh = shell();
     std::string text, reason;
     calc_document doc;
-    if (!read_file(path, text, reason) || !document_of_text(text, doc, reason)) {
+    if (!read_file(path, text, reason)) {
+        error_box("Impossible d'ouvrir " + quoted_name(path) + " :\n" + shown_text(reason) + ".", "Ouvrir");
+        return false;
+    }
+    if (!document_of_text(text, doc, reason)) {
         error_box("Impossible d'ouvrir " + quoted_name(path) + " :\n" + reason + ".", "Ouvrir");
         return false;
     }
@@ -194,7 +197,7 @@ bool save_document(const std::string& path)
     options.backup = true;
     options.hook = sh.save_hook;
     if (!write_file_atomically(path, write_document(doc), reason, options)) {
-        error_box("Impossible d'enregistrer " + quoted_name(path) + " :\n" + reason +
+        error_box("Impossible d'enregistrer " + quoted_name(path) + " :\n" + shown_text(reason) +
                       ".\nLe travail n'est pas enregistré.",
                   "Enregistrer");
         show_caption();
@@ -273,35 +276,64 @@ void command_export()
     }
     std::string reason;
     if (!write_file_atomically(path, text, reason, write_options{false, shell().save_hook}))
-        error_box("Impossible d'exporter " + quoted_name(path) + " :\n" + reason + ".", "Exporter");
+        error_box("Impossible d'exporter " + quoted_name(path) + " :\n" + shown_text(reason) + ".", "Exporter");
 }
 
-void keep_previous_session()
+void start_sessions()
 {
     shell_state& sh = shell();
-    std::string reason;
-    sh.previous_session.clear();
-    if (!read_file(session_path(), sh.previous_session, reason))
-        sh.previous_session.clear();
+    // the previous window's, in tests that start again: its failures are its own
+    sh.session_out.flush();
+    sh.session_out.take_failure();
+    sh.session_file = new_session_file();
+    sh.session_warned = false;
+    prune_sessions(sh.session_file);
+    sh.earlier_sessions = list_sessions(sh.session_file);
+    if (sh.earlier_sessions.size() > std::size_t(SHOWN_SESSIONS))
+        sh.earlier_sessions.resize(std::size_t(SHOWN_SESSIONS));
+}
+
+void show_recover_command()
+{
+    const shell_state& sh = shell();
+    EnableMenuItem(sh.menu, CMD_RECOVER, MF_BYCOMMAND | (sh.earlier_sessions.empty() ? MF_GRAYED : MF_ENABLED));
 }
 
 void command_recover()
 {
     shell_state& sh = shell();
     close_step();
-    const char* caption = "Reprendre la dernière session";
-    if (sh.previous_session.empty()) {
-        MessageBoxA(sh.main, "Aucune session précédente à reprendre.", caption, MB_OK | MB_ICONINFORMATION);
+    if (sh.earlier_sessions.empty()) {
+        MessageBoxA(sh.main, "Aucune session précédente à reprendre.", "Reprendre une session",
+                    MB_OK | MB_ICONINFORMATION);
         return;
     }
-    calc_document doc;
-    std::string reason;
-    if (!document_of_text(sh.previous_session, doc, reason)) {
-        error_box("Impossible de reprendre la dernière session :\n" + reason + ".", caption);
+    if (IsWindow(sh.sessions_dialog)) {
+        SetFocus(sh.sessions_dialog);
         return;
+    }
+    sh.sessions_dialog =
+        CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_SESSIONS), sh.main, session_dlg_proc, 0);
+    ShowWindow(sh.sessions_dialog, SW_SHOW);
+}
+
+bool resume_session(const session_info& s)
+{
+    shell_state& sh = shell();
+    close_step();
+    const char* caption = "Reprendre une session";
+    std::string text, reason;
+    calc_document doc;
+    if (!read_session_document(s.file, text, reason)) {
+        error_box("Impossible de reprendre la session :\n" + shown_text(reason) + ".", caption);
+        return false;
+    }
+    if (!document_of_text(text, doc, reason)) {
+        error_box("Impossible de reprendre la session :\n" + reason + ".", caption);
+        return false;
     }
     if (!unsaved_changes_settled(caption))
-        return;
+        return false;
     show_document(doc);
     clear_steps();
     sh.doc_path = doc.editor.path;
@@ -310,4 +342,23 @@ void command_recover()
     sh.saved_text = doc.editor.modified || sh.doc_path.empty() ? std::string() : work_text(sh.ed);
     show_caption();
     write_session();
+    return true;
+}
+
+bool offer_lost_session()
+{
+    shell_state& sh = shell();
+    const auto lost = std::find_if(sh.earlier_sessions.begin(), sh.earlier_sessions.end(), session_lost);
+    if (lost == sh.earlier_sessions.end())
+        return false;
+    session_info s = *lost;
+    s.file = lost->file = mark_session_answered(s);
+    s.ended = lost->ended = true;
+    std::string what = shown_text(session_label(s));
+    what += s.doc_path.empty() ? std::string(", sans document") : ", " + quoted_name(s.doc_path);
+    const std::string question = "Orvanel s'est arrêté sans enregistrer ce travail :\n" + what +
+                                 ".\nLe reprendre ? (Il reste aussi dans « Reprendre une session… ».)";
+    if (MessageBoxA(sh.main, question.c_str(), "Orvanel", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    return resume_session(s);
 }

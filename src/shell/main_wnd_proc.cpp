@@ -286,6 +286,7 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         sh.doc_path.clear();
         sh.saved_text = work_text(ed);
         clear_steps();
+        show_recover_command();
         return 0;
     case WM_CLOSE:
         // "Fin" and the close box: unsaved changes are settled first
@@ -294,6 +295,7 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
+        end_session();
         close_editor(ed);
         return 0;
     case WM_PAINT: {

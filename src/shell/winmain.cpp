@@ -25,8 +25,7 @@ HWND create_main_window(HINSTANCE instance)
 {
     shell_state& sh = shell();
     sh.instance = instance;
-    keep_previous_session();
-    sh.session_warned = false;
+    start_sessions();
     register_resources();
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
@@ -61,6 +60,8 @@ int run_message_loop()
             continue;
         if (msg.hwnd != sh.help && TranslateAcceleratorA(sh.main, sh.accel, &msg))
             continue;
+        if (IsWindow(sh.sessions_dialog) && IsDialogMessageA(sh.sessions_dialog, &msg))
+            continue;
         if (!IsDialogMessageA(sh.dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
@@ -87,7 +88,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdline, int show)
     ShowWindow(hwnd, show);
     UpdateWindow(hwnd);
     const std::string file = file_argument(cmdline);
-    if (!file.empty())
+    // work a crash left unsaved comes first: the named file can be opened after
+    if (!offer_lost_session() && !file.empty())
         open_document(file);
     return run_message_loop();
 }

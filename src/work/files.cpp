@@ -31,6 +31,8 @@ namespace {
 constexpr int MAX_LINK_DEPTH = 40;
 constexpr const char* TEMP_MARK = ".tmp-";
 
+}  // namespace
+
 long process_id()
 {
 #ifdef _WIN32
@@ -57,6 +59,8 @@ bool process_alive(long pid)
     return kill(pid_t(pid), 0) == 0 || errno == EPERM;
 #endif
 }
+
+namespace {
 
 // ".name.tmp-": the start of every temporary name of a target.
 std::string temp_prefix(const fs::path& target)

@@ -41,6 +41,11 @@ struct write_options {
 // itself when it is none or they lead nowhere).
 std::string resolved_path(const std::string& path);
 
+// This process's id, and whether the process of an id may still run (a
+// file it names may still be in use).
+long process_id();
+bool process_alive(long pid);
+
 // The folder of the last sessions: %LOCALAPPDATA%\Orvanel on Windows, else
 // $XDG_STATE_HOME/orvanel, by default ~/.local/state/orvanel.
 std::string state_folder();

@@ -179,7 +179,7 @@ TEST_F(Files, AFailedSaveShowsWhyAndKeepsThePreviousFileAndTheWorkUnsaved)
     EXPECT_EQ(names, (std::vector<std::string>{"dossier.json", "fichier", "garde.json"}));
 }
 
-TEST_F(Files, TheLastSessionFollowsEveryStepAndComesBack)
+TEST_F(Files, TheSessionFollowsEveryStepAndComesBack)
 {
     EXPECT_FALSE(fs::exists(session())) << "nothing written before a change";
     make_work();
@@ -188,7 +188,7 @@ TEST_F(Files, TheLastSessionFollowsEveryStepAndComesBack)
     EXPECT_EQ(work_text(shell().ed), work);
     {
         editor_state back;
-        load_document(back, read_document(slurp(session())));
+        load_document(back, read_document(session_document(session())));
         EXPECT_EQ(editor_difference(back, shell().ed), "");
     }
     // the program ends without saving and starts again
@@ -197,7 +197,7 @@ TEST_F(Files, TheLastSessionFollowsEveryStepAndComesBack)
     EXPECT_FALSE(IsWindow(main));
     start();
     EXPECT_EQ(shell().ed.traj->count, 0);
-    const auto boxes = boxes_during([] { send_command(shell().main, CMD_RECOVER); });
+    const auto boxes = boxes_during([] { recover(); });
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(work_text(shell().ed), work);
     EXPECT_EQ(window_text(main), "Orvanel");
@@ -209,17 +209,20 @@ TEST_F(Files, TheLastSessionFollowsEveryStepAndComesBack)
     add_points({{700, 100}});
     const std::string changed = work_text(shell().ed);
     start();
-    send_command(main, CMD_RECOVER);
+    recover();
     EXPECT_EQ(work_text(shell().ed), changed);
     EXPECT_EQ(window_text(main), "*Orvanel - session.json");
 
-    // an emptied work leaves nothing to resume
+    // an emptied work leaves nothing of its run; the earlier runs keep theirs
     while (shell().ed.traj->count > 0)
         press(WM_LBUTTONDOWN, 100, 300, MK_CONTROL | MK_SHIFT), SendMessageA(main, WM_LBUTTONUP, 0, 0);
     EXPECT_FALSE(fs::exists(session()));
     start();
-    const auto none = boxes_during([] { send_command(shell().main, CMD_RECOVER); });
-    EXPECT_EQ(none, std::vector<std::string>{"Aucune session précédente à reprendre."});
+    ASSERT_EQ(shell().earlier_sessions.size(), 2u);
+    EXPECT_EQ(shell().earlier_sessions[0].points, 6);
+    EXPECT_EQ(shell().earlier_sessions[0].doc_path, file);
+    EXPECT_EQ(shell().earlier_sessions[1].points, 5);
+    EXPECT_EQ(shell().earlier_sessions[1].doc_path, "");
 }
 
 TEST_F(Files, AnUnwritableStateFolderIsSaidOnceAndTheWorkGoesOn)
@@ -510,7 +513,7 @@ TEST_F(Files, OpeningOrResumingKeepsTheCombAsItsMenuShowsIt)
         if (r.comb)
             send_command(main, CMD_COMB);
         if (r.resume) {
-            const auto boxes = boxes_during([] { send_command(shell().main, CMD_RECOVER); });
+            const auto boxes = boxes_during([] { recover(); });
             EXPECT_TRUE(boxes.empty());
         } else {
             ASSERT_TRUE(open_document(file));

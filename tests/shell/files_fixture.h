@@ -73,7 +73,30 @@ protected:
         setenv("XDG_STATE_HOME", state_before.c_str(), 1);
     }
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
-    std::string session() const { return state.filePath("orvanel/derniere-session.json").toStdString(); }
+    // This run's session file, once what it was handed is written.
+    std::string session() const
+    {
+        flush_session();
+        return shell().session_file;
+    }
+    // The work a session file holds.
+    static std::string session_document(const std::string& file)
+    {
+        std::string doc, reason;
+        EXPECT_TRUE(read_session_document(file, doc, reason)) << reason;
+        return doc;
+    }
+    // "Reprendre une session…", then the k-th session (newest first) and
+    // "Reprendre".
+    static void recover(int k = 0)
+    {
+        send_command(shell().main, CMD_RECOVER);
+        HWND d = shell().sessions_dialog;
+        ASSERT_TRUE(IsWindow(d));
+        CheckRadioButton(d, IDC_SESSION_FIRST, IDC_SESSION_LAST, IDC_SESSION_FIRST + k);
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+        EXPECT_FALSE(IsWindow(d));
+    }
     // Some work in every kind of setting.
     void make_work()
     {

@@ -1,0 +1,55 @@
+#pragma once
+
+// Writes this run's session file off the interface thread, so that a large
+// work stays live: the newest text handed over is written (as files.h
+// writes) at most once per SESSION_WRITE_INTERVAL, the texts handed over
+// meanwhile replaced by newer ones; flush writes what is pending at once and
+// waits for it (at every quit). The writer owns copies of the texts it is
+// given, and touches nothing else.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+inline constexpr std::chrono::milliseconds SESSION_WRITE_INTERVAL{1000};
+
+class session_writer {
+public:
+    session_writer() = default;
+    session_writer(const session_writer&) = delete;
+    session_writer& operator=(const session_writer&) = delete;
+    ~session_writer();  // flushes, then ends the thread
+
+    // The newest text of the file at path, to be written.
+    void submit(const std::string& path, std::string text);
+    // The file at path is to be removed (an empty work has nothing to keep).
+    void remove(const std::string& path);
+    // Writes what is pending now and waits until it is done.
+    void flush();
+    // The reason of the first write that failed since the last call, or empty.
+    std::string take_failure();
+    // Files written (or removed) so far.
+    std::uint64_t writes();
+
+private:
+    void run();
+    void hand_over(const std::string& path, std::string text, bool remove);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::thread thread_;
+    bool pending_ = false;  // a job waits
+    bool busy_ = false;     // a job is being written
+    bool urgent_ = false;   // flush: no waiting for the interval
+    bool stop_ = false;
+    std::string path_;
+    std::string text_;
+    bool remove_ = false;
+    std::string failure_;
+    std::uint64_t writes_ = 0;
+    std::chrono::steady_clock::time_point last_{};
+};
