@@ -148,7 +148,7 @@ void hand_session_over(bool ended)
         problem = errno_reason(ec.value());
     } else {
         session_info h;
-        h.time = std::int64_t(std::time(nullptr));
+        h.time_ms = session_clock_ms();
         h.points = sh.ed.traj->count;
         h.doc_path = sh.doc_path;
         h.modified = work_modified();

@@ -53,7 +53,7 @@ std::vector<session_info> all_sessions()
             out.push_back(std::move(s));
     }
     std::sort(out.begin(), out.end(), [](const session_info& a, const session_info& b) {
-        return a.time != b.time ? a.time > b.time : a.file > b.file;
+        return a.time_ms != b.time_ms ? a.time_ms > b.time_ms : a.file > b.file;
     });
     return out;
 }
@@ -63,6 +63,13 @@ std::vector<session_info> all_sessions()
 std::string sessions_folder()
 {
     return (fs::path(state_folder()) / "sessions").string();
+}
+
+std::int64_t session_clock_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::string new_session_file()
@@ -78,7 +85,7 @@ std::string new_session_file()
 
 std::string session_file_text(const session_info& h, const std::string& document)
 {
-    const json header = {{HEADER_KEY, 1},       {"time", h.time},   {"points", h.points}, {"path", h.doc_path},
+    const json header = {{HEADER_KEY, 1},       {"time_ms", h.time_ms},   {"points", h.points}, {"path", h.doc_path},
                          {"modified", h.modified}, {"ended", h.ended}, {"pid", h.pid}};
     return header.dump() + "\n" + document;
 }
@@ -99,7 +106,7 @@ bool read_session_header(const std::string& file, session_info& out)
         if (!h.is_object() || h.value(HEADER_KEY, 0) != 1)
             return false;
         out.file = file;
-        out.time = h.at("time").get<std::int64_t>();
+        out.time_ms = h.at("time_ms").get<std::int64_t>();
         out.points = h.at("points").get<int>();
         out.doc_path = h.at("path").get<std::string>();
         out.modified = h.at("modified").get<bool>();
@@ -158,7 +165,7 @@ bool session_lost(const session_info& s)
     if (ec)
         return true;
     const auto when = std::chrono::file_clock::to_sys(written);
-    return std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count() <= s.time;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() <= s.time_ms;
 }
 
 std::string mark_session_answered(const session_info& s)
@@ -173,7 +180,7 @@ std::string mark_session_answered(const session_info& s)
 
 std::string session_label(const session_info& s)
 {
-    const std::tm tm = local_time(std::time_t(s.time));
+    const std::tm tm = local_time(std::time_t(s.time_ms / 1000));
     char when[32];
     std::strftime(when, sizeof when, "%d/%m/%Y %H:%M", &tm);
     std::string label = when;

@@ -16,7 +16,7 @@ inline constexpr int KEPT_SESSIONS = 12;
 
 struct session_info {
     std::string file;       // the session file
-    std::int64_t time = 0;  // its last write, seconds since 1970
+    std::int64_t time_ms = 0;  // its last write, milliseconds since 1970
     int points = 0;
     std::string doc_path;   // the document the work belongs to, or empty
     bool modified = false;  // the work had changes its document does not hold
@@ -25,6 +25,8 @@ struct session_info {
 };
 
 std::string sessions_folder();  // state_folder()/sessions
+// The time a session is written at, milliseconds since 1970.
+std::int64_t session_clock_ms();
 // A new file name for this run's session in that folder.
 std::string new_session_file();
 

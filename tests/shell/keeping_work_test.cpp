@@ -2,11 +2,15 @@
 // the last runs, backups, the identity of saved files and what is refused
 // when opened.
 #include <QFileDialog>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "files_fixture.h"
@@ -263,6 +267,221 @@ TEST_F(Keeping, SpecialAndOversizedFilesAreRefusedWithTheirReason)
         EXPECT_NE(boxes[0].find(r.reason), std::string::npos) << boxes[0];
         EXPECT_EQ(work_text(shell().ed), work);
     }
+}
+
+// --- Sessions ---------------------------------------------------------------
+
+// The sessions of the state folder, newest first.
+std::vector<session_info> sessions_now()
+{
+    return list_sessions("");
+}
+
+// A new run never replaces the work of an earlier one: each run has its own
+// session file, and the earlier ones are offered with their date, point
+// count and document; "Reprendre une session…" is greyed while there is none.
+TEST_F(Keeping, EachRunKeepsItsOwnSessionAndTheEarlierOnesAreOffered)
+{
+    const auto greyed = [] {
+        return (GetMenuState(GetMenu(shell().main), CMD_RECOVER, MF_BYCOMMAND) & MF_GRAYED) != 0;
+    };
+    EXPECT_TRUE(greyed()) << "a first run has nothing to resume";
+    add_points({{100, 300}, {250, 120}, {400, 320}, {560, 150}, {650, 300}});
+    const std::string five = work_text(shell().ed);
+    boxes_during([&] { send_command(main, CMD_QUIT); }, "Non");
+    start();
+    EXPECT_FALSE(greyed());
+    add_points({{100, 100}});
+    ASSERT_TRUE(save_document(path("un.json")));
+    boxes_during([&] { send_command(main, CMD_QUIT); });
+    start();
+    // both runs' work is there, the newest first
+    ASSERT_EQ(shell().earlier_sessions.size(), 2u);
+    EXPECT_EQ(shell().earlier_sessions[0].points, 1);
+    EXPECT_EQ(shell().earlier_sessions[1].points, 5);
+    send_command(main, CMD_RECOVER);
+    HWND d = shell().sessions_dialog;
+    ASSERT_TRUE(IsWindow(d));
+    const auto label = [&](int k) { return window_text(GetDlgItem(d, IDC_SESSION_FIRST + k)); };
+    EXPECT_NE(label(0).find(" · 1 point · un.json"), std::string::npos) << label(0);
+    EXPECT_NE(label(1).find(" · 5 points · sans document"), std::string::npos) << label(1);
+    EXPECT_EQ(label(0).find('/'), 2u) << "a date first: " << label(0);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_SESSION_FIRST + 2)));
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(shell().ed.traj->count, 0) << "Annuler resumes nothing";
+    recover(1);
+    EXPECT_EQ(work_text(shell().ed), five);
+}
+
+// The oldest sessions go beyond the number kept; at least ten stay.
+TEST_F(Keeping, TheLastSessionsAreKept)
+{
+    for (int run = 1; run <= KEPT_SESSIONS + 3; ++run) {
+        start();
+        std::vector<std::pair<int, int>> pts;
+        for (int k = 0; k < run; ++k)
+            pts.push_back({50 + 40 * k, 100 + 30 * (k % 2)});
+        add_points(pts);
+        boxes_during([&] { send_command(main, CMD_QUIT); }, "Non");
+    }
+    start();
+    const std::vector<session_info> kept = sessions_now();
+    ASSERT_GE(kept.size(), 10u);
+    EXPECT_EQ(kept.size(), std::size_t(KEPT_SESSIONS));
+    EXPECT_EQ(kept.front().points, KEPT_SESSIONS + 3) << "the newest";
+    EXPECT_EQ(kept.back().points, 4) << "the oldest kept";
+    EXPECT_EQ(shell().earlier_sessions.size(), std::size_t(SHOWN_SESSIONS));
+}
+
+// Makes the session of the run in progress look like the one a program
+// killed in the middle of its work leaves (an id no process has).
+void as_if_crashed(const std::string& file)
+{
+    flush_session();
+    session_info h;
+    ASSERT_TRUE(read_session_header(file, h));
+    std::string doc, reason;
+    ASSERT_TRUE(read_session_document(file, doc, reason));
+    h.pid = 999999999;
+    h.ended = false;
+    spit(file, session_file_text(h, doc));
+}
+
+// After a crash the next start offers the work it left unsaved, before the
+// file named on the command line; answered, it is not offered again and
+// stays in the list.
+TEST_F(Keeping, ACrashedRunsWorkIsOfferedAtTheNextStart)
+{
+    const std::string named = path("nomme.json");
+    spit(named, R"({"points": [[60, 60], [200, 140]]})");
+    for (const char* answer : {"Oui", "Non"}) {
+        SCOPED_TRACE(answer);
+        start();
+        add_points({{100, 300}, {250, 120}, {400, 320}});
+        const std::string lost = work_text(shell().ed);
+        as_if_crashed(shell().session_file);
+        stop();  // no message: the window is gone as in a crash
+
+        quit_after_queue q;
+        std::string line = named;
+        std::vector<std::string> asked;
+        int code = -1;
+        asked = boxes_during([&] { code = WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOW); },
+                             answer);
+        EXPECT_EQ(code, 0);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].rfind("Orvanel s'est arrêté sans enregistrer ce travail :\n", 0), 0u) << asked[0];
+        EXPECT_NE(asked[0].find("3 points, sans document"), std::string::npos) << asked[0];
+        if (std::string(answer) == "Oui") {
+            EXPECT_EQ(work_text(shell().ed), lost);
+            EXPECT_TRUE(work_modified());
+        } else {
+            EXPECT_EQ(shell().ed.traj->count, 2) << "the named file";
+        }
+        // answered: not offered again, still listed
+        start();
+        EXPECT_FALSE(offer_lost_session());
+        EXPECT_TRUE(std::any_of(shell().earlier_sessions.begin(), shell().earlier_sessions.end(),
+                                [](const session_info& s) { return s.points == 3; }));
+    }
+}
+
+// A session whose document was saved after it, or which matched its
+// document, holds nothing lost.
+TEST_F(Keeping, OnlyWorkNewerThanItsDocumentCountsAsLost)
+{
+    session_info s;
+    s.points = 3;
+    s.pid = 999999999;
+    s.time_ms = session_clock_ms();
+    EXPECT_TRUE(session_lost(s)) << "untitled work";
+    s.doc_path = path("doc.json");
+    s.modified = false;
+    EXPECT_FALSE(session_lost(s)) << "its document holds it";
+    s.modified = true;
+    EXPECT_TRUE(session_lost(s)) << "its document is gone";
+    spit(s.doc_path, "{}");
+    s.time_ms -= 60000;
+    EXPECT_FALSE(session_lost(s)) << "the document was saved after the session";
+    s.time_ms += 120000;
+    EXPECT_TRUE(session_lost(s));
+    s.pid = getpid();
+    EXPECT_FALSE(session_lost(s)) << "its program still runs";
+    s.pid = 999999999;
+    s.ended = true;
+    EXPECT_FALSE(session_lost(s)) << "its program ended normally";
+}
+
+// Two programs on one state folder, each with a document of its own: both
+// sessions are kept side by side, and after both were killed the next start
+// offers the newest lost one.
+TEST_F(Keeping, TwoProgramsOnOneStateFolderKeepTheirOwnSessions)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_STATE_HOME", state.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const std::string a = path("a.json");
+    const std::string b = path("b.json");
+    spit(a, R"({"points": [[60, 60], [200, 140], [300, 90]]})");
+    spit(b, R"({"points": [[60, 60], [200, 140], [300, 90], [420, 160]]})");
+    QProcess first, second;
+    for (QProcess* p : {&first, &second}) {
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    const auto wait_sessions = [](std::size_t n) {
+        for (int i = 0; i < 400 && sessions_now().size() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        return sessions_now().size();
+    };
+    first.start(ORVANEL_PROGRAM_PATH, {QString::fromStdString(a)});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_EQ(wait_sessions(1), 1u);
+    second.start(ORVANEL_PROGRAM_PATH, {QString::fromStdString(b)});
+    ASSERT_TRUE(second.waitForStarted());
+    ASSERT_EQ(wait_sessions(2), 2u);
+    std::vector<session_info> both = sessions_now();
+    std::sort(both.begin(), both.end(), [](const session_info& x, const session_info& y) { return x.points < y.points; });
+    EXPECT_EQ(both[0].points, 3);
+    EXPECT_EQ(both[0].doc_path, a);
+    EXPECT_EQ(both[1].points, 4);
+    EXPECT_EQ(both[1].doc_path, b);
+    EXPECT_NE(both[0].file, both[1].file);
+    EXPECT_NE(both[0].pid, both[1].pid);
+    first.kill();
+    second.kill();
+    first.waitForFinished();
+    second.waitForFinished();
+    // both files whole, both documents readable
+    for (const session_info& s : both) {
+        editor_state e;
+        EXPECT_EQ(load_document(e, read_document(session_document(s.file))), EDIT_OK);
+        EXPECT_EQ(e.traj->count, s.points);
+    }
+}
+
+// The session writer writes the newest text it was given, at most once per
+// interval however many it is given, and at once when flushed.
+TEST_F(Keeping, TheSessionWriterKeepsTheNewestTextAndWritesItAtMostOncePerInterval)
+{
+    session_writer w;
+    const std::string file = path("ecrit.json");
+    w.submit(file, "0");
+    w.flush();
+    EXPECT_EQ(slurp(file), "0");
+    const std::uint64_t before = w.writes();
+    for (int i = 1; i <= 200; ++i)
+        w.submit(file, std::to_string(i));
+    w.flush();
+    EXPECT_EQ(slurp(file), "200");
+    EXPECT_LE(w.writes() - before, 2u) << "texts handed over within an interval replace each other";
+    w.remove(file);
+    w.flush();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(w.take_failure(), "");
+    w.submit(path("absent") + "/ecrit.json", "x");
+    w.flush();
+    EXPECT_EQ(w.take_failure(), "dossier ou fichier introuvable");
 }
 
 }  // namespace
