@@ -7,19 +7,21 @@
 
 // Outcome of apply_command and select_continuity. COMMAND_NONE and
 // COMMAND_REDRAW read as false and true.
-constexpr int COMMAND_NONE = 0;     // nothing changed that shows
-constexpr int COMMAND_REDRAW = 1;   // a redraw is due
-constexpr int COMMAND_REFUSED = 2;  // the recomputation was refused: error sound; state as before the command
+enum command_outcome {
+    COMMAND_NONE = 0,     // nothing changed that shows
+    COMMAND_REDRAW = 1,   // a redraw is due
+    COMMAND_REFUSED = 2,  // the recomputation was refused: error sound; state as before the command
+};
 
 // Menu commands and the commands forwarded by the scheme dialog. Stores the
 // id in pending first. Ids 13..16 run select_continuity; CMD_COMB switches
 // the comb on or off (COMMAND_REDRAW).
-int apply_command(editor_state& ed, int id);
+command_outcome apply_command(editor_state& ed, int id);
 
 // Continuity selection, id 13..16: prepare_continuity, then for 15 and 16
 // set_n_option (n_radio - 1007), then recalc_traj. COMMAND_REDRAW, or
 // COMMAND_REFUSED with the state as before (cont_cmd and settings included).
-int select_continuity(editor_state& ed, int id);
+command_outcome select_continuity(editor_state& ed, int id);
 
 // The setting steps of a continuity selection, for a shell that runs the
 // remaining steps itself (the N-scheme choice in its dialog, then one

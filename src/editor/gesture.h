@@ -8,13 +8,15 @@
 // them through the view before any pick or edit; warp targets are client
 // pixels. A warp whose target lies outside the platform's 16-bit pointer
 // coordinates is turned into a redraw only.
-constexpr int GESTURE_NONE = 0;    // nothing to do (the shell may pass the message on)
-constexpr int GESTURE_FAIL = 1;    // refused: play the error sound
-constexpr int GESTURE_WARP = 2;    // success: move the pointer to (x, y) and redraw
-constexpr int GESTURE_REDRAW = 3;  // success: redraw only
+enum gesture_kind {
+    GESTURE_NONE = 0,    // nothing to do (the shell may pass the message on)
+    GESTURE_FAIL = 1,    // refused: play the error sound
+    GESTURE_WARP = 2,    // success: move the pointer to (x, y) and redraw
+    GESTURE_REDRAW = 3,  // success: redraw only
+};
 
 struct gesture_outcome {
-    int kind = GESTURE_NONE;
+    gesture_kind kind = GESTURE_NONE;
     int x = 0;  // pointer target (client coordinates) for GESTURE_WARP
     int y = 0;
 };
