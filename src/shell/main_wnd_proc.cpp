@@ -296,6 +296,9 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     case WM_DESTROY:
         PostQuitMessage(0);
         end_session();
+        if (IsWindow(sh.sessions_dialog))
+            DestroyWindow(sh.sessions_dialog);
+        sh.sessions_dialog = nullptr;
         close_editor(ed);
         return 0;
     case WM_PAINT: {

@@ -26,6 +26,7 @@ HWND create_main_window(HINSTANCE instance)
     shell_state& sh = shell();
     sh.instance = instance;
     start_sessions();
+    sh.sessions_dialog = nullptr;
     register_resources();
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;

@@ -65,7 +65,12 @@ namespace {
 // ".name.tmp-": the start of every temporary name of a target.
 std::string temp_prefix(const fs::path& target)
 {
-    return "." + target.filename().string() + TEMP_MARK;
+    // built by appending: a sum of literals and the name draws a false
+    // overlap warning from some compilers
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += TEMP_MARK;
+    return prefix;
 }
 
 // A name no other write uses: the process, a count and a random draw (with

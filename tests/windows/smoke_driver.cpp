@@ -8,7 +8,10 @@
 // window, which shows its accents; the menu, by keyboard, switches to "C3
 // lissante" and the dialog's caption follows; Ctrl+C ("Copier") puts the
 // drawing on the clipboard as an enhanced metafile; "Fin", by keyboard too,
-// ends the program with status 0.
+// asks "Enregistrer les modifications de la trajectoire ?", "Annuler" keeps
+// the program running, and "Fin" again answered "Non" ends it with status 0.
+// The program runs on a state folder of its own (LOCALAPPDATA), so that
+// sessions of earlier runs offer nothing.
 //
 //   orvanel-smoke ORVANEL.EXE [SHOT_FOLDER]
 //
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -280,6 +284,12 @@ int wmain(int argc, wchar_t** argv)
     }
     if (argc > 2)
         g_shots = argv[2];
+    // a state folder of its own, inherited by the program
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring state = std::wstring(temp) + L"orvanel-smoke-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(state.c_str(), nullptr);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", state.c_str());
     std::wstring cmd = L"\"" + std::wstring(argv[1]) + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -491,13 +501,38 @@ int wmain(int argc, wchar_t** argv)
         CloseClipboard();
     }
 
-    // "Fenêtre" > "Fin", its last item: Up from the first wraps to it.
-    SetForegroundWindow(main);
-    settle(main);
-    tap_key(VK_F10);
-    tap_key(VK_DOWN);
-    tap_key(VK_UP);
-    tap_key(VK_RETURN);
+    // "Fenêtre" > "Fin", its last item: Up from the first wraps to it. The
+    // work has unsaved changes: the program asks first, in a message box
+    // captioned "Fin" whose text is its static control 0xFFFF.
+    const auto ask_to_quit = [&] {
+        SetForegroundWindow(main);
+        settle(main);
+        tap_key(VK_F10);
+        tap_key(VK_DOWN);
+        tap_key(VK_UP);
+        tap_key(VK_RETURN);
+        HWND box = nullptr;
+        for (int i = 0; i < 100 && box == nullptr; ++i) {
+            box = FindWindowW(L"#32770", L"Fin");
+            if (box == nullptr)
+                Sleep(100);
+        }
+        return box;
+    };
+    HWND box = ask_to_quit();
+    wchar_t question[256] = {};
+    if (box != nullptr)
+        GetDlgItemTextW(box, 0xFFFF, question, 256);
+    std::printf("quit question: %ls\n", question);
+    check(box != nullptr && std::wcscmp(question, L"Enregistrer les modifications de la trajectoire ?") == 0,
+          "\"Fin\" asks about the unsaved changes");
+    if (box != nullptr)
+        PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    check(WaitForSingleObject(pi.hProcess, 2000) == WAIT_TIMEOUT, "\"Annuler\" keeps the program running");
+    box = ask_to_quit();
+    check(box != nullptr, "\"Fin\" asks again");
+    if (box != nullptr)
+        PostMessageW(box, WM_COMMAND, IDNO, 0);
     const bool ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
     DWORD code = 1234;
     GetExitCodeProcess(pi.hProcess, &code);
