@@ -269,6 +269,37 @@ TEST_F(Keeping, SpecialAndOversizedFilesAreRefusedWithTheirReason)
     }
 }
 
+// Zoomed out as far as the view goes, a Ctrl + right click far from the
+// points would place one beyond what a document holds: it is refused with
+// the error sound and its reason, and what is shown can be saved and opened
+// again.
+TEST_F(Keeping, EditsBeyondTheDocumentsBoundAreRefused)
+{
+    add_points({{100, 300}, {250, 120}, {400, 320}});
+    for (int i = 0; i < 200; ++i)
+        send_command(main, CMD_ZOOM_OUT);
+    ASSERT_LT(shell().ed.view.scale, 1e-5);
+    const std::string work = work_text(shell().ed);
+    const std::size_t before = sounds();
+    RECT r{};
+    GetClientRect(main, &r);
+    press(WM_RBUTTONDOWN, r.right - 5, r.bottom - 5, MK_CONTROL);
+    SendMessageA(main, WM_RBUTTONUP, 0, 0);
+    EXPECT_EQ(sounds(), before + 1);
+    EXPECT_EQ(work_text(shell().ed), work);
+    EXPECT_EQ(shell().ed.refusal, "coordonnée au-delà de ±1e7");
+    // nearer the points the same click is taken, and clears the reason
+    double sx = 0, sy = 0;
+    to_screen(shell().ed.view, 420, 330, sx, sy);
+    press(WM_RBUTTONDOWN, int(sx), int(sy), MK_CONTROL);
+    SendMessageA(main, WM_RBUTTONUP, 0, 0);
+    EXPECT_EQ(shell().ed.traj->count, 4);
+    EXPECT_EQ(shell().ed.refusal, "");
+    const std::string file = path("borne.json");
+    ASSERT_TRUE(save_document(file));
+    EXPECT_TRUE(open_document(file));
+}
+
 // --- Sessions ---------------------------------------------------------------
 
 // The sessions of the state folder, newest first.
