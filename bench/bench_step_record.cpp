@@ -78,7 +78,7 @@ void BM_session_hand_over(benchmark::State& state)
         session_info h;
         h.points = ed.traj->count;
         h.time_ms = session_clock_ms();
-        writer.submit(path, session_file_text(h, session_text(ed, "", true)));
+        writer.submit(path, h, session_document(ed, "", true));
     }
     writer.flush();
     std::filesystem::remove(path);

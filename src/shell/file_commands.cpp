@@ -146,12 +146,17 @@ bool work_modified()
 
 void show_caption()
 {
+    show_caption(work_modified());
+}
+
+void show_caption(bool modified)
+{
     const shell_state& sh = shell();
     if (sh.main == nullptr)
         return;
     std::string caption = MAIN_CLASS;
     if (!sh.doc_path.empty())
-        caption = (work_modified() ? "*" : "") + caption + " - " + file_name(sh.doc_path);
+        caption = (modified ? "*" : "") + caption + " - " + file_name(sh.doc_path);
     SetWindowTextA(sh.main, caption.c_str());
 }
 

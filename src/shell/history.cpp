@@ -15,12 +15,14 @@ void grey(int id, bool enabled)
     EnableMenuItem(shell().menu, UINT(id), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
-// After the work changed by a step, an undo or a redo.
+// After the work changed by a step, an undo or a redo. Whether it has
+// unsaved changes is found once: for a large work that compares long texts.
 void work_changed()
 {
     show_step_commands();
-    show_caption();
-    write_session();
+    const bool modified = work_modified();
+    show_caption(modified);
+    write_session(modified);
 }
 
 }  // namespace
@@ -131,7 +133,7 @@ void show_step_commands()
 namespace {
 
 // The session as this run writes it; ended at the end of the run.
-void hand_session_over(bool ended)
+void hand_session_over(bool ended, bool modified)
 {
     shell_state& sh = shell();
     if (sh.ed.traj == nullptr || sh.session_file.empty())
@@ -151,11 +153,11 @@ void hand_session_over(bool ended)
         h.time_ms = session_clock_ms();
         h.points = sh.ed.traj->count;
         h.doc_path = sh.doc_path;
-        h.modified = work_modified();
+        h.modified = modified;
         h.ended = ended;
         h.pid = process_id();
-        // the writer takes a copy: the interface goes on at once
-        sh.session_out.submit(sh.session_file, session_file_text(h, session_text(sh.ed, sh.doc_path, h.modified)));
+        // the writer takes a copy and makes its text: the interface goes on at once
+        sh.session_out.submit(sh.session_file, h, session_document(sh.ed, sh.doc_path, h.modified));
         problem = sh.session_out.take_failure();
     }
     if (problem.empty() || sh.session_warned)
@@ -171,7 +173,12 @@ void hand_session_over(bool ended)
 
 void write_session()
 {
-    hand_session_over(false);
+    write_session(work_modified());
+}
+
+void write_session(bool modified)
+{
+    hand_session_over(false, modified);
 }
 
 void flush_session()
@@ -181,6 +188,6 @@ void flush_session()
 
 void end_session()
 {
-    hand_session_over(true);
+    hand_session_over(true, work_modified());
     flush_session();
 }

@@ -199,6 +199,7 @@ bool offer_lost_session();
 // The caption: "Orvanel", or "Orvanel - name.json" led by "*" while the
 // document has unsaved changes.
 void show_caption();
+void show_caption(bool modified);  // work_modified() known
 bool work_modified();
 // Before this run writes its session: its session file's name, the oldest
 // sessions pruned, the earlier ones listed.
@@ -235,6 +236,7 @@ void show_step_commands();
 // Hands the work to the session writer (the file is removed while the work
 // is empty); a failure is said once.
 void write_session();
+void write_session(bool modified);  // work_modified() known
 // Waits until the session is on disk.
 void flush_session();
 

@@ -24,6 +24,7 @@ void session_writer::hand_over(const std::string& path, std::string text, bool r
         std::lock_guard lock(mutex_);
         path_ = path;
         text_ = std::move(text);
+        has_document_ = false;
         remove_ = remove;
         pending_ = true;
         if (!thread_.joinable())
@@ -35,6 +36,22 @@ void session_writer::hand_over(const std::string& path, std::string text, bool r
 void session_writer::submit(const std::string& path, std::string text)
 {
     hand_over(path, std::move(text), false);
+}
+
+void session_writer::submit(const std::string& path, const session_info& header, calc_document document)
+{
+    {
+        std::lock_guard lock(mutex_);
+        path_ = path;
+        header_ = header;
+        document_ = std::move(document);
+        has_document_ = true;
+        remove_ = false;
+        pending_ = true;
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+    }
+    wake_.notify_all();
 }
 
 void session_writer::remove(const std::string& path)
@@ -75,7 +92,10 @@ void session_writer::run()
         // at most one write per interval, unless a flush asks for it now
         wake_.wait_until(lock, last_ + SESSION_WRITE_INTERVAL, [this] { return urgent_; });
         const std::string path = std::move(path_);
-        const std::string text = std::move(text_);
+        std::string text = std::move(text_);
+        const bool from_document = std::exchange(has_document_, false);
+        const session_info header = header_;
+        const calc_document document = std::move(document_);
         const bool remove = remove_;
         pending_ = false;
         busy_ = true;
@@ -86,6 +106,8 @@ void session_writer::run()
             std::error_code ec;
             std::filesystem::remove(std::filesystem::path(path), ec);
         } else {
+            if (from_document)
+                text = session_file_text(header, write_document(document));
             ok = write_file_atomically(path, text, reason);
         }
         lock.lock();

@@ -4,8 +4,9 @@
 // work stays live: the newest text handed over is written (as files.h
 // writes) at most once per SESSION_WRITE_INTERVAL, the texts handed over
 // meanwhile replaced by newer ones; flush writes what is pending at once and
-// waits for it (at every quit). The writer owns copies of the texts it is
-// given, and touches nothing else.
+// waits for it (at every quit). The writer owns copies of the texts (or of
+// the documents, whose text it makes itself) it is given, and touches
+// nothing else.
 
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "document/calc_document.h"
+#include "work/sessions.h"
 
 inline constexpr std::chrono::milliseconds SESSION_WRITE_INTERVAL{1000};
 
@@ -25,6 +29,9 @@ public:
 
     // The newest text of the file at path, to be written.
     void submit(const std::string& path, std::string text);
+    // The session file of header and document, to be written; its text is
+    // made on the writer's thread.
+    void submit(const std::string& path, const session_info& header, calc_document document);
     // The file at path is to be removed (an empty work has nothing to keep).
     void remove(const std::string& path);
     // Writes what is pending now and waits until it is done.
@@ -48,6 +55,9 @@ private:
     bool stop_ = false;
     std::string path_;
     std::string text_;
+    bool has_document_ = false;  // text_ is made from header_ and document_
+    session_info header_;
+    calc_document document_;
     bool remove_ = false;
     std::string failure_;
     std::uint64_t writes_ = 0;
