@@ -12,7 +12,7 @@
 #include <vector>
 
 // The sessions kept: the newest ones, besides those of running programs.
-inline constexpr int KEPT_SESSIONS = 12;
+inline constexpr int KEPT_SESSIONS = 10;
 
 struct session_info {
     std::string file;       // the session file
