@@ -11,7 +11,8 @@
 // asks "Enregistrer les modifications de la trajectoire ?", "Annuler" keeps
 // the program running, and "Fin" again answered "Non" ends it with status 0.
 // The program runs on a state folder of its own (LOCALAPPDATA), so that
-// sessions of earlier runs offer nothing.
+// sessions of earlier runs offer nothing. A second run on that folder offers the first run's session in its dialog;
+// "Reprendre" brings the work back, unsaved, and the close box asks again.
 //
 //   orvanel-smoke ORVANEL.EXE [SHOT_FOLDER]
 //
@@ -287,7 +288,9 @@ int wmain(int argc, wchar_t** argv)
     // a state folder of its own, inherited by the program
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring state = std::wstring(temp) + L"orvanel-smoke-" + std::to_wstring(GetCurrentProcessId());
+    // (process ids come back from one run to the next: the time too)
+    const std::wstring state = std::wstring(temp) + L"orvanel-smoke-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                               std::to_wstring(GetTickCount64());
     CreateDirectoryW(state.c_str(), nullptr);
     SetEnvironmentVariableW(L"LOCALAPPDATA", state.c_str());
     std::wstring cmd = L"\"" + std::wstring(argv[1]) + L"\"";
@@ -538,6 +541,55 @@ int wmain(int argc, wchar_t** argv)
     GetExitCodeProcess(pi.hProcess, &code);
     check(ended && code == 0, "\"Fin\" ends the program with status 0");
     if (!ended)
+        TerminateProcess(pi.hProcess, 3);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+
+    // A second run on the same state folder.
+    if (!CreateProcessW(argv[1], cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        std::printf("FAIL: cannot start the program again (error %lu)\n", GetLastError());
+        return 1;
+    }
+    g_pid = pi.dwProcessId;
+    WaitForInputIdle(pi.hProcess, 60000);
+    main = wait_window(L"Orvanel", 120000);
+    check(main != nullptr, "the second run's main window exists");
+    if (main != nullptr) {
+        settle(main);
+        PostMessageW(main, WM_COMMAND, 54, 0);
+        HWND sessions = nullptr;
+        for (int i = 0; i < 100 && sessions == nullptr; ++i) {
+            sessions = FindWindowW(L"#32770", L"Reprendre une session");
+            if (sessions == nullptr)
+                Sleep(100);
+        }
+        check(sessions != nullptr, "\"Reprendre une session…\" shows its dialog");
+        if (sessions != nullptr) {
+            const std::wstring first = text_of(GetDlgItem(sessions, 1101));
+            std::printf("first session: %ls\n", first.c_str());
+            check(first.find(L" points \u00b7 sans document") != std::wstring::npos,
+                  "the dialog lists the first run's session with its points and document");
+            check(!IsWindowVisible(GetDlgItem(sessions, 1102)), "and no other");
+            save_shot("sessions");
+            PostMessageW(sessions, WM_COMMAND, IDOK, 0);
+            settle(main);
+            check(!IsWindow(sessions), "\"Reprendre\" closes the dialog");
+        }
+        // the work is back, unsaved: the close box asks
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        box = nullptr;
+        for (int i = 0; i < 100 && box == nullptr; ++i) {
+            box = FindWindowW(L"#32770", L"Fin");
+            if (box == nullptr)
+                Sleep(100);
+        }
+        check(box != nullptr, "the close box asks about the resumed work");
+        if (box != nullptr)
+            PostMessageW(box, WM_COMMAND, IDNO, 0);
+    }
+    const bool ended_again = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+    check(ended_again, "the second run ends");
+    if (!ended_again)
         TerminateProcess(pi.hProcess, 3);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
