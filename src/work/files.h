@@ -49,7 +49,9 @@ bool process_alive(long pid);
 // The folder of the last sessions: %LOCALAPPDATA%\Orvanel on Windows, else
 // $XDG_STATE_HOME/orvanel, by default ~/.local/state/orvanel.
 std::string state_folder();
-std::string session_path();  // state_folder()/derniere-session.json
+// state_folder()/derniere-session.json, where earlier versions kept the one
+// last session: still offered among the sessions.
+std::string session_path();
 
 // Writes text to path as above; on failure false with the reason. Leftover
 // temporary files of the same target from a program that ended during a

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "document/calc_document.h"
 #include "work/files.h"
 
 namespace fs = std::filesystem;
@@ -40,10 +41,36 @@ std::tm local_time(std::time_t t)
     return tm;
 }
 
+// The one last session that earlier versions kept, as a session: a
+// document without a header line.
+bool read_old_session(session_info& s)
+{
+    const std::string file = session_path();
+    std::string text, reason;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(file), ec) || !read_file(file, text, reason))
+        return false;
+    try {
+        const calc_document d = read_document(text);
+        s.file = file;
+        s.points = int(d.request.points.size());
+        s.doc_path = d.editor.path;
+        s.modified = d.editor.modified;
+        s.ended = true;
+        const auto when = std::chrono::file_clock::to_sys(fs::last_write_time(fs::path(file), ec));
+        s.time_ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
+    } catch (const request_error&) {
+        return false;
+    }
+    return !ec;
+}
+
 // Every session file of the folder, with its header.
 std::vector<session_info> all_sessions()
 {
     std::vector<session_info> out;
+    if (session_info old; read_old_session(old))
+        out.push_back(std::move(old));
     std::error_code ec;
     for (fs::directory_iterator it(fs::path(sessions_folder()), ec), end; !ec && it != end; it.increment(ec)) {
         if (!is_session_name(it->path().filename().string()))
@@ -123,6 +150,10 @@ bool read_session_document(const std::string& file, std::string& document, std::
     std::string text;
     if (!read_file(file, text, reason))
         return false;
+    if (file == session_path()) {
+        document = std::move(text);
+        return true;
+    }
     const std::size_t eol = text.find('\n');
     if (eol == std::string::npos) {
         reason = "ce n'est pas un fichier de session";

@@ -491,6 +491,20 @@ TEST_F(Keeping, TwoProgramsOnOneStateFolderKeepTheirOwnSessions)
     }
 }
 
+// The one last session of earlier versions is offered among the sessions.
+TEST_F(Keeping, TheLastSessionOfEarlierVersionsIsOffered)
+{
+    fs::create_directories(state_folder());
+    spit(session_path(), R"({"points": [[60, 60], [200, 140], [300, 90]], "editor": {"modified": true}})");
+    start();
+    ASSERT_EQ(shell().earlier_sessions.size(), 1u);
+    EXPECT_EQ(shell().earlier_sessions[0].points, 3);
+    EXPECT_FALSE(offer_lost_session()) << "nothing says it was lost";
+    recover();
+    EXPECT_EQ(shell().ed.traj->count, 3);
+    EXPECT_TRUE(work_modified());
+}
+
 // The session writer writes the newest text it was given, at most once per
 // interval however many it is given, and at once when flushed.
 TEST_F(Keeping, TheSessionWriterKeepsTheNewestTextAndWritesItAtMostOncePerInterval)
