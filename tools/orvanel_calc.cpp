@@ -35,9 +35,10 @@ constexpr const char* VERSION = ORVANEL_VERSION;
 constexpr const char* USAGE = R"(usage: orvanel-calc [FILE]
        orvanel-calc --help | --version
 
-Reads one JSON document from FILE (or standard input when FILE is absent or
-"-"), computes the trajectory as the editor recomputes it, and writes one JSON
-document on standard output. --version prints the version.
+Reads one JSON document, of at most 512 MiB, from FILE (a regular file) or
+from standard input when FILE is absent or "-", computes the trajectory as
+the editor recomputes it, and writes one JSON document on standard output.
+--version prints the version.
 
 Input (every key but "points" optional, none twice in an object):
   {"points": [[x, y], ...],

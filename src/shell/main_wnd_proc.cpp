@@ -293,6 +293,15 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         if (quit_allowed())
             DestroyWindow(hwnd);
         return 0;
+#ifdef _WIN32
+    // The system's own end (logging off, shutting down) asks as "Fin" does;
+    // the session is on disk before the process goes.
+    case WM_QUERYENDSESSION: return quit_allowed() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+        if (wparam)
+            end_session();
+        return 0;
+#endif
     case WM_DESTROY:
         PostQuitMessage(0);
         end_session();
