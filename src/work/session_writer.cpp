@@ -18,14 +18,12 @@ session_writer::~session_writer()
         thread_.join();
 }
 
-void session_writer::hand_over(const std::string& path, std::string text, bool remove)
+void session_writer::queue(const std::string& path, job what)
 {
     {
         std::lock_guard lock(mutex_);
         path_ = path;
-        text_ = std::move(text);
-        has_document_ = false;
-        remove_ = remove;
+        job_ = std::move(what);
         pending_ = true;
         if (!thread_.joinable())
             thread_ = std::thread([this] { run(); });
@@ -35,28 +33,25 @@ void session_writer::hand_over(const std::string& path, std::string text, bool r
 
 void session_writer::submit(const std::string& path, std::string text)
 {
-    hand_over(path, std::move(text), false);
+    job j;
+    j.text = std::move(text);
+    queue(path, std::move(j));
 }
 
 void session_writer::submit(const std::string& path, const session_info& header, calc_document document)
 {
-    {
-        std::lock_guard lock(mutex_);
-        path_ = path;
-        header_ = header;
-        document_ = std::move(document);
-        has_document_ = true;
-        remove_ = false;
-        pending_ = true;
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { run(); });
-    }
-    wake_.notify_all();
+    job j;
+    j.has_document = true;
+    j.header = header;
+    j.document = std::move(document);
+    queue(path, std::move(j));
 }
 
 void session_writer::remove(const std::string& path)
 {
-    hand_over(path, std::string(), true);
+    job j;
+    j.remove = true;
+    queue(path, std::move(j));
 }
 
 void session_writer::flush()
@@ -92,23 +87,19 @@ void session_writer::run()
         // at most one write per interval, unless a flush asks for it now
         wake_.wait_until(lock, last_ + SESSION_WRITE_INTERVAL, [this] { return urgent_; });
         const std::string path = std::move(path_);
-        std::string text = std::move(text_);
-        const bool from_document = std::exchange(has_document_, false);
-        const session_info header = header_;
-        const calc_document document = std::move(document_);
-        const bool remove = remove_;
+        job j = std::exchange(job_, job());
         pending_ = false;
         busy_ = true;
         lock.unlock();
         std::string reason;
         bool ok = true;
-        if (remove) {
+        if (j.remove) {
             std::error_code ec;
             std::filesystem::remove(std::filesystem::path(path), ec);
         } else {
-            if (from_document)
-                text = session_file_text(header, write_document(document));
-            ok = write_file_atomically(path, text, reason);
+            if (j.has_document)
+                j.text = session_file_text(j.header, write_document(j.document));
+            ok = write_file_atomically(path, j.text, reason);
         }
         lock.lock();
         busy_ = false;

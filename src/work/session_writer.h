@@ -42,8 +42,17 @@ public:
     std::uint64_t writes();
 
 private:
+    // What is to be done with the file: written from its text, or from a
+    // document whose text the thread makes, or removed.
+    struct job {
+        std::string text;
+        bool has_document = false;
+        session_info header;
+        calc_document document;
+        bool remove = false;
+    };
     void run();
-    void hand_over(const std::string& path, std::string text, bool remove);
+    void queue(const std::string& path, job what);
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -54,11 +63,7 @@ private:
     bool urgent_ = false;   // flush: no waiting for the interval
     bool stop_ = false;
     std::string path_;
-    std::string text_;
-    bool has_document_ = false;  // text_ is made from header_ and document_
-    session_info header_;
-    calc_document document_;
-    bool remove_ = false;
+    job job_;
     std::string failure_;
     std::uint64_t writes_ = 0;
     std::chrono::steady_clock::time_point last_{};
