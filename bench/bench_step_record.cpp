@@ -1,7 +1,8 @@
 // Cost of keeping the work at the end of every step, as the program does
 // after each change: the snapshot for undo, the text that tells whether the
 // step changed anything, and the last-session file written to a temporary
-// file, synced and renamed. Trajectories of 10 to 10000 points under C3.
+// file, synced and renamed, or handed to the session writer, which writes it
+// on its own thread. Trajectories of 10 to a million points under C3.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,8 @@
 #include "document/calc_document.h"
 #include "work/files.h"
 #include "work/history.h"
+#include "work/session_writer.h"
+#include "work/sessions.h"
 #include "work/work_document.h"
 
 namespace {
@@ -62,8 +65,34 @@ void BM_session_write(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+// What the interface thread pays for the session at every step: its text,
+// handed to the writer, which writes the newest at most once a second.
+void BM_session_hand_over(benchmark::State& state)
+{
+    editor_state ed;
+    open_editor(ed);
+    place_points(ed, static_cast<int>(state.range(0)));
+    const std::string path = (std::filesystem::temp_directory_path() / "orvanel-bench-session-thread.json").string();
+    session_writer writer;
+    for (auto _ : state) {
+        session_info h;
+        h.points = ed.traj->count;
+        h.time_ms = session_clock_ms();
+        writer.submit(path, h, session_document(ed, "", true));
+    }
+    writer.flush();
+    std::filesystem::remove(path);
+}
+
 BENCHMARK(BM_step_bookkeeping)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_session_write)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_session_write)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_session_hand_over)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,18 +4,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <iterator>
 #include <new>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#ifdef _WIN32
 #include <fcntl.h>
+#ifdef _WIN32
 #include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "compute/compute.h"
@@ -32,9 +35,10 @@ constexpr const char* VERSION = ORVANEL_VERSION;
 constexpr const char* USAGE = R"(usage: orvanel-calc [FILE]
        orvanel-calc --help | --version
 
-Reads one JSON document from FILE (or standard input when FILE is absent or
-"-"), computes the trajectory as the editor recomputes it, and writes one JSON
-document on standard output. --version prints the version.
+Reads one JSON document, of at most 512 MiB, from FILE (a regular file) or
+from standard input when FILE is absent or "-", computes the trajectory as
+the editor recomputes it, and writes one JSON document on standard output.
+--version prints the version.
 
 Input (every key but "points" optional, none twice in an object):
   {"points": [[x, y], ...],
@@ -90,23 +94,65 @@ std::string file_problem(int error)
     }
 }
 
-std::string read_file(const std::string& path)
+[[noreturn]] void too_large(const std::string& what)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        bad_input("cannot open " + path + ": " + file_problem(EISDIR));
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        bad_input("cannot open " + path + ": " + file_problem(errno));
+    bad_input("cannot read " + what + ": the document is too large (more than " +
+              std::to_string(MAX_DOCUMENT_BYTES >> 20) + " MiB)");
+}
+
+// Reads a stream to its end, refusing more than MAX_DOCUMENT_BYTES.
+std::string read_all(std::FILE* f, const std::string& what)
+{
     std::string text;
     char buf[65536];
     std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    const int error = std::ferror(f) ? errno : 0;
+    try {
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+            text.append(buf, n);
+            if (text.size() > MAX_DOCUMENT_BYTES)
+                too_large(what);
+        }
+    } catch (const std::bad_alloc&) {
+        bad_input("cannot read " + what + ": not enough memory for the document");
+    }
+    if (std::ferror(f))
+        bad_input("cannot read " + what + ": " + file_problem(errno));
+    return text;
+}
+
+// A regular file only: a FIFO or a device is refused without waiting for
+// a writer, and a file beyond MAX_DOCUMENT_BYTES by its size.
+std::string read_file(const std::string& path)
+{
+    constexpr const char* not_regular = "not a regular file (a FIFO, a device or a socket)";
+#ifdef _WIN32
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status))
+        bad_input("cannot open " + path + ": " + file_problem(EISDIR));
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        bad_input("cannot open " + path + ": " + not_regular);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        bad_input("cannot open " + path + ": " + file_problem(errno));
+    const std::uint64_t size = std::filesystem::file_size(path, ec);
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        bad_input("cannot open " + path + ": " + file_problem(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        bad_input("cannot open " + path + ": " + (S_ISDIR(st.st_mode) ? file_problem(EISDIR) : not_regular));
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, "rb");
+    if (f == nullptr)
+        bad_input("cannot open " + path + ": " + file_problem(errno));
+    const std::uint64_t size = std::uint64_t(st.st_size);
+#endif
+    if (size > MAX_DOCUMENT_BYTES)
+        too_large(path);
+    std::string text = read_all(f, path);
     std::fclose(f);
-    if (error != 0)
-        bad_input("cannot read " + path + ": " + file_problem(error));
     return text;
 }
 
@@ -151,7 +197,7 @@ int main(int argc, char** argv)
 
     std::string text;
     if (path.empty())
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        text = read_all(stdin, "the standard input");
     else
         text = read_file(path);
 

@@ -131,6 +131,7 @@ const reason_rule reason_rules[] = {
 const reason_rule syntax_rules[] = {
     {R"re(the number (\S+) is not a finite double)re", "le nombre $1 dépasse la plage des nombres en double précision"},
     {R"re(the document ends too early)re", "le document s'arrête trop tôt"},
+    {R"re(text after the document \(a NUL byte\))re", "texte après le document (un octet NUL)"},
     {R"re(unexpected (.*))re", "$1 inattendu"},
     {R"re(invalid number (.*))re", "nombre invalide $1"},
     {R"re(unknown word (.*) \(expected true, false or null\))re", "mot inconnu $1 (true, false ou null attendu)"},

@@ -242,6 +242,15 @@ json parse_checked_json(const std::string& text)
     document_check check(text);
     if (!json::sax_parse(text, &check))
         fail(check.problem());
+    // The parser takes a NUL byte for the end of the text: what follows it
+    // is text after the document.
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+        const std::string before = text.substr(0, nul);
+        const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+        const std::size_t line_start = before.rfind('\n') == std::string::npos ? 0 : before.rfind('\n') + 1;
+        fail("malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(nul - line_start + 1) +
+             ": text after the document (a NUL byte)");
+    }
     json doc;
     try {
         doc = json::parse(text);

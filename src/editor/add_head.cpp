@@ -5,7 +5,7 @@ edit_status add_head(editor_state& ed, double x, double y)
 {
     const double p[2] = {x, y};
     // A point on top of the first one would make a segment of zero length.
-    if (ed.traj->head != nullptr && points_coincide(p, ed.traj->head->pt))
+    if (!within_bounds(ed, p) || refuse_if_coincident(ed, p, ed.traj->head, "le point ajouté"))
         return EDIT_REFUSED;
     begin_edit(ed);
     segtraj* node = insert_segtraj(p, ed.traj->head, ed.traj);

@@ -7,7 +7,7 @@ edit_status add_tail(editor_state& ed, double x, double y)
 {
     const double p[2] = {x, y};
     segtraj* old_tail = ed.traj->tail;
-    if (old_tail != nullptr && points_coincide(p, old_tail->pt))
+    if (!within_bounds(ed, p) || refuse_if_coincident(ed, p, old_tail, "le point ajouté"))
         return EDIT_REFUSED;
     begin_edit(ed);
     // The old tail now starts a segment; it must not start an arc that has

@@ -7,10 +7,12 @@ edit_status delete_point(editor_state& ed, double& x, double& y)
     pick_point(ed, x, y);
     segtraj* cur = ed.cur;
     if (cur == nullptr)
-        return EDIT_REFUSED;
+        return refuse(ed, "aucun point à supprimer");
     // Removing a point must not bring two equal points together.
     if (cur->prev != nullptr && cur->next != nullptr && points_coincide(cur->prev->pt, cur->next->pt))
-        return EDIT_REFUSED;
+        return refuse(ed, "sans le point " + point_number(ed.traj, cur) + ", les points " +
+                              point_number(ed.traj, cur->prev) + " et " + point_number(ed.traj, cur->next) +
+                              " seraient confondus");
 
     segtraj* next_sel = cur->next;
     if (cur == ed.traj->head)

@@ -13,6 +13,9 @@ edit_status drag_prec(editor_state& ed, double x, double y)
     const double r = std::sqrt(dx * dx + dy * dy);
     if (r == cur->prec)
         return EDIT_OK;
+    // a radius a document accepts: finite, at least 0
+    if (!std::isfinite(r))
+        return refuse(ed, "rayon de précision non fini");
     begin_edit(ed);
     cur->prec = r;
     return finish_edit(ed);

@@ -4,6 +4,7 @@
 // scan, the checks that keep every edit computable, and the conversion of a
 // coordinate to a pixel.
 
+#include <string>
 #include <vector>
 
 #include "compute/compute.h"
@@ -28,18 +29,34 @@ std::vector<arc_pair> scan_arc_pairs(const trajlist* traj);
 int arc_role(const trajlist* traj, const segtraj* node);
 
 // Whether every pair found by the scan stays computable when node (any node,
-// or null) is given the position pos (null: its own point).
-bool arcs_computable_with(const trajlist* traj, const segtraj* node, const double* pos);
+// or null) is given the position pos (null: its own point); the first pair
+// that is not goes to *failed when failed is given.
+bool arcs_computable_with(const trajlist* traj, const segtraj* node, const double* pos,
+                          arc_pair* failed = nullptr);
 
 // Truncates v toward zero into out when v is finite and well inside the int
 // range (so that marker and arrow offsets cannot overflow); else false.
 constexpr double PIXEL_LIMIT = 1.0e9;
 bool to_pixel(double v, int& out);
 
+// A refusal: stores its reason in ed.refusal and returns EDIT_REFUSED.
+edit_status refuse(editor_state& ed, std::string reason);
+// "3": the place of a node counted from 1, as messages count points.
+std::string point_number(const trajlist* traj, const segtraj* node);
+// Whether a position lies within the documents' bound (finite, |c| <=
+// EDIT_COORD_LIMIT); else refuses with the reason.
+bool within_bounds(editor_state& ed, const double* p);
+// Refusal when the new position p of a point would coincide with node,
+// "le point ajouté serait confondu avec le point 4"; false when it does not.
+bool refuse_if_coincident(editor_state& ed, const double* p, const segtraj* node, const char* what);
+// The reason an arc through a, b and c cannot be computed there, for a refusal.
+std::string arc_refusal(const trajlist* traj, const segtraj* a, const segtraj* b, const segtraj* c);
+
 // An editing entry starts with begin_edit, which keeps the state in
 // ed.before_edit, and ends with finish_edit, which recomputes and, when the
-// recomputation is refused, puts that state back. finish_edit returns the
-// status of the recomputation.
+// recomputation is refused, puts that state back and sets ed.refusal;
+// an accepted one clears ed.refusal. finish_edit returns the status of the
+// recomputation.
 void begin_edit(editor_state& ed);
 edit_status finish_edit(editor_state& ed);
 

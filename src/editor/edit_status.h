@@ -12,3 +12,11 @@ enum edit_status {
     EDIT_NOT_FINITE = 3,    // it gave a coefficient that is not finite
     EDIT_OUT_OF_RANGE = 4,  // a drawn coordinate lies beyond PIXEL_LIMIT
 };
+
+// The bound the documents put on coordinates: no edit places a passage point
+// beyond it, so that whatever is drawn can be saved and opened again.
+constexpr double EDIT_COORD_LIMIT = 1e7;
+
+// Why a recomputation was refused (EDIT_CALC_FAILED .. EDIT_OUT_OF_RANGE), in
+// French; empty for EDIT_OK and EDIT_REFUSED.
+const char* recalc_refusal(edit_status status);

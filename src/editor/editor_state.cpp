@@ -23,6 +23,7 @@ void open_editor(editor_state& ed)
     ed.comb_scale = 0.0;
     ed.view = view_xf{};
     ed.panning = false;
+    ed.refusal.clear();
 }
 
 void close_editor(editor_state& ed)

@@ -2,6 +2,7 @@
 
 // The editor state, its opening and closing.
 
+#include <string>
 #include <vector>
 
 #include "compute/compute.h"
@@ -37,6 +38,10 @@ struct editor_state {
     double pan_y = 0.0;
     bool comb = false;        // curvature comb drawn ("Peigne de courbure")
     double comb_scale = 0.0;  // pixels per unit of curvature of the last comb drawn
+    // Why the last refused edit or press was refused, in French, points
+    // counted from 1 ("les points 3 et 4 sont confondus"); set by every
+    // refusal and cleared by every accepted edit or press.
+    std::string refusal;
     // Storage the renderer reuses from one drawing to the next.
     std::vector<curve_sample> samples;
     std::vector<comb_tooth> teeth;

@@ -9,11 +9,13 @@ edit_status move_point(editor_state& ed, double x, double y)
     const double p[2] = {x, y};
     // Dropping the point on a neighbour, or flattening an arc through it, is
     // not taken: the point stays where it is and the drag goes on.
-    if ((cur->prev != nullptr && points_coincide(p, cur->prev->pt)) ||
-        (cur->next != nullptr && points_coincide(p, cur->next->pt)))
+    const std::string moved = "le point " + point_number(ed.traj, cur);
+    if (!within_bounds(ed, p) || refuse_if_coincident(ed, p, cur->prev, moved.c_str()) ||
+        refuse_if_coincident(ed, p, cur->next, moved.c_str()))
         return EDIT_REFUSED;
-    if (!arcs_computable_with(ed.traj, cur, p))
-        return EDIT_REFUSED;
+    arc_pair arc{};
+    if (!arcs_computable_with(ed.traj, cur, p, &arc))
+        return refuse(ed, arc_refusal(ed.traj, arc.a, arc.b, arc.b->next));
     begin_edit(ed);
     cur->pt[0] = x;
     cur->pt[1] = y;

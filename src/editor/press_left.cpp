@@ -64,17 +64,25 @@ gesture_outcome press_left(editor_state& ed, double px, double py, bool ctrl_shi
     }
     if (ctrl) {
         ed.pending = PEND_IDLE;
+        refuse(ed, "Ctrl + clic gauche n'a pas d'effet (Ctrl + Shift + clic gauche supprime un point)");
         return fail_outcome();
     }
     if (shift) {
-        if ((ed.cont_cmd == CMD_C2_SMOOTH || ed.cont_cmd == CMD_C3_SMOOTH) && pick_handle(ed, x, y) == PICK_POINT) {
+        const bool smoothing = ed.cont_cmd == CMD_C2_SMOOTH || ed.cont_cmd == CMD_C3_SMOOTH;
+        if (smoothing && pick_handle(ed, x, y) == PICK_POINT) {
             ed.pending = PEND_PREC;
+            ed.refusal.clear();
             return gesture_outcome{};
         }
         ed.pending = PEND_IDLE;
+        refuse(ed, smoothing ? "aucun point sous le pointeur"
+                             : "le rayon de précision ne se règle qu'en « C2 lissante » et « C3 lissante »");
         return fail_outcome();
     }
-    switch (pick_handle(ed, x, y)) {
+    const int picked = pick_handle(ed, x, y);
+    if (picked != PICK_NONE)
+        ed.refusal.clear();
+    switch (picked) {
     case PICK_START_TGT:
         ed.pending = PEND_START_TGT;
         set_start_code(ed, CMD_START_TANGENT);
@@ -84,6 +92,9 @@ gesture_outcome press_left(editor_state& ed, double px, double py, bool ctrl_shi
         ed.pending = PEND_END_TGT;
         set_end_code(ed, CMD_END_TANGENT);
         return handle_warp(ed, ed.traj->tail);
-    default: ed.pending = PEND_IDLE; return fail_outcome();
+    default:
+        ed.pending = PEND_IDLE;
+        refuse(ed, "aucun point ni poignée sous le pointeur");
+        return fail_outcome();
     }
 }

@@ -1,3 +1,4 @@
+#include "editor/edit_guards.h"
 #include "editor/gestures.h"
 
 gesture_outcome press_right(editor_state& ed, double px, double py, bool ctrl_shift, bool ctrl, bool shift)
@@ -15,6 +16,8 @@ gesture_outcome press_right(editor_state& ed, double px, double py, bool ctrl_sh
         r = insert_on_curve(ed, x, y);
         if (r == EDIT_OK)
             return warp_outcome(ed.view, x, y);
+    } else {
+        refuse(ed, "un clic droit ajoute un point avec Ctrl, en insère un avec Shift");
     }
     // A refused recomputation has put pending back with the rest.
     if (r == EDIT_REFUSED)

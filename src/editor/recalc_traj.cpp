@@ -40,8 +40,12 @@ void begin_edit(editor_state& ed)
 edit_status finish_edit(editor_state& ed)
 {
     const edit_status status = recalc_traj(ed);
-    if (status != EDIT_OK)
+    if (status != EDIT_OK) {
         restore_snapshot(ed, ed.before_edit);
+        ed.refusal = recalc_refusal(status);
+    } else {
+        ed.refusal.clear();
+    }
     return status;
 }
 

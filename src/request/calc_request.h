@@ -42,6 +42,8 @@ struct calc_request {
 
 constexpr int MAX_SAMPLES = 1000000;
 constexpr double MAX_COORDINATE = 1e7;
+// The largest document read, in bytes: ten times a work of a million points.
+constexpr std::uint64_t MAX_DOCUMENT_BYTES = std::uint64_t(512) << 20;
 // Ranges of the scheme options.
 constexpr int MAX_BI_OPTION = 2;
 constexpr int MAX_TRI_OPTION = 3;

@@ -1,5 +1,6 @@
 // Opening, saving, exporting and resuming: the file commands of the
 // "Fenêtre" menu and the caption.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -54,8 +55,8 @@ std::string choose_file(bool save, const char* title, const char* filter, const 
     return buf;
 }
 
-// Before the work is replaced: unsaved changes are saved, dropped, or the
-// replacement is given up (false).
+}  // namespace
+
 bool unsaved_changes_settled(const char* caption)
 {
     shell_state& sh = shell();
@@ -70,8 +71,12 @@ bool unsaved_changes_settled(const char* caption)
     }
 }
 
-// A message of the document library (UTF-8, as orvanel-calc writes it) in
-// the encoding of the "A" functions: the ANSI code page on Windows.
+bool quit_allowed()
+{
+    close_step();
+    return unsaved_changes_settled("Fin");
+}
+
 std::string shown_text(const std::string& utf8)
 {
 #ifdef _WIN32
@@ -86,6 +91,8 @@ std::string shown_text(const std::string& utf8)
     return utf8;
 #endif
 }
+
+namespace {
 
 // The document of a text, checked as orvanel-calc checks it and computed
 // once aside; false with the reason in French when it is refused.
@@ -114,6 +121,21 @@ bool document_of_text(const std::string& text, calc_document& doc, std::string& 
     return false;
 }
 
+// Before the document in hand is replaced on disk: when another program
+// changed or removed it since it was opened or saved here, the user says
+// whether to replace it.
+bool replacing_allowed(const std::string& absolute)
+{
+    const shell_state& sh = shell();
+    if (sh.doc_path.empty() || resolved_path(absolute) != resolved_path(sh.doc_path) ||
+        stamp_of(absolute) == sh.doc_stamp)
+        return true;
+    const std::string question = quoted_name(absolute) +
+                                 " a changé sur le disque depuis qu'il a été ouvert ou enregistré ici.\n"
+                                 "Le remplacer par le travail en cours ?";
+    return MessageBoxA(sh.main, question.c_str(), "Enregistrer", MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 }  // namespace
 
 bool work_modified()
@@ -124,12 +146,17 @@ bool work_modified()
 
 void show_caption()
 {
+    show_caption(work_modified());
+}
+
+void show_caption(bool modified)
+{
     const shell_state& sh = shell();
     if (sh.main == nullptr)
         return;
     std::string caption = MAIN_CLASS;
     if (!sh.doc_path.empty())
-        caption = (work_modified() ? "*" : "") + caption + " - " + file_name(sh.doc_path);
+        caption = (modified ? "*" : "") + caption + " - " + file_name(sh.doc_path);
     SetWindowTextA(sh.main, caption.c_str());
 }
 
@@ -138,7 +165,11 @@ bool open_document(const std::string& path)
     shell_state& sh = shell();
     std::string text, reason;
     calc_document doc;
-    if (!read_file(path, text, reason) || !document_of_text(text, doc, reason)) {
+    if (!read_file(path, text, reason)) {
+        error_box("Impossible d'ouvrir " + quoted_name(path) + " :\n" + shown_text(reason) + ".", "Ouvrir");
+        return false;
+    }
+    if (!document_of_text(text, doc, reason)) {
         error_box("Impossible d'ouvrir " + quoted_name(path) + " :\n" + reason + ".", "Ouvrir");
         return false;
     }
@@ -147,6 +178,7 @@ bool open_document(const std::string& path)
     show_document(doc);
     clear_steps();
     sh.doc_path = fs::absolute(fs::path(path)).string();
+    sh.doc_stamp = stamp_of(sh.doc_path);
     sh.saved_text = work_text(sh.ed);
     show_caption();
     write_session();
@@ -161,16 +193,23 @@ bool save_document(const std::string& path)
         return false;
     }
     close_step();
+    const std::string absolute = fs::absolute(fs::path(path)).string();
+    if (!replacing_allowed(absolute))
+        return false;
     calc_document doc = document_of(sh.ed);
     std::string reason;
-    if (!write_file_atomically(path, write_document(doc), reason, shell().save_hook)) {
-        error_box("Impossible d'enregistrer " + quoted_name(path) + " :\n" + reason +
+    write_options options;
+    options.backup = true;
+    options.hook = sh.save_hook;
+    if (!write_file_atomically(path, write_document(doc), reason, options)) {
+        error_box("Impossible d'enregistrer " + quoted_name(path) + " :\n" + shown_text(reason) +
                       ".\nLe travail n'est pas enregistré.",
                   "Enregistrer");
         show_caption();
         return false;
     }
-    sh.doc_path = fs::absolute(fs::path(path)).string();
+    sh.doc_path = absolute;
+    sh.doc_stamp = stamp_of(absolute);
     sh.saved_text = work_text(sh.ed);
     show_caption();
     write_session();
@@ -241,41 +280,90 @@ void command_export()
         text = svg_of_drawing(s, r.right - r.left, r.bottom - r.top);
     }
     std::string reason;
-    if (!write_file_atomically(path, text, reason, shell().save_hook))
-        error_box("Impossible d'exporter " + quoted_name(path) + " :\n" + reason + ".", "Exporter");
+    if (!write_file_atomically(path, text, reason, write_options{false, shell().save_hook}))
+        error_box("Impossible d'exporter " + quoted_name(path) + " :\n" + shown_text(reason) + ".", "Exporter");
 }
 
-void keep_previous_session()
+void start_sessions()
 {
     shell_state& sh = shell();
-    std::string reason;
-    sh.previous_session.clear();
-    if (!read_file(session_path(), sh.previous_session, reason))
-        sh.previous_session.clear();
+    // the previous window's, in tests that start again: its failures are its own
+    sh.session_out.flush();
+    sh.session_out.take_failure();
+    sh.session_file = new_session_file();
+    sh.session_warned = false;
+    prune_sessions(sh.session_file);
+    sh.earlier_sessions = list_sessions(sh.session_file);
+    if (sh.earlier_sessions.size() > std::size_t(SHOWN_SESSIONS))
+        sh.earlier_sessions.resize(std::size_t(SHOWN_SESSIONS));
+}
+
+void show_recover_command()
+{
+    const shell_state& sh = shell();
+    EnableMenuItem(sh.menu, CMD_RECOVER, MF_BYCOMMAND | (sh.earlier_sessions.empty() ? MF_GRAYED : MF_ENABLED));
 }
 
 void command_recover()
 {
     shell_state& sh = shell();
     close_step();
-    const char* caption = "Reprendre la dernière session";
-    if (sh.previous_session.empty()) {
-        MessageBoxA(sh.main, "Aucune session précédente à reprendre.", caption, MB_OK | MB_ICONINFORMATION);
+    if (sh.earlier_sessions.empty()) {
+        MessageBoxA(sh.main, "Aucune session précédente à reprendre.", "Reprendre une session",
+                    MB_OK | MB_ICONINFORMATION);
         return;
     }
-    calc_document doc;
-    std::string reason;
-    if (!document_of_text(sh.previous_session, doc, reason)) {
-        error_box("Impossible de reprendre la dernière session :\n" + reason + ".", caption);
+    if (IsWindow(sh.sessions_dialog)) {
+        SetFocus(sh.sessions_dialog);
         return;
+    }
+    sh.sessions_dialog =
+        CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_SESSIONS), sh.main, session_dlg_proc, 0);
+    ShowWindow(sh.sessions_dialog, SW_SHOW);
+}
+
+bool resume_session(const session_info& s)
+{
+    shell_state& sh = shell();
+    close_step();
+    const char* caption = "Reprendre une session";
+    std::string text, reason;
+    calc_document doc;
+    if (!read_session_document(s.file, text, reason)) {
+        error_box("Impossible de reprendre la session :\n" + shown_text(reason) + ".", caption);
+        return false;
+    }
+    if (!document_of_text(text, doc, reason)) {
+        error_box("Impossible de reprendre la session :\n" + reason + ".", caption);
+        return false;
     }
     if (!unsaved_changes_settled(caption))
-        return;
+        return false;
     show_document(doc);
     clear_steps();
     sh.doc_path = doc.editor.path;
+    sh.doc_stamp = stamp_of(sh.doc_path);
     // the work is unsaved unless the session said it matched its document
     sh.saved_text = doc.editor.modified || sh.doc_path.empty() ? std::string() : work_text(sh.ed);
     show_caption();
     write_session();
+    return true;
+}
+
+bool offer_lost_session()
+{
+    shell_state& sh = shell();
+    const auto lost = std::find_if(sh.earlier_sessions.begin(), sh.earlier_sessions.end(), session_lost);
+    if (lost == sh.earlier_sessions.end())
+        return false;
+    session_info s = *lost;
+    s.file = lost->file = mark_session_answered(s);
+    s.ended = lost->ended = true;
+    std::string what = shown_text(session_label(s));
+    what += s.doc_path.empty() ? std::string(", sans document") : ", " + quoted_name(s.doc_path);
+    const std::string question = "Orvanel s'est arrêté sans enregistrer ce travail :\n" + what +
+                                 ".\nLe reprendre ? (Il reste aussi dans « Reprendre une session… ».)";
+    if (MessageBoxA(sh.main, question.c_str(), "Orvanel", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    return resume_session(s);
 }

@@ -1,6 +1,8 @@
 // Steps of the work in the program: undo and redo through the menu, the
 // last-session file.
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -13,12 +15,14 @@ void grey(int id, bool enabled)
     EnableMenuItem(shell().menu, UINT(id), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
-// After the work changed by a step, an undo or a redo.
+// After the work changed by a step, an undo or a redo. Whether it has
+// unsaved changes is found once: for a large work that compares long texts.
 void work_changed()
 {
     show_step_commands();
-    show_caption();
-    write_session();
+    const bool modified = work_modified();
+    show_caption(modified);
+    write_session(modified);
 }
 
 }  // namespace
@@ -126,27 +130,64 @@ void show_step_commands()
     grey(CMD_REDO, !sh.history.redo_steps.empty());
 }
 
-void write_session()
+namespace {
+
+// The session as this run writes it; ended at the end of the run.
+void hand_session_over(bool ended, bool modified)
 {
     shell_state& sh = shell();
-    if (sh.ed.traj == nullptr)
+    if (sh.ed.traj == nullptr || sh.session_file.empty())
         return;
-    const std::string path = session_path();
-    std::string reason;
     if (sh.ed.traj->count == 0) {
         // an empty work is no document: nothing to resume
-        std::error_code ec;
-        std::filesystem::remove(std::filesystem::path(path), ec);
+        sh.session_out.remove(sh.session_file);
         return;
     }
-    const std::string text = session_text(sh.ed, sh.doc_path, work_modified());
+    std::string problem;
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(state_folder()), ec);
-    if (write_file_atomically(path, text, reason, sh.save_hook) || sh.session_warned)
+    std::filesystem::create_directories(std::filesystem::path(sessions_folder()), ec);
+    if (ec) {
+        problem = errno_reason(ec.value());
+    } else {
+        session_info h;
+        h.time_ms = session_clock_ms();
+        h.points = sh.ed.traj->count;
+        h.doc_path = sh.doc_path;
+        h.modified = modified;
+        h.ended = ended;
+        h.pid = process_id();
+        // the writer takes a copy and makes its text: the interface goes on at once
+        sh.session_out.submit(sh.session_file, h, session_document(sh.ed, sh.doc_path, h.modified));
+        problem = sh.session_out.take_failure();
+    }
+    if (problem.empty() || sh.session_warned)
         return;
     // said once: the work goes on, only its copy for a crash is missing
     sh.session_warned = true;
-    const std::string message = "La session ne peut pas être gardée dans « " + state_folder() + " » :\n" + reason +
-                                ".\nEnregistrez votre travail avec « Enregistrer ».";
+    const std::string message = "La session ne peut pas être gardée dans « " + state_folder() + " » :\n" +
+                                shown_text(problem) + ".\nEnregistrez votre travail avec « Enregistrer ».";
     MessageBoxA(sh.main, message.c_str(), "Orvanel", MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
+void write_session()
+{
+    write_session(work_modified());
+}
+
+void write_session(bool modified)
+{
+    hand_session_over(false, modified);
+}
+
+void flush_session()
+{
+    shell().session_out.flush();
+}
+
+void end_session()
+{
+    hand_session_over(true, work_modified());
+    flush_session();
 }

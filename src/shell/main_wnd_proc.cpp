@@ -286,9 +286,28 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         sh.doc_path.clear();
         sh.saved_text = work_text(ed);
         clear_steps();
+        show_recover_command();
         return 0;
+    case WM_CLOSE:
+        // "Fin" and the close box: unsaved changes are settled first
+        if (quit_allowed())
+            DestroyWindow(hwnd);
+        return 0;
+#ifdef _WIN32
+    // The system's own end (logging off, shutting down) asks as "Fin" does;
+    // the session is on disk before the process goes.
+    case WM_QUERYENDSESSION: return quit_allowed() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+        if (wparam)
+            end_session();
+        return 0;
+#endif
     case WM_DESTROY:
         PostQuitMessage(0);
+        end_session();
+        if (IsWindow(sh.sessions_dialog))
+            DestroyWindow(sh.sessions_dialog);
+        sh.sessions_dialog = nullptr;
         close_editor(ed);
         return 0;
     case WM_PAINT: {

@@ -7,4 +7,5 @@ void register_resources()
     RegisterAcceleratorResource(ACCEL_NAME, accel_spline);
     RegisterAcceleratorResource(ANALYSIS_ACCEL_NAME, accel_analysis);
     RegisterDialogResource(IDD_SCHEMES, schemes_dialog);
+    RegisterDialogResource(IDD_SESSIONS, sessions_dialog);
 }

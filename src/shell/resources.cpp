@@ -17,7 +17,7 @@ const MENU_RESOURCE menu_spline = {
       {"Enregistrer\tCtrl+S", CMD_SAVE},
       {"Enregistrer sous…\tCtrl+Shift+S", CMD_SAVE_AS},
       {"Exporter…", CMD_EXPORT},
-      {"Reprendre la dernière session", CMD_RECOVER},
+      {"Reprendre une session…", CMD_RECOVER},
       MENU_SEPARATOR,
       {"Annuler\tCtrl+Z", CMD_UNDO, MF_GRAYED},
       {"Rétablir\tCtrl+Y", CMD_REDO, MF_GRAYED},
@@ -83,6 +83,40 @@ const DIALOG_RESOURCE schemes_dialog = {
         {"scrollbar", "", IDC_CLISS_BAR, 189, 20, 10, 119, VBAR},
         {"static", "99.00", IDC_CLISS_VALUE, 181, 142, 31, 9, SS_CENTER | WS_GROUP},
     },
+};
+
+namespace {
+
+constexpr int SESSION_ROW = 12;  // dialog units from one session to the next
+constexpr int SESSION_TOP = 20;
+constexpr int SESSIONS_BOTTOM = SESSION_TOP + SESSION_ROW * SHOWN_SESSIONS;
+
+std::vector<DIALOG_CONTROL> session_controls()
+{
+    std::vector<DIALOG_CONTROL> c = {
+        {"static", "Sessions des dernières exécutions, la plus récente d'abord :", IDC_SESSIONS_LABEL, 7, 7, 266, 9,
+         SS_LEFT | WS_GROUP},
+    };
+    for (int i = 0; i < SHOWN_SESSIONS; ++i)
+        c.push_back({"button", "", IDC_SESSION_FIRST + i, 12, SESSION_TOP + SESSION_ROW * i, 256, 10,
+                     i == 0 ? FIRST_RADIO | WS_TABSTOP : RADIO});
+    c.push_back({"button", "Reprendre", IDOK, 166, SESSIONS_BOTTOM + 4, 50, 14, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP});
+    c.push_back({"button", "Annuler", IDCANCEL, 223, SESSIONS_BOTTOM + 4, 50, 14, BS_PUSHBUTTON | WS_TABSTOP});
+    return c;
+}
+
+}  // namespace
+
+const DIALOG_RESOURCE sessions_dialog = {
+    "Reprendre une session",
+    8,
+    "MS Sans Serif",
+    0,
+    0,
+    280,
+    SESSIONS_BOTTOM + 24,
+    WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    session_controls(),
 };
 
 const ACCEL_RESOURCE accel_spline = {

@@ -14,6 +14,8 @@
 #include "work/export.h"
 #include "work/files.h"
 #include "work/history.h"
+#include "work/session_writer.h"
+#include "work/sessions.h"
 #include "work/work_document.h"
 #ifdef _WIN32
 #include <windows.h>
@@ -28,6 +30,14 @@ inline constexpr const char* MENU_NAME = "MenuSpline";
 inline constexpr const char* ACCEL_NAME = "AccelSpline";            // the menu's keyboard shortcuts
 inline constexpr const char* ANALYSIS_ACCEL_NAME = "AccelAnalyse";  // the analysis window's
 inline constexpr int IDD_SCHEMES = 101;
+inline constexpr int IDD_SESSIONS = 102;  // "Reprendre une session…"
+
+// Controls of the sessions dialog: the label above the list, and one radio
+// button per session shown, newest first (the unused ones hidden).
+inline constexpr int IDC_SESSIONS_LABEL = 1100;
+inline constexpr int IDC_SESSION_FIRST = 1101;
+inline constexpr int SHOWN_SESSIONS = 10;
+inline constexpr int IDC_SESSION_LAST = IDC_SESSION_FIRST + SHOWN_SESSIONS - 1;
 
 // Control ids of the scheme dialog.
 inline constexpr int IDC_BI_N = 1000;     // "Cf. N-segm." (two segments)
@@ -121,11 +131,17 @@ struct shell_state {
     // the work as last opened or saved there, to tell unsaved changes.
     std::string doc_path;
     std::string saved_text;
+    file_stamp doc_stamp;  // the document on disk as last read or written here
     work_history history;  // undo and redo
-    // The last session as it was when the program started, for
-    // "Reprendre la dernière session"; empty when there was none.
-    std::string previous_session;
-    bool session_warned = false;  // the last session could not be written once
+    // This run's session file, written by session_out off the interface
+    // thread; the sessions of earlier runs as the program found them at its
+    // start, newest first, offered by "Reprendre une session…" in
+    // sessions_dialog (while it is open).
+    std::string session_file;
+    session_writer session_out;
+    std::vector<session_info> earlier_sessions;
+    HWND sessions_dialog = nullptr;
+    bool session_warned = false;  // the session could not be written once
     // Called with the temporary file of a save once it is written, before it
     // is checked and put in place (tests use it to interfere).
     void (*save_hook)(const std::string& temp_path) = nullptr;
@@ -151,7 +167,8 @@ int pos_from_unit(double v);  // Cmuc and Cliss
 // The value text of a weight: four decimals.
 std::string format_weight(double v);
 
-// --- Files (file_commands.cpp; how files are written in work/files.h).
+// --- Files (file_commands.cpp; how files are written in work/files.h: a
+// document saved over keeps its previous version as "name.json~").
 
 // The commands of the "Fenêtre" menu that handle files. A failure shows a
 // message box with the reason and leaves the work as it was.
@@ -161,13 +178,37 @@ void command_open();
 bool command_save();  // "Save as" while there is no document
 bool command_save_as();
 void command_export();
+// A message of the document or work library (UTF-8) in the encoding of the
+// "A" functions: the ANSI code page on Windows.
+std::string shown_text(const std::string& utf8);
+// Before the work is replaced or the program ends: unsaved changes are saved
+// (Save as while there is no document), dropped, or the replacement is given
+// up (false, also when the save failed or was cancelled).
+bool unsaved_changes_settled(const char* caption);
+// "Fin" and the close box: whether the program may end now.
+bool quit_allowed();
+// "Reprendre une session…": the dialog of the earlier sessions.
 void command_recover();
+// Replaces the work by the one a session file holds (after asking about
+// unsaved changes); false when it was refused or given up.
+bool resume_session(const session_info& s);
+// At start, before any change: a session that a program which did not quit
+// (a crash, a power cut) left with unsaved work is offered; true when it was
+// resumed. Answered either way, it is not offered again.
+bool offer_lost_session();
 // The caption: "Orvanel", or "Orvanel - name.json" led by "*" while the
 // document has unsaved changes.
 void show_caption();
+void show_caption(bool modified);  // work_modified() known
 bool work_modified();
-// Remembers the last session, if any, before this run writes its own.
-void keep_previous_session();
+// Before this run writes its session: its session file's name, the oldest
+// sessions pruned, the earlier ones listed.
+void start_sessions();
+// Greys "Reprendre une session…" while there is no earlier session.
+void show_recover_command();
+// The last write of the session at the end of the run: written now, marked
+// as ended normally (or removed for an empty work).
+void end_session();
 
 // --- Steps of the work in the program (history.cpp, on work/history.h):
 // undo, redo, unsaved changes and the last-session file. An input that may
@@ -192,8 +233,12 @@ void redo_step();
 void clear_steps();
 // Greys "Annuler" / "Rétablir" when there is nothing to take back or redo.
 void show_step_commands();
-// Writes the work to the last-session file (removed while the work is empty).
+// Hands the work to the session writer (the file is removed while the work
+// is empty); a failure is said once.
 void write_session();
+void write_session(bool modified);  // work_modified() known
+// Waits until the session is on disk.
+void flush_session();
 
 // Replaces the work by a document: the editor, the view (1:1, or fitted to
 // the window when the document does not fit it so), the menu check marks,
@@ -206,6 +251,8 @@ void show_work();
 // --- Window and dialog procedures.
 LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
+// The sessions dialog: IDOK resumes the checked session, IDCANCEL closes it.
+INT_PTR CALLBACK session_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
 void show_weight_bars(HWND dlg);
 
 // Recomputes the trajectory while the main window lives (the dialog may

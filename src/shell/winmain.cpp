@@ -10,16 +10,23 @@ shell_state& shell()
 void shell_recalc()
 {
     shell_state& sh = shell();
-    if (sh.ed.traj != nullptr && recalc_traj(sh.ed) != EDIT_OK)
+    if (sh.ed.traj == nullptr)
+        return;
+    const edit_status status = recalc_traj(sh.ed);
+    if (status != EDIT_OK) {
         sh.change_refused = true;
+        sh.ed.refusal = recalc_refusal(status);
+    } else if (!sh.change_refused) {
+        sh.ed.refusal.clear();
+    }
 }
 
 HWND create_main_window(HINSTANCE instance)
 {
     shell_state& sh = shell();
     sh.instance = instance;
-    keep_previous_session();
-    sh.session_warned = false;
+    start_sessions();
+    sh.sessions_dialog = nullptr;
     register_resources();
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
@@ -54,6 +61,8 @@ int run_message_loop()
             continue;
         if (msg.hwnd != sh.help && TranslateAcceleratorA(sh.main, sh.accel, &msg))
             continue;
+        if (IsWindow(sh.sessions_dialog) && IsDialogMessageA(sh.sessions_dialog, &msg))
+            continue;
         if (!IsDialogMessageA(sh.dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
@@ -80,7 +89,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdline, int show)
     ShowWindow(hwnd, show);
     UpdateWindow(hwnd);
     const std::string file = file_argument(cmdline);
-    if (!file.empty())
+    // work a crash left unsaved comes first: the named file can be opened after
+    if (!offer_lost_session() && !file.empty())
         open_document(file);
     return run_message_loop();
 }

@@ -76,10 +76,15 @@ void clear_history(work_history& h)
     h.step_open = false;
 }
 
-std::string session_text(const editor_state& ed, const std::string& doc_path, bool modified)
+calc_document session_document(const editor_state& ed, const std::string& doc_path, bool modified)
 {
     calc_document d = document_of(ed);
     d.editor.path = doc_path;
     d.editor.modified = modified;
-    return write_document(d);
+    return d;
+}
+
+std::string session_text(const editor_state& ed, const std::string& doc_path, bool modified)
+{
+    return write_document(session_document(ed, doc_path, modified));
 }

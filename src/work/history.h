@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document/calc_document.h"
 #include "editor/editor.h"
 
 // The whole editor state and the dialog's scroll positions, as an undo step
@@ -46,3 +47,5 @@ void clear_history(work_history& h);
 // The last-session file's text: the work's document with the file it
 // belongs to (empty for none) and whether it had unsaved changes.
 std::string session_text(const editor_state& ed, const std::string& doc_path, bool modified);
+// Its document, for a writer that makes the text on its own thread.
+calc_document session_document(const editor_state& ed, const std::string& doc_path, bool modified);

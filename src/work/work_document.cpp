@@ -1,6 +1,9 @@
 // The editor's work as a document, and a document as the editor's work.
 #include "work/work_document.h"
 
+// Whatever the editor makes, a document holds.
+static_assert(EDIT_COORD_LIMIT == MAX_COORDINATE);
+
 calc_document document_of(const editor_state& ed)
 {
     calc_document d;

@@ -2,6 +2,7 @@
 // it was before the edit, and the snapshot facility that puts it back.
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -87,6 +88,95 @@ TEST_F(Refusals, SnapshotsCompareNumbersBitForBit)
 }
 
 // --- What the computation cannot carry -----------------------------------------
+
+// Every refusal of an edit or a press says why in ed.refusal, in French,
+// points counted from 1, and leaves the points as they were; the next
+// accepted edit clears the reason.
+TEST_F(Refusals, EveryRefusalSaysWhyAndAnAcceptedEditClearsIt)
+{
+    using pts = std::initializer_list<std::pair<double, double>>;
+    const pts four = {{100, 100}, {200, 150}, {300, 100}, {400, 160}};
+    struct row {
+        const char* name;
+        pts points;
+        std::function<bool(editor_state&)> refused;  // true when the act was refused
+        const char* reason;
+    };
+    const auto edit = [](edit_status s) { return s != EDIT_OK; };
+    const auto gesture = [](gesture_outcome g) { return g.kind == GESTURE_FAIL; };
+    const auto move = [](editor_state& e, int k, double x, double y) {
+        e.cur = segtraj_at(e.traj, k);
+        return move_point(e, x, y);
+    };
+    const row rows[] = {
+        {"append on the last point", four, [&](editor_state& e) { return edit(add_tail(e, 400, 160)); },
+         "le point ajouté serait confondu avec le point 4"},
+        {"prepend on the first point", four, [&](editor_state& e) { return edit(add_head(e, 100, 100)); },
+         "le point ajouté serait confondu avec le point 1"},
+        {"append beyond the bound", four, [&](editor_state& e) { return edit(add_tail(e, 3e8, 0)); },
+         "coordonnée au-delà de ±1e7"},
+        {"prepend beyond the bound", four, [&](editor_state& e) { return edit(add_head(e, 0, -1.0000001e7)); },
+         "coordonnée au-delà de ±1e7"},
+        // zoomed out to the limit, Ctrl + right click at the window's edge
+        {"append zoomed out", four,
+         [&](editor_state& e) {
+             e.view.scale = VIEW_MIN_SCALE;
+             return gesture(press_right(e, 300, 20, false, true, false));
+         },
+         "coordonnée au-delà de ±1e7"},
+        {"move onto a neighbour", four, [&](editor_state& e) { return edit(move(e, 1, 300, 100)); },
+         "le point 2 serait confondu avec le point 3"},
+        {"move beyond the bound", four, [&](editor_state& e) { return edit(move(e, 1, 1.5e7, 0)); },
+         "coordonnée au-delà de ±1e7"},
+        {"flatten an arc", four,
+         [&](editor_state& e) {
+             EXPECT_EQ(toggle_circle(e, 200, 150), EDIT_OK);
+             return edit(move(e, 2, 300, 200));
+         },
+         "l'arc par les points 1, 2 et 3 serait plat"},
+        {"delete between equal points", {{100, 100}, {200, 150}, {100, 100}},
+         [&](editor_state& e) {
+             double x = 200, y = 150;
+             return edit(delete_point(e, x, y));
+         },
+         "sans le point 2, les points 1 et 3 seraient confondus"},
+        {"arc at an end", four, [&](editor_state& e) { return edit(toggle_circle(e, 100, 100)); },
+         "un arc se place sur un point intérieur"},
+        {"arc on collinear points", {{0, 0}, {100, 0}, {200, 0}},
+         [&](editor_state& e) { return edit(toggle_circle(e, 100, 0)); }, "les points 1, 2 et 3 sont alignés"},
+        {"line on an arc", four,
+         [&](editor_state& e) {
+             EXPECT_EQ(toggle_circle(e, 200, 150), EDIT_OK);
+             return edit(toggle_line(e, 150, 125));
+         },
+         "fait partie d'un arc"},
+        {"right click alone", four, [&](editor_state& e) { return gesture(press_right(e, 50, 50, false, false, false)); },
+         "un clic droit ajoute"},
+        {"Ctrl + left click", four, [&](editor_state& e) { return gesture(press_left(e, 100, 100, false, true, false)); },
+         "Ctrl + clic gauche"},
+        {"radius outside smoothing", four,
+         [&](editor_state& e) { return gesture(press_left(e, 100, 100, false, false, true)); },
+         "ne se règle qu'en « C2 lissante » et « C3 lissante »"},
+        {"tangent beyond the drawing", {{-1e6, -1e6}, {1e6, -5e5}, {9e5, 1e6}},
+         [&](editor_state& e) {
+             e.settings.start_code = CONS_TANGENT;
+             return edit(drag_start_tgt(e, 9e8, 4e8));
+         },
+         "sortirait de la zone dessinable"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        open_editor(ed);
+        build(r.points);
+        const auto before = points();
+        ASSERT_TRUE(r.refused(ed));
+        EXPECT_NE(ed.refusal.find(r.reason), std::string::npos) << ed.refusal;
+        EXPECT_EQ(points(), before);
+        ed.view = view_xf{};
+        ASSERT_EQ(add_tail(ed, 600, 120), EDIT_OK);
+        EXPECT_EQ(ed.refusal, "");
+    }
+}
 
 // Points at +-1e6 and the start tangent handle dragged far: the first segment
 // swings beyond the drawable range. Each such move is refused, the state is

@@ -1,7 +1,7 @@
 // Files of the work as a user meets them: open, save, save as, export,
 // resuming the last session, the caption, and what a bad file or a failed
 // save does (a message, and the work as it was).
-#include "shell_fixture.h"
+#include "files_fixture.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -24,78 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spit(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The texts of the message boxes shown while `act` runs, each answered
-// with its button `answer`.
-std::vector<std::string> boxes_during(const std::function<void()>& act, const char* answer = "OK")
-{
-    std::vector<std::string> texts;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        texts.push_back(box->text().toStdString());
-        for (QAbstractButton* b : box->buttons())
-            if (b->text() == QString::fromUtf8(answer)) {
-                b->click();
-                return;
-            }
-        ADD_FAILURE() << "no button " << answer;
-        box->buttons().front()->click();
-    });
-    watch.start();
-    act();
-    return texts;
-}
-
-class Files : public shell_fixture {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(state.isValid());
-        const char* before = std::getenv("XDG_STATE_HOME");
-        state_before = before != nullptr ? before : "";
-        setenv("XDG_STATE_HOME", state.path().toUtf8().constData(), 1);
-        shell().save_hook = nullptr;
-        shell_fixture::SetUp();
-    }
-    void TearDown() override
-    {
-        shell().save_hook = nullptr;
-        shell_fixture::TearDown();
-        // the program's own test folder again, not this test's, soon removed
-        setenv("XDG_STATE_HOME", state_before.c_str(), 1);
-    }
-    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
-    std::string session() const { return state.filePath("orvanel/derniere-session.json").toStdString(); }
-    // Some work in every kind of setting.
-    void make_work()
-    {
-        add_points({{100, 300}, {250, 120}, {400, 320}, {560, 150}, {650, 300}});
-        send_command(main, CMD_C3);
-        SendMessageA(dialog, WM_COMMAND, IDC_N_656MINC, 0);
-        vscroll(IDC_WEIGHT_BAR, SB_THUMBPOSITION, 20000);
-        vscroll(IDC_WEIGHT_BAR, SB_ENDSCROLL);
-        send_command(main, CMD_START_TANGENT);
-    }
-    QTemporaryDir dir;
-    QTemporaryDir state;
-    std::string state_before;
-};
 
 TEST_F(Files, SaveAndOpenGiveBackTheWorkTheMenuAndTheDialog)
 {
@@ -251,7 +179,7 @@ TEST_F(Files, AFailedSaveShowsWhyAndKeepsThePreviousFileAndTheWorkUnsaved)
     EXPECT_EQ(names, (std::vector<std::string>{"dossier.json", "fichier", "garde.json"}));
 }
 
-TEST_F(Files, TheLastSessionFollowsEveryStepAndComesBack)
+TEST_F(Files, TheSessionFollowsEveryStepAndComesBack)
 {
     EXPECT_FALSE(fs::exists(session())) << "nothing written before a change";
     make_work();
@@ -260,14 +188,16 @@ TEST_F(Files, TheLastSessionFollowsEveryStepAndComesBack)
     EXPECT_EQ(work_text(shell().ed), work);
     {
         editor_state back;
-        load_document(back, read_document(slurp(session())));
+        load_document(back, read_document(session_document(session())));
         EXPECT_EQ(editor_difference(back, shell().ed), "");
     }
     // the program ends without saving and starts again
-    SendMessageA(main, WM_CLOSE, 0, 0);
+    const auto asked = boxes_during([&] { SendMessageA(main, WM_CLOSE, 0, 0); }, "Non");
+    EXPECT_EQ(asked, std::vector<std::string>{"Enregistrer les modifications de la trajectoire ?"});
+    EXPECT_FALSE(IsWindow(main));
     start();
     EXPECT_EQ(shell().ed.traj->count, 0);
-    const auto boxes = boxes_during([] { send_command(shell().main, CMD_RECOVER); });
+    const auto boxes = boxes_during([] { recover(); });
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(work_text(shell().ed), work);
     EXPECT_EQ(window_text(main), "Orvanel");
@@ -279,17 +209,20 @@ TEST_F(Files, TheLastSessionFollowsEveryStepAndComesBack)
     add_points({{700, 100}});
     const std::string changed = work_text(shell().ed);
     start();
-    send_command(main, CMD_RECOVER);
+    recover();
     EXPECT_EQ(work_text(shell().ed), changed);
     EXPECT_EQ(window_text(main), "*Orvanel - session.json");
 
-    // an emptied work leaves nothing to resume
+    // an emptied work leaves nothing of its run; the earlier runs keep theirs
     while (shell().ed.traj->count > 0)
         press(WM_LBUTTONDOWN, 100, 300, MK_CONTROL | MK_SHIFT), SendMessageA(main, WM_LBUTTONUP, 0, 0);
     EXPECT_FALSE(fs::exists(session()));
     start();
-    const auto none = boxes_during([] { send_command(shell().main, CMD_RECOVER); });
-    EXPECT_EQ(none, std::vector<std::string>{"Aucune session précédente à reprendre."});
+    ASSERT_EQ(shell().earlier_sessions.size(), 2u);
+    EXPECT_EQ(shell().earlier_sessions[0].points, 6);
+    EXPECT_EQ(shell().earlier_sessions[0].doc_path, file);
+    EXPECT_EQ(shell().earlier_sessions[1].points, 5);
+    EXPECT_EQ(shell().earlier_sessions[1].doc_path, "");
 }
 
 TEST_F(Files, AnUnwritableStateFolderIsSaidOnceAndTheWorkGoesOn)
@@ -574,13 +507,13 @@ TEST_F(Files, OpeningOrResumingKeepsTheCombAsItsMenuShowsIt)
         start();
         if (r.resume) {
             add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
-            SendMessageA(main, WM_CLOSE, 0, 0);
+            boxes_during([&] { SendMessageA(main, WM_CLOSE, 0, 0); }, "Non");
             start();
         }
         if (r.comb)
             send_command(main, CMD_COMB);
         if (r.resume) {
-            const auto boxes = boxes_during([] { send_command(shell().main, CMD_RECOVER); });
+            const auto boxes = boxes_during([] { recover(); });
             EXPECT_TRUE(boxes.empty());
         } else {
             ASSERT_TRUE(open_document(file));

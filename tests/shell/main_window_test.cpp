@@ -1,6 +1,6 @@
 // The main window through its messages: start-up, mouse routing, commands,
 // continuity steps, help window and the end of the program.
-#include "shell_fixture.h"
+#include "files_fixture.h"
 
 #include <QFontMetricsF>
 
@@ -465,7 +465,7 @@ TEST(HelpText, Has43LinesEachEndedByCrLf)
 TEST_F(MainWindow, FinClosesTheWindowAndEndsTheLoopWithCode0)
 {
     add_points({{100, 200}, {300, 120}});
-    EXPECT_EQ(send_command(main, CMD_QUIT), 0);
+    boxes_during([&] { EXPECT_EQ(send_command(main, CMD_QUIT), 0); }, "Non");
     EXPECT_FALSE(IsWindow(main));
     EXPECT_EQ(shell().ed.traj, nullptr);
     EXPECT_EQ(run_message_loop(), 0);

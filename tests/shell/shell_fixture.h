@@ -185,6 +185,9 @@ protected:
     }
     void stop()
     {
+        // what the last window handed to the session writer, written before
+        // its folder goes
+        flush_session();
         win32_reset();
         // The layer forgot the windows and fonts without messages.
         shell().help = nullptr;

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
@@ -626,6 +630,11 @@ TEST(OrvanelCalc, MalformedJsonSaysWhereAndWhat)
         {R"({"points": [[0, 0], [1., 0]]})", "malformed JSON at line 1, column 24: invalid number \"1.\""},
         {R"({"points": [[0, 0], [1, 2],]})", "malformed JSON at line 1, column 28: unexpected \"]\""},
         {"{'points': 1}", "malformed JSON at line 1, column 2: unexpected \"'\""},
+        // the JSON reader stops at a NUL byte: what follows is no document
+        {std::string("{\"points\": [[0, 0], [1, 1]]}\0junk", 33),
+         "malformed JSON at line 1, column 29: text after the document (a NUL byte)"},
+        {std::string("{\"points\":\n [[0, 0], [1, 1]]}\0", 30),
+         "malformed JSON at line 2, column 19: text after the document (a NUL byte)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -666,6 +675,14 @@ TEST(OrvanelCalc, OptionsAndInputFiles)
     // root reads the file whatever its mode
     if (!std::ifstream(unreadable).is_open())
         cases.push_back({unreadable, "permission denied"});
+#ifndef _WIN32
+    // what is not a regular file is refused at once, without waiting for a writer
+    const std::string fifo = make_temp_file("");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, "not a regular file (a FIFO, a device or a socket)"});
+    cases.push_back({"/dev/null", "not a regular file (a FIFO, a device or a socket)"});
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const run_result r = run_calc("", {c.path});
@@ -674,6 +691,18 @@ TEST(OrvanelCalc, OptionsAndInputFiles)
         EXPECT_EQ(r.err, "orvanel-calc: cannot open " + c.path + ": " + c.reason + "\n");
     }
     std::remove(unreadable.c_str());
+#ifndef _WIN32
+    std::remove(fifo.c_str());
+#endif
+
+    // a document larger than can be read: refused by its size (a sparse
+    // file, nothing is written)
+    const std::string huge = make_temp_file("");
+    std::filesystem::resize_file(huge, (std::uintmax_t(512) << 20) + 1);  // the documented bound, plus one
+    const run_result big = run_calc("", {huge});
+    EXPECT_EQ(big.status, 2);
+    EXPECT_EQ(big.err, "orvanel-calc: cannot read " + huge + ": the document is too large (more than 512 MiB)\n");
+    std::remove(huge.c_str());
 }
 
 // A computation that fails is bad input too: status 2 and one line naming

@@ -8,7 +8,11 @@
 // window, which shows its accents; the menu, by keyboard, switches to "C3
 // lissante" and the dialog's caption follows; Ctrl+C ("Copier") puts the
 // drawing on the clipboard as an enhanced metafile; "Fin", by keyboard too,
-// ends the program with status 0.
+// asks "Enregistrer les modifications de la trajectoire ?", "Annuler" keeps
+// the program running, and "Fin" again answered "Non" ends it with status 0.
+// The program runs on a state folder of its own (LOCALAPPDATA), so that
+// sessions of earlier runs offer nothing. A second run on that folder offers the first run's session in its dialog;
+// "Reprendre" brings the work back, unsaved, and the close box asks again.
 //
 //   orvanel-smoke ORVANEL.EXE [SHOT_FOLDER]
 //
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -280,6 +285,14 @@ int wmain(int argc, wchar_t** argv)
     }
     if (argc > 2)
         g_shots = argv[2];
+    // a state folder of its own, inherited by the program
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    // (process ids come back from one run to the next: the time too)
+    const std::wstring state = std::wstring(temp) + L"orvanel-smoke-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                               std::to_wstring(GetTickCount64());
+    CreateDirectoryW(state.c_str(), nullptr);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", state.c_str());
     std::wstring cmd = L"\"" + std::wstring(argv[1]) + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -491,18 +504,92 @@ int wmain(int argc, wchar_t** argv)
         CloseClipboard();
     }
 
-    // "Fenêtre" > "Fin", its last item: Up from the first wraps to it.
-    SetForegroundWindow(main);
-    settle(main);
-    tap_key(VK_F10);
-    tap_key(VK_DOWN);
-    tap_key(VK_UP);
-    tap_key(VK_RETURN);
+    // "Fenêtre" > "Fin", its last item: Up from the first wraps to it. The
+    // work has unsaved changes: the program asks first, in a message box
+    // captioned "Fin" whose text is its static control 0xFFFF.
+    const auto ask_to_quit = [&] {
+        SetForegroundWindow(main);
+        settle(main);
+        tap_key(VK_F10);
+        tap_key(VK_DOWN);
+        tap_key(VK_UP);
+        tap_key(VK_RETURN);
+        HWND box = nullptr;
+        for (int i = 0; i < 100 && box == nullptr; ++i) {
+            box = FindWindowW(L"#32770", L"Fin");
+            if (box == nullptr)
+                Sleep(100);
+        }
+        return box;
+    };
+    HWND box = ask_to_quit();
+    wchar_t question[256] = {};
+    if (box != nullptr)
+        GetDlgItemTextW(box, 0xFFFF, question, 256);
+    std::printf("quit question: %ls\n", question);
+    check(box != nullptr && std::wcscmp(question, L"Enregistrer les modifications de la trajectoire ?") == 0,
+          "\"Fin\" asks about the unsaved changes");
+    if (box != nullptr)
+        PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    check(WaitForSingleObject(pi.hProcess, 2000) == WAIT_TIMEOUT, "\"Annuler\" keeps the program running");
+    box = ask_to_quit();
+    check(box != nullptr, "\"Fin\" asks again");
+    if (box != nullptr)
+        PostMessageW(box, WM_COMMAND, IDNO, 0);
     const bool ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
     DWORD code = 1234;
     GetExitCodeProcess(pi.hProcess, &code);
     check(ended && code == 0, "\"Fin\" ends the program with status 0");
     if (!ended)
+        TerminateProcess(pi.hProcess, 3);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+
+    // A second run on the same state folder.
+    if (!CreateProcessW(argv[1], cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        std::printf("FAIL: cannot start the program again (error %lu)\n", GetLastError());
+        return 1;
+    }
+    g_pid = pi.dwProcessId;
+    WaitForInputIdle(pi.hProcess, 60000);
+    main = wait_window(L"Orvanel", 120000);
+    check(main != nullptr, "the second run's main window exists");
+    if (main != nullptr) {
+        settle(main);
+        PostMessageW(main, WM_COMMAND, 54, 0);
+        HWND sessions = nullptr;
+        for (int i = 0; i < 100 && sessions == nullptr; ++i) {
+            sessions = FindWindowW(L"#32770", L"Reprendre une session");
+            if (sessions == nullptr)
+                Sleep(100);
+        }
+        check(sessions != nullptr, "\"Reprendre une session…\" shows its dialog");
+        if (sessions != nullptr) {
+            const std::wstring first = text_of(GetDlgItem(sessions, 1101));
+            std::printf("first session: %ls\n", first.c_str());
+            check(first.find(L" points \u00b7 sans document") != std::wstring::npos,
+                  "the dialog lists the first run's session with its points and document");
+            check(!IsWindowVisible(GetDlgItem(sessions, 1102)), "and no other");
+            save_shot("sessions");
+            PostMessageW(sessions, WM_COMMAND, IDOK, 0);
+            settle(main);
+            check(!IsWindow(sessions), "\"Reprendre\" closes the dialog");
+        }
+        // the work is back, unsaved: the close box asks
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        box = nullptr;
+        for (int i = 0; i < 100 && box == nullptr; ++i) {
+            box = FindWindowW(L"#32770", L"Fin");
+            if (box == nullptr)
+                Sleep(100);
+        }
+        check(box != nullptr, "the close box asks about the resumed work");
+        if (box != nullptr)
+            PostMessageW(box, WM_COMMAND, IDNO, 0);
+    }
+    const bool ended_again = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+    check(ended_again, "the second run ends");
+    if (!ended_again)
         TerminateProcess(pi.hProcess, 3);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
