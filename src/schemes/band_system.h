@@ -47,6 +47,17 @@ struct band_widths {
 // Number of shapes whose widths are kept.
 constexpr std::size_t BAND_SHAPES_KEPT = 8;
 
+// Refinement state of one right side: each is refined on its own, so that a
+// coordinate's solution does not depend on the others.
+struct band_refine_side {
+    double error = 0.0;  // backward error of the current solution
+    double last = 0.0;   // backward error before the last correction
+    double first = 0.0;  // backward error the first attempt left
+    bool active = false;
+    bool correct = false;  // corrected at this step
+    bool retry = false;    // takes the second attempt
+};
+
 struct band_work {
     std::array<band_widths, BAND_SHAPES_KEPT> measured;  // the last shapes measured
     std::size_t next_measured = 0;                       // slot the next measure fills
@@ -68,6 +79,19 @@ struct band_work {
     work_vector y;     // dim vectors in band order
     std::vector<int, work_allocator<int>> piv;
     work_vector weights;  // point weights of the smoothing schemes
+    // Refinement, dim vectors in dense order each: the right sides as
+    // assembled, the residual b - A x and |A| |x| + |b| by equation, and the
+    // solutions before the last correction.
+    work_vector given;
+    std::vector<long double, work_allocator<long double>> residual;
+    work_vector magnitude;
+    work_vector previous;
+    work_vector first;  // the solutions of the first attempt
+    std::vector<band_refine_side, work_allocator<band_refine_side>> sides;  // dim
+    // What the last band_solve_refined did: correction steps (over all right
+    // sides), and whether it took the unscaled second attempt.
+    int refine_steps = 0;
+    bool unscaled = false;
 };
 
 // The calling thread's work storage.
@@ -155,6 +179,126 @@ inline band_sink band_writer(band_work& w)
 // Factorises the band and solves the right sides; w.rhs then holds the
 // solutions in dense variable order. SCHEME_OK, or SCHEME_SINGULAR.
 int band_solve(band_work& w);
+
+// Iterative refinement. Each solution's residual b - A x is computed in
+// long double against the unscaled entries, replayed from the assembly, and
+// corrected through the kept factors while the backward error is above
+// BAND_REFINE_TOLERANCE and keeps falling. The length scaling and the pivots
+// it leads to can make the factors unstable beside very short segments,
+// where the system itself is well posed: refinement gives back the accuracy
+// the system allows. Where it does not converge (the factors are too far
+// off), the system is assembled again without the length scaling, as the
+// dense solve takes it, factorised and refined, and the better of the two
+// solutions is kept.
+
+// Largest componentwise backward error |b - A x|_i / (|A| |x| + |b|)_i that
+// a solution is left with: a few units in the last place, what rounding the
+// exact solution to doubles gives.
+constexpr double BAND_REFINE_TOLERANCE = 0x1p-50;
+
+// Correction steps at most: each one gains several digits where the factors
+// are usable; one that does not halve the backward error ends them.
+constexpr int BAND_REFINE_STEPS = 4;
+
+// Backward error above which the refined solution gets the second attempt.
+constexpr double BAND_RETRY_ERROR = 0x1p-40;
+
+// Entry writer of the residual pass: with the solutions x in w.rhs (dense
+// variable order), accumulates -A x into w.residual and |A| |x| into
+// w.magnitude, entry by entry as the assembly emits them.
+struct band_residual_sink {
+    band_work* w;
+    void operator()(int row, int col, double value)
+    {
+        const std::size_t m = static_cast<std::size_t>(w->order);
+        for (int b = 0; b < w->dim; ++b) {
+            const std::size_t base = static_cast<std::size_t>(b) * m;
+            const double x = w->rhs[base + static_cast<std::size_t>(col)];
+            const long double term = static_cast<long double>(value) * static_cast<long double>(x);
+            w->residual[base + static_cast<std::size_t>(row)] -= term;
+            w->magnitude[base + static_cast<std::size_t>(row)] += static_cast<double>(term < 0 ? -term : term);
+        }
+    }
+};
+
+// Keeps the right sides as assembled, before band_solve overwrites them.
+void band_keep_given(band_work& w);
+
+// Residual pass: band_start_residual sets w.residual to the kept right
+// sides and w.magnitude to their absolute values, then the entries are
+// emitted to a band_residual_sink.
+void band_start_residual(band_work& w);
+
+// Componentwise backward error of right side b after a residual pass (0
+// for rows whose terms are all zero; NaN stays NaN).
+double band_backward_error(const band_work& w, int b);
+
+// Makes every right side active (retried_only: those marked for the second
+// attempt).
+void band_refine_begin(band_work& w, bool retried_only);
+
+// After the residual pass of the given step: decides for every active right
+// side whether it is corrected, kept, or set back to its solution before the
+// last correction (when that did better); true when one is to be corrected.
+bool band_refine_decide(band_work& w, int step);
+
+// One correction step: solves the rounded residuals with the kept factors
+// and adds the corrections to the right sides marked for it.
+void band_correct(band_work& w);
+
+// Refines the solutions in w.rhs with the factors in w.band; emit(sink)
+// replays the assembly.
+template <class Emit>
+void band_refine(band_work& w, Emit& emit)
+{
+    for (int step = 0;; ++step) {
+        band_start_residual(w);
+        emit(band_residual_sink{&w});
+        if (!band_refine_decide(w, step))
+            return;
+        band_correct(w);
+    }
+}
+
+// After the first attempt: marks the right sides left above
+// BAND_RETRY_ERROR and keeps every solution; false when none is marked.
+bool band_mark_retry(band_work& w);
+
+// Second attempt: every scale set to 1, the right sides back to those
+// assembled, the band cleared for the assembly.
+void band_unscaled_restart(band_work& w);
+
+// Ends the second attempt: every right side not marked, or marked but not
+// improved (or not solved, solved false), gets its first solution back.
+void band_keep_better(band_work& w, bool solved);
+
+// band_solve with refinement and, for the right sides where it does not
+// converge, the unscaled second attempt; emit(sink) replays the assembly
+// written to the band. SCHEME_OK, or SCHEME_SINGULAR.
+template <class Emit>
+int band_solve_refined(band_work& w, Emit&& emit)
+{
+    w.refine_steps = 0;
+    w.unscaled = false;
+    band_keep_given(w);
+    const int status = band_solve(w);
+    if (status != 0)
+        return status;
+    band_refine_begin(w, false);
+    band_refine(w, emit);
+    if (!band_mark_retry(w))
+        return 0;
+    w.unscaled = true;
+    band_unscaled_restart(w);
+    emit(band_writer(w));
+    const bool solved = band_solve(w) == 0;
+    if (solved) {
+        band_refine_begin(w, true);
+        band_refine(w, emit);
+    }
+    band_keep_better(w, solved);
+    return 0;
+}
 
 // Scale of a segment's unknowns: its length when usable as one, else 1 (a
 // zero length leaves its system singular as it stands).
