@@ -192,9 +192,10 @@ int band_solve(band_work& w);
 // solutions is kept.
 
 // Largest componentwise backward error |b - A x|_i / (|A| |x| + |b|)_i that
-// a solution is left with: a few units in the last place, what rounding the
-// exact solution to doubles gives.
-constexpr double BAND_REFINE_TOLERANCE = 0x1p-50;
+// a solution is left with, about 64 units in the last place: the curve is
+// then within about 1e-11 of the drawing's size of the exact solution, and
+// an ordinary document is seldom corrected at all.
+constexpr double BAND_REFINE_TOLERANCE = 0x1p-46;
 
 // Correction steps at most: each one gains several digits where the factors
 // are usable; one that does not halve the backward error ends them.

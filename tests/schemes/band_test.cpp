@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
@@ -16,22 +15,37 @@
 
 namespace {
 
-// The same scheme through either solver: the N-segment schemes by their
-// system builders, with their own weights.
-int call_with(const scheme_entry& e, run_data& r, double weight, double Cliss, c3_solver solver)
+bool is_interp(const scheme_entry& e)
 {
-    const std::string name = e.name;
-    if (name == "calc_n6445")
-        return c3_interp_nseg({6, 4, 5}, r.ptrs(), r.lens.data(), r.n, r.dim, solver);
-    if (name == "calc_n5446")
-        return c3_interp_nseg({5, 4, 6}, r.ptrs(), r.lens.data(), r.n, r.dim, solver);
+    return e.kind == KIND_STD;
+}
+
+// The arguments of nseg_opt for an optimising scheme.
+struct opt_args {
+    int pattern;
+    int crit;
+    double weight;
+};
+
+opt_args opt_args_of(const scheme_entry& e, double weight)
+{
     const int pattern = e.first == e.last && e.first == e.inner ? (e.first == 6 ? OPT_PAT_6 : OPT_PAT_5) : OPT_PAT_656;
     const int crit = e.kind == KIND_CURV  ? OPT_CURV
                      : e.kind == KIND_LEN ? OPT_LEN
                      : e.kind == KIND_MIX ? OPT_MIX
                                           : OPT_SMOOTH;
     const double w = (e.kind == KIND_CURV || e.kind == KIND_LEN) && !e.end_weight ? 1.0 : weight;
-    return nseg_opt(pattern, crit, r.ptrs(), r.lens.data(), r.n, r.dim, w, r.precs.data(), Cliss, solver);
+    return {pattern, crit, w};
+}
+
+// The same scheme through either solver: the N-segment schemes by their
+// system builders, with their own weights.
+int call_with(const scheme_entry& e, run_data& r, double weight, double Cliss, c3_solver solver)
+{
+    if (is_interp(e))
+        return c3_interp_nseg({e.first, e.inner, e.last}, r.ptrs(), r.lens.data(), r.n, r.dim, solver);
+    const opt_args a = opt_args_of(e, weight);
+    return nseg_opt(a.pattern, a.crit, r.ptrs(), r.lens.data(), r.n, r.dim, a.weight, r.precs.data(), Cliss, solver);
 }
 
 struct weight_edge {
@@ -123,22 +137,16 @@ bool is_nseg(const scheme_entry& e)
 void reference_solve(const scheme_entry& e, run_data& r, double weight, double Cliss)
 {
     const std::string name = e.name;
-    const bool interp = name == "calc_n6445" || name == "calc_n5446";
+    const bool interp = is_interp(e);
     const c3_degrees deg{e.first, e.inner, e.last};
     nseg_opt_params p{};
     std::size_t m = 4 * static_cast<std::size_t>(r.n);
     std::vector<double> v;
     if (!interp) {
-        const int pattern =
-            e.first == e.last && e.first == e.inner ? (e.first == 6 ? OPT_PAT_6 : OPT_PAT_5) : OPT_PAT_656;
-        const int crit = e.kind == KIND_CURV  ? OPT_CURV
-                         : e.kind == KIND_LEN ? OPT_LEN
-                         : e.kind == KIND_MIX ? OPT_MIX
-                                              : OPT_SMOOTH;
-        const double w = (e.kind == KIND_CURV || e.kind == KIND_LEN) && !e.end_weight ? 1.0 : weight;
-        p = nseg_opt_setup(pattern, crit, r.lens.data(), r.n, w, Cliss);
+        const opt_args args = opt_args_of(e, weight);
+        p = nseg_opt_setup(args.pattern, args.crit, r.lens.data(), r.n, args.weight, Cliss);
         m = nseg_opt_order(p, r.n);
-        for (int j = 0; j <= r.n && crit == OPT_SMOOTH; ++j)
+        for (int j = 0; j <= r.n && args.crit == OPT_SMOOTH; ++j)
             v.push_back(p.T * (r.precs[j] * r.precs[j]));
     }
     std::vector<double> work(m * (m + r.dim), 0.0);
@@ -246,8 +254,8 @@ run_data run_with_lengths(std::mt19937& gen, const std::vector<double>& lens, do
     return run;
 }
 
-// Largest extent of the drawing: of the points and of the curve at the
-// samples curve_distance looks at.
+// Largest extent of the drawing: of the curve at the samples curve_distance
+// looks at, the points among them.
 double drawing_size(const run_data& run, const std::vector<int>& deg)
 {
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
@@ -472,8 +480,6 @@ TEST(BandSolve, SteepSmoothingWithLengthRatiosOf100MatchesTheExactSolve)
     std::mt19937 gen(583);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     const char* names[] = {"nseg_6minLC_liss", "nseg_5minLC_liss", "nseg_656minLC_liss"};
-    double worst_curve = 0.0, worst_jump = 0.0;
-    int failing = 0;
     for (int doc_index = 0; doc_index < 300; ++doc_index) {
         const scheme_entry& e = scheme_named(names[doc_index % 3]);
         const int n = 4 + static_cast<int>(u(gen) * 9);
@@ -484,48 +490,42 @@ TEST(BandSolve, SteepSmoothingWithLengthRatiosOf100MatchesTheExactSolve)
         const double Cliss = 0.95 + 0.05 * u(gen);
         const double Cmuc = u(gen);
         const accuracy a = band_accuracy(e, doc, Cmuc, Cliss);
-        worst_curve = std::max(worst_curve, a.curve);
-        worst_jump = std::max(worst_jump, a.jump);
-        if (a.curve >= 1e-9 || a.jump >= 1e-7)
-            ++failing;
         EXPECT_LT(a.curve, 1e-9) << e.name << " document " << doc_index;
         EXPECT_LT(a.jump, 1e-7) << e.name << " document " << doc_index << " reference " << a.ref_jump;
     }
-    std::printf("worst curve %.3g worst jump %.3g failing %d\n", worst_curve, worst_jump, failing);
 }
 
-TEST(BandSolve, Explore)
+// Segments of a thousandth of a pixel to one pixel among segments of 30 to
+// 600 pixels, under the degree-5 length schemes, where refinement with the
+// length-scaled factors does not always converge: the unscaled second
+// attempt is taken there, and the curve still agrees with the exact solve.
+// An ordinary run of the same schemes needs no second attempt.
+TEST(BandSolve, TinySegmentsTakeTheUnscaledAttempt)
 {
     std::mt19937 gen(77);
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    for (const scheme_entry& e : all_schemes()) {
-        if (!is_nseg(e))
-            continue;
-        double worst = 0.0, worst_jump = 0.0;
-        for (int doc_index = 0; doc_index < 200; ++doc_index) {
-            const int n = std::max(e.least, 3 + static_cast<int>(u(gen) * 40));
+    const band_work& w = thread_band_work();
+    for (const char* name : {"nseg_5minL", "nseg_5minLC"}) {
+        const scheme_entry& e = scheme_named(name);
+        int unscaled = 0;
+        for (int doc_index = 0; doc_index < 60; ++doc_index) {
+            const int n = 4 + static_cast<int>(u(gen) * 36);
             std::vector<double> lens(static_cast<std::size_t>(n));
             for (double& L : lens) {
                 const double t = u(gen);
                 L = t < 0.2 ? std::pow(10.0, -3 + 3 * u(gen)) : t < 0.6 ? 500 * (0.8 + 0.4 * u(gen)) : 60 * (0.5 + u(gen));
             }
             const run_data doc = run_with_lengths(gen, lens, u(gen) < 0.5 ? 50.0 : 2.0);
-            const double Cliss = u(gen) < 0.3 ? 0.0 : u(gen) < 0.5 ? 1.0 : u(gen);
-            const double wt = e.end_weight ? std::pow(10.0, -4 + 8 * u(gen)) : u(gen);
-            const accuracy a = band_accuracy(e, doc, wt, Cliss, true);
-            worst = std::max(worst, a.curve);
-            if (a.curve > 1e-9) {
-                run_data dense(doc), ref(doc);
-                call_with(e, dense, wt, Cliss, C3_SOLVE_DENSE);
-                reference_solve(e, ref, wt, Cliss);
-                const std::vector<int> deg = degrees_of(e, doc.n);
-                std::printf("  doc %d n %d Cliss %g w %g band %.3g dense-ref %.3g lens:", doc_index, n, Cliss, wt, a.curve,
-                            curve_distance(dense, ref, deg) / drawing_size(ref, deg));
-                for (double L : doc.lens) std::printf(" %.3g", L);
-                std::printf("\n");
-            }
-            worst_jump = std::max(worst_jump, a.jump);
+            const double Cliss = u(gen);
+            const double weight = u(gen);
+            const accuracy a = band_accuracy(e, doc, weight, Cliss);
+            unscaled += w.unscaled ? 1 : 0;
+            EXPECT_LT(a.curve, 1e-9) << name << " document " << doc_index << (w.unscaled ? " unscaled" : "");
+
+            run_data ordinary = random_run(gen, n, 2, 60.0);
+            ASSERT_EQ(call_with(e, ordinary, weight, Cliss, C3_SOLVE_BAND), 0);
+            EXPECT_FALSE(w.unscaled) << name << " ordinary run " << doc_index;
         }
-        std::printf("%-20s worst curve %.3g worst jump(short) %.3g\n", e.name, worst, worst_jump);
+        EXPECT_GT(unscaled, 0) << name;
     }
 }
