@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -13,7 +14,26 @@ namespace {
 // Bytes per equation of the order-indexed storage.
 constexpr std::size_t order_bytes(std::size_t dim)
 {
-    return 3 * sizeof(int) + 2 * sizeof(double) + dim * (6 * sizeof(double) + sizeof(long double));
+    return 4 * sizeof(int) + 3 * sizeof(double) + dim * 8 * sizeof(double);
+}
+
+// fit_work for storage that is written before it is read: sized, not
+// filled.
+template <class V>
+bool size_work(V& v, std::size_t count)
+{
+    if (count > v.max_size())
+        return false;
+    if (v.capacity() > 4 * count + 4096)
+        V().swap(v);
+    try {
+        v.resize(count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -26,12 +46,12 @@ band_work& thread_band_work()
 
 std::size_t band_bytes(const band_work& w)
 {
-    return sizeof(int) * (w.row_pos.capacity() + w.col_pos.capacity() + w.piv.capacity()) +
+    return sizeof(int) * (w.row_pos.capacity() + w.col_pos.capacity() + w.piv.capacity() + w.pinned.capacity()) +
            sizeof(double) * (w.row_scale.capacity() + w.col_scale.capacity() + w.rhs.capacity() + w.y.capacity() +
-                             w.band.capacity() + w.weights.capacity() + w.given.capacity() +
-                             w.magnitude.capacity() + w.previous.capacity() +
-                             w.first.capacity()) +
-           sizeof(long double) * w.residual.capacity() + sizeof(band_refine_side) * w.sides.capacity();
+                             w.band.capacity() + w.weights.capacity() + w.kept.capacity() + w.given.capacity() +
+                             w.correction.capacity() + w.magnitude.capacity() + w.row_norm.capacity() +
+                             w.previous.capacity() + w.first.capacity()) +
+           sizeof(band_refine_side) * w.sides.capacity();
 }
 
 band_trim::~band_trim()
@@ -47,13 +67,23 @@ bool band_prepare(band_work& w, std::size_t order, int dim)
         return false;
     w.order = static_cast<int>(order);
     w.dim = static_cast<int>(nrhs);
+    const std::size_t vectors = order * nrhs;
     return fit_work(w.row_pos, order, -1) && fit_work(w.col_pos, order, -1) && fit_work(w.row_scale, order, 1.0) &&
-           fit_work(w.col_scale, order, 1.0) && fit_work(w.rhs, order * nrhs, 0.0) &&
-           fit_work(w.y, order * nrhs, 0.0) && fit_work(w.piv, order, 0) && fit_work(w.given, order * nrhs, 0.0) &&
-           fit_work(w.residual, order * nrhs, 0.0L) && fit_work(w.magnitude, order * nrhs, 0.0) &&
-           fit_work(w.previous, order * nrhs, 0.0) && fit_work(w.first, order * nrhs, 0.0) &&
-           fit_work(w.sides, nrhs, band_refine_side{});
+           fit_work(w.col_scale, order, 1.0) && fit_work(w.rhs, vectors, 0.0) && fit_work(w.sides, nrhs, {}) &&
+           size_work(w.y, vectors) && size_work(w.piv, order) && size_work(w.given, vectors) &&
+           size_work(w.correction, vectors) && size_work(w.magnitude, vectors) && size_work(w.row_norm, order) &&
+           size_work(w.pinned, order) && size_work(w.previous, vectors) && size_work(w.first, vectors);
 }
+
+namespace {
+
+// Rows of the kept band per column.
+std::size_t kept_rows(const band_work& w)
+{
+    return static_cast<std::size_t>(w.ml) + static_cast<std::size_t>(w.mu) + 1;
+}
+
+}  // namespace
 
 bool band_alloc(band_work& w)
 {
@@ -61,58 +91,114 @@ bool band_alloc(band_work& w)
     const std::size_t lda = 2 * static_cast<std::size_t>(w.ml) + static_cast<std::size_t>(w.mu) + 1;
     const std::size_t used = order * order_bytes(static_cast<std::size_t>(w.dim));
     if (lda > static_cast<std::size_t>(INT_MAX) ||
-        (order != 0 && lda > (C3_WORK_LIMIT - used) / sizeof(double) / order))
+        (order != 0 && lda + kept_rows(w) > (C3_WORK_LIMIT - used) / sizeof(double) / order))
         return false;
     w.lda = static_cast<int>(lda);
-    return fit_work(w.band, lda * order, 0.0);
+    return fit_work(w.band, lda * order, 0.0) && fit_work(w.kept, kept_rows(w) * order, 0.0);
 }
 
-int band_solve(band_work& w)
+namespace {
+
+std::ptrdiff_t side_base(const band_work& w, int b)
+{
+    return static_cast<std::ptrdiff_t>(b) * w.order;
+}
+
+}  // namespace
+
+int band_factor_solve(band_work& w)
 {
     const int n = w.order;
+    const int rows = static_cast<int>(kept_rows(w));
+    for (int j = 0; j < n; ++j) {
+        const double* from = w.band.data() + static_cast<std::ptrdiff_t>(j) * w.lda + w.ml;
+        std::copy(from, from + rows, w.kept.data() + static_cast<std::ptrdiff_t>(j) * rows);
+    }
+    // Row sums and the rows with one entry, row by row of the kept band.
+    for (int i = 0; i < n; ++i) {
+        const int j0 = std::max(0, i - w.ml);
+        const int j1 = std::min(n - 1, i + w.mu);
+        const double* s = w.kept.data() + (w.mu + i - j0) + static_cast<std::ptrdiff_t>(j0) * rows;
+        double norm = 0.0;
+        int entries = 0;
+        int last = -1;
+        for (int j = j0; j <= j1; ++j, s += rows - 1) {
+            norm += std::fabs(*s);
+            const bool entry = *s != 0.0;
+            entries += entry ? 1 : 0;
+            last = entry ? j : last;
+        }
+        w.row_norm[static_cast<std::size_t>(i)] = norm;
+        w.pinned[static_cast<std::size_t>(i)] = entries == 1 ? last : -1;
+    }
     if (fact_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data()) != 0)
         return SCHEME_SINGULAR;
-    const std::size_t m = static_cast<std::size_t>(n);
     for (int b = 0; b < w.dim; ++b) {
-        const double* dense = w.rhs.data() + static_cast<std::size_t>(b) * m;
-        double* y = w.y.data() + static_cast<std::size_t>(b) * m;
+        const double* dense = w.rhs.data() + side_base(w, b);
+        double* g = w.given.data() + side_base(w, b);
         for (int i = 0; i < n; ++i)
-            y[w.row_pos[i]] = w.row_scale[i] * dense[i];
+            g[w.row_pos[i]] = w.row_scale[i] * dense[i];
     }
+    std::copy(w.given.begin(), w.given.end(), w.y.begin());
     subst_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n);
-    for (int b = 0; b < w.dim; ++b) {
-        double* dense = w.rhs.data() + static_cast<std::size_t>(b) * m;
-        const double* y = w.y.data() + static_cast<std::size_t>(b) * m;
-        for (int j = 0; j < n; ++j)
-            dense[j] = w.col_scale[j] * y[w.col_pos[j]];
-    }
     return SCHEME_OK;
 }
 
-void band_keep_given(band_work& w)
+void band_residuals(band_work& w)
 {
-    std::copy(w.rhs.begin(), w.rhs.end(), w.given.begin());
-}
-
-void band_start_residual(band_work& w)
-{
-    const std::size_t count = w.given.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        w.residual[i] = w.given[i];
-        w.magnitude[i] = std::fabs(w.given[i]);
+    const int n = w.order;
+    const int rows = static_cast<int>(kept_rows(w));
+    for (int b = 0; b < w.dim; ++b) {
+        if (!w.sides[static_cast<std::size_t>(b)].active)
+            continue;
+        const double* g = w.given.data() + side_base(w, b);
+        double* r = w.correction.data() + side_base(w, b);
+        double* m = w.magnitude.data() + side_base(w, b);
+        double* y = w.y.data() + side_base(w, b);
+        for (int i = 0; i < n; ++i) {
+            r[i] = g[i];
+            m[i] = std::fabs(g[i]);
+            // A row with one entry fixes its unknown: set it from the row,
+            // instead of leaving it the rounding noise of the elimination.
+            const int j = w.pinned[static_cast<std::size_t>(i)];
+            if (j >= 0)
+                y[j] = g[i] / w.kept[static_cast<std::size_t>(w.mu + i - j) +
+                                    static_cast<std::size_t>(j) * static_cast<std::size_t>(rows)];
+        }
+        // Column by column of the kept band: column j holds rows j-mu ..
+        // j+ml, contiguous.
+        for (int j = 0; j < n; ++j) {
+            const double yj = y[j];
+            if (yj == 0.0)
+                continue;
+            const int top = j - w.mu;
+            const int t0 = std::max(0, -top);
+            const int t1 = std::min(rows, n - top);
+            const double* col = w.kept.data() + static_cast<std::ptrdiff_t>(j) * rows;
+            for (int t = t0; t < t1; ++t) {
+                const double term = col[t] * yj;
+                r[top + t] -= term;
+                m[top + t] += std::fabs(term);
+            }
+        }
     }
 }
 
 double band_backward_error(const band_work& w, int b)
 {
-    const std::size_t m = static_cast<std::size_t>(w.order);
-    const std::size_t base = static_cast<std::size_t>(b) * m;
+    const int n = w.order;
+    const double* y = w.y.data() + side_base(w, b);
+    const double* r = w.correction.data() + side_base(w, b);
+    const double* m = w.magnitude.data() + side_base(w, b);
+    double size = 0.0;
+    for (int j = 0; j < n; ++j)
+        size = std::max(size, std::fabs(y[j]));
+    const double noise = std::numeric_limits<double>::epsilon() * size;
     double worst = 0.0;
-    for (std::size_t i = base; i < base + m; ++i) {
-        const double r = std::fabs(static_cast<double>(w.residual[i]));
-        if (r == 0.0)
+    for (int i = 0; i < n; ++i) {
+        if (r[i] == 0.0)
             continue;
-        const double e = r / w.magnitude[i];
+        const double e = std::fabs(r[i]) / (m[i] + noise * w.row_norm[i]);
         if (!(e <= worst))
             worst = e;  // a NaN stays
     }
@@ -121,24 +207,16 @@ double band_backward_error(const band_work& w, int b)
 
 namespace {
 
-// Copies right side b from one dense vector block to another.
+// Copies right side b from one vector block to another.
 void copy_side(const band_work& w, const work_vector& from, work_vector& to, int b)
 {
-    const std::ptrdiff_t m = w.order;
-    std::copy(from.begin() + b * m, from.begin() + (b + 1) * m, to.begin() + b * m);
+    std::copy(from.begin() + side_base(w, b), from.begin() + side_base(w, b + 1), to.begin() + side_base(w, b));
 }
 
-}  // namespace
-
-void band_refine_begin(band_work& w, bool retried_only)
-{
-    for (band_refine_side& side : w.sides) {
-        side.active = !retried_only || side.retry;
-        side.correct = false;
-    }
-}
-
-bool band_refine_decide(band_work& w, int step)
+// After the residuals of the given step: decides for every active right
+// side whether it is corrected, kept, or set back to its solution before the
+// last correction (when that did better); true when one is to be corrected.
+bool refine_decide(band_work& w, int step)
 {
     bool any = false;
     for (int b = 0; b < w.dim; ++b) {
@@ -151,14 +229,14 @@ bool band_refine_decide(band_work& w, int step)
         if (step > 0 && !(error < 0.5 * side.last)) {
             // The last step did not halve the error: keep the better one.
             if (!(error <= side.last)) {
-                copy_side(w, w.previous, w.rhs, b);
+                copy_side(w, w.previous, w.y, b);
                 side.error = side.last;
             }
             side.active = false;
         } else if (!(error > BAND_REFINE_TOLERANCE) || step == BAND_REFINE_STEPS) {
             side.active = false;
         } else {
-            copy_side(w, w.rhs, w.previous, b);
+            copy_side(w, w.y, w.previous, b);
             side.last = error;
             side.correct = true;
             any = true;
@@ -167,26 +245,49 @@ bool band_refine_decide(band_work& w, int step)
     return any;
 }
 
-void band_correct(band_work& w)
+}  // namespace
+
+void band_refine(band_work& w, bool retried_only)
+{
+    for (band_refine_side& side : w.sides)
+        side.active = !retried_only || side.retry;
+    const int n = w.order;
+    for (int step = 0;; ++step) {
+        band_residuals(w);
+        if (!refine_decide(w, step))
+            break;
+        subst_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.correction.data(), w.dim, n);
+        for (int b = 0; b < w.dim; ++b) {
+            if (!w.sides[static_cast<std::size_t>(b)].correct)
+                continue;
+            ++w.refine_steps;
+            double* y = w.y.data() + side_base(w, b);
+            const double* d = w.correction.data() + side_base(w, b);
+            for (int i = 0; i < n; ++i)
+                y[i] += d[i];
+        }
+    }
+}
+
+void band_gather(band_work& w)
 {
     const int n = w.order;
-    const std::size_t m = static_cast<std::size_t>(n);
     for (int b = 0; b < w.dim; ++b) {
-        const std::size_t base = static_cast<std::size_t>(b) * m;
-        for (int i = 0; i < n; ++i)
-            w.y[base + static_cast<std::size_t>(w.row_pos[i])] =
-                w.row_scale[i] * static_cast<double>(w.residual[base + static_cast<std::size_t>(i)]);
-    }
-    subst_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n);
-    for (int b = 0; b < w.dim; ++b) {
-        if (!w.sides[static_cast<std::size_t>(b)].correct)
-            continue;
-        ++w.refine_steps;
-        const std::size_t base = static_cast<std::size_t>(b) * m;
+        double* dense = w.rhs.data() + side_base(w, b);
+        const double* y = w.y.data() + side_base(w, b);
         for (int j = 0; j < n; ++j)
-            w.rhs[base + static_cast<std::size_t>(j)] +=
-                w.col_scale[j] * w.y[base + static_cast<std::size_t>(w.col_pos[j])];
+            dense[j] = w.col_scale[j] * y[w.col_pos[j]];
     }
+}
+
+int band_solve(band_work& w)
+{
+    const int status = band_factor_solve(w);
+    if (status != SCHEME_OK)
+        return status;
+    band_refine(w, false);
+    band_gather(w);
+    return SCHEME_OK;
 }
 
 bool band_mark_retry(band_work& w)
@@ -197,21 +298,30 @@ bool band_mark_retry(band_work& w)
         side.retry = side.error > BAND_RETRY_ERROR || side.error != side.error;
         any = any || side.retry;
     }
-    if (any)
-        std::copy(w.rhs.begin(), w.rhs.end(), w.first.begin());
-    return any;
+    if (!any) {
+        band_gather(w);
+        return false;
+    }
+    // The first solutions, dense, and the right sides kept for the second
+    // attempt.
+    std::copy(w.rhs.begin(), w.rhs.end(), w.previous.begin());
+    band_gather(w);
+    std::copy(w.rhs.begin(), w.rhs.end(), w.first.begin());
+    std::copy(w.previous.begin(), w.previous.end(), w.rhs.begin());
+    return true;
 }
 
 void band_unscaled_restart(band_work& w)
 {
     std::fill(w.row_scale.begin(), w.row_scale.end(), 1.0);
     std::fill(w.col_scale.begin(), w.col_scale.end(), 1.0);
-    std::copy(w.given.begin(), w.given.end(), w.rhs.begin());
     std::fill(w.band.begin(), w.band.end(), 0.0);
 }
 
 void band_keep_better(band_work& w, bool solved)
 {
+    if (solved)
+        band_gather(w);
     for (int b = 0; b < w.dim; ++b) {
         const band_refine_side& side = w.sides[static_cast<std::size_t>(b)];
         if (!solved || !side.retry || !(side.error < side.first))
@@ -223,8 +333,11 @@ double band_length_scale(double L)
 {
     if (!(L > 0.0) || !std::isfinite(L))
         return 1.0;
-    const pow_table p = powers(L);
+    int e = 0;
+    const double f = std::frexp(L, &e);  // L = f 2^e, f in [0.5, 1)
+    const double scale = std::ldexp(1.0, f < 0.7071067811865476 ? e - 1 : e);
+    const pow_table p = powers(scale);
     if (!std::isfinite(p.back()) || !(p.back() > 0.0) || !std::isfinite(1.0 / p.back()))
         return 1.0;
-    return L;
+    return scale;
 }

@@ -47,8 +47,7 @@ struct band_widths {
 // Number of shapes whose widths are kept.
 constexpr std::size_t BAND_SHAPES_KEPT = 8;
 
-// Refinement state of one right side: each is refined on its own, so that a
-// coordinate's solution does not depend on the others.
+// Refinement state of one right side.
 struct band_refine_side {
     double error = 0.0;  // backward error of the current solution
     double last = 0.0;   // backward error before the last correction
@@ -79,14 +78,20 @@ struct band_work {
     work_vector y;     // dim vectors in band order
     std::vector<int, work_allocator<int>> piv;
     work_vector weights;  // point weights of the smoothing schemes
-    // Refinement, dim vectors in dense order each: the right sides as
-    // assembled, the residual b - A x and |A| |x| + |b| by equation, and the
-    // solutions before the last correction.
+    // Refinement: the band as assembled, ml + mu + 1 rows per column
+    // (column j holds rows j-mu .. j+ml), and its row sums; then dim
+    // vectors in band order each: the right sides as assembled, the
+    // residuals and corrections, their magnitudes, and the solutions before
+    // the last correction; and the dense solutions of the first attempt.
+    work_vector kept;
+    work_vector row_norm;  // order: row sums of |S|, the kept band
+    // order: for a row with one entry, its column; else negative.
+    std::vector<int, work_allocator<int>> pinned;
     work_vector given;
-    std::vector<long double, work_allocator<long double>> residual;
-    work_vector magnitude;
+    work_vector correction;
+    work_vector magnitude;  // |S| |y| + |g| of the last residuals
     work_vector previous;
-    work_vector first;  // the solutions of the first attempt
+    work_vector first;
     std::vector<band_refine_side, work_allocator<band_refine_side>> sides;  // dim
     // What the last band_solve_refined did: correction steps (over all right
     // sides), and whether it took the unscaled second attempt.
@@ -176,26 +181,23 @@ inline band_sink band_writer(band_work& w)
     return {&w, w.band.data()};
 }
 
-// Factorises the band and solves the right sides; w.rhs then holds the
-// solutions in dense variable order. SCHEME_OK, or SCHEME_SINGULAR.
-int band_solve(band_work& w);
+// Iterative refinement. Every scale is a power of two, so the band as
+// assembled is the unscaled system exactly scaled: each solution's residual
+// is computed against a copy of it kept before the factorisation, and the
+// solution corrected through the factors while the backward error is above
+// BAND_REFINE_TOLERANCE and keeps falling, each right side on its own (a
+// coordinate's solution does not depend on the others). The length scaling
+// and the pivots it leads to can make the factors unstable beside very
+// short segments, where the system itself is well posed: refinement gives
+// back the accuracy the system allows. Where it does not converge (the
+// factors are too far off), band_solve_refined assembles the system again
+// without the length scaling, as the dense solve takes it, factorises and
+// refines it, and keeps the better of the two solutions of each side.
 
-// Iterative refinement. Each solution's residual b - A x is computed in
-// long double against the unscaled entries, replayed from the assembly, and
-// corrected through the kept factors while the backward error is above
-// BAND_REFINE_TOLERANCE and keeps falling. The length scaling and the pivots
-// it leads to can make the factors unstable beside very short segments,
-// where the system itself is well posed: refinement gives back the accuracy
-// the system allows. Where it does not converge (the factors are too far
-// off), the system is assembled again without the length scaling, as the
-// dense solve takes it, factorised and refined, and the better of the two
-// solutions is kept.
-
-// Largest componentwise backward error |b - A x|_i / (|A| |x| + |b|)_i that
-// a solution is left with, about 64 units in the last place: the curve is
-// then within about 1e-11 of the drawing's size of the exact solution, and
-// an ordinary document is seldom corrected at all.
-constexpr double BAND_REFINE_TOLERANCE = 0x1p-46;
+// Largest backward error a solution is left with, about 64 units in the
+// last place: the curve is then within about 1e-11 of the drawing's size of
+// the exact solution, and an ordinary document is seldom corrected at all.
+constexpr double BAND_REFINE_TOLERANCE = 0x1p-44;
 
 // Correction steps at most: each one gains several digits where the factors
 // are usable; one that does not halve the backward error ends them.
@@ -204,105 +206,78 @@ constexpr int BAND_REFINE_STEPS = 4;
 // Backward error above which the refined solution gets the second attempt.
 constexpr double BAND_RETRY_ERROR = 0x1p-40;
 
-// Entry writer of the residual pass: with the solutions x in w.rhs (dense
-// variable order), accumulates -A x into w.residual and |A| |x| into
-// w.magnitude, entry by entry as the assembly emits them.
-struct band_residual_sink {
-    band_work* w;
-    void operator()(int row, int col, double value)
-    {
-        const std::size_t m = static_cast<std::size_t>(w->order);
-        for (int b = 0; b < w->dim; ++b) {
-            const std::size_t base = static_cast<std::size_t>(b) * m;
-            const double x = w->rhs[base + static_cast<std::size_t>(col)];
-            const long double term = static_cast<long double>(value) * static_cast<long double>(x);
-            w->residual[base + static_cast<std::size_t>(row)] -= term;
-            w->magnitude[base + static_cast<std::size_t>(row)] += static_cast<double>(term < 0 ? -term : term);
-        }
-    }
-};
+// Keeps the band as assembled, factorises it and solves the right sides
+// (w.rhs, unchanged): w.y then holds the solutions in band order.
+// SCHEME_OK, or SCHEME_SINGULAR.
+int band_factor_solve(band_work& w);
 
-// Keeps the right sides as assembled, before band_solve overwrites them.
-void band_keep_given(band_work& w);
+// Refines the solutions in w.y (active right sides: all, or with
+// retried_only those marked for the second attempt).
+void band_refine(band_work& w, bool retried_only);
 
-// Residual pass: band_start_residual sets w.residual to the kept right
-// sides and w.magnitude to their absolute values, then the entries are
-// emitted to a band_residual_sink.
-void band_start_residual(band_work& w);
+// Residuals g - S y of the active right sides of w.y against the kept band
+// (g the right sides as assembled, band order) into w.correction, with
+// |S| |y| + |g| into w.magnitude. The unknown of a row with one entry is
+// first set from that row.
+void band_residuals(band_work& w);
 
-// Componentwise backward error of right side b after a residual pass (0
-// for rows whose terms are all zero; NaN stays NaN).
+// Backward error of right side b after band_residuals: the largest
+// |g - S y|_i / ((|S| |y| + |g|)_i + eps |S|_i |y|_max). The second term
+// only counts where the terms of a row are far below its share of the
+// solution's size: a row that fixes an unknown to zero would otherwise
+// measure that unknown's rounding noise against itself. 0 for rows whose
+// residual is zero; NaN stays NaN.
 double band_backward_error(const band_work& w, int b);
 
-// Makes every right side active (retried_only: those marked for the second
-// attempt).
-void band_refine_begin(band_work& w, bool retried_only);
+// The solutions of w.y into w.rhs, in dense variable order.
+void band_gather(band_work& w);
 
-// After the residual pass of the given step: decides for every active right
-// side whether it is corrected, kept, or set back to its solution before the
-// last correction (when that did better); true when one is to be corrected.
-bool band_refine_decide(band_work& w, int step);
-
-// One correction step: solves the rounded residuals with the kept factors
-// and adds the corrections to the right sides marked for it.
-void band_correct(band_work& w);
-
-// Refines the solutions in w.rhs with the factors in w.band; emit(sink)
-// replays the assembly.
-template <class Emit>
-void band_refine(band_work& w, Emit& emit)
-{
-    for (int step = 0;; ++step) {
-        band_start_residual(w);
-        emit(band_residual_sink{&w});
-        if (!band_refine_decide(w, step))
-            return;
-        band_correct(w);
-    }
-}
+// Factorises the band and solves the right sides with refinement; w.rhs
+// then holds the solutions in dense variable order. SCHEME_OK, or
+// SCHEME_SINGULAR.
+int band_solve(band_work& w);
 
 // After the first attempt: marks the right sides left above
-// BAND_RETRY_ERROR and keeps every solution; false when none is marked.
+// BAND_RETRY_ERROR and keeps every solution, dense; false when none is
+// marked (w.rhs then holds the solutions).
 bool band_mark_retry(band_work& w);
 
-// Second attempt: every scale set to 1, the right sides back to those
-// assembled, the band cleared for the assembly.
+// Second attempt: every scale set to 1 and the band cleared for the
+// assembly.
 void band_unscaled_restart(band_work& w);
 
-// Ends the second attempt: every right side not marked, or marked but not
-// improved (or not solved, solved false), gets its first solution back.
+// Ends the second attempt: w.rhs gets the solutions, the first ones for
+// every right side not marked, or marked but not improved (or not solved,
+// solved false).
 void band_keep_better(band_work& w, bool solved);
 
-// band_solve with refinement and, for the right sides where it does not
-// converge, the unscaled second attempt; emit(sink) replays the assembly
-// written to the band. SCHEME_OK, or SCHEME_SINGULAR.
+// band_solve and, for the right sides where refinement does not converge,
+// the unscaled second attempt; emit(sink) replays the assembly into the
+// band. SCHEME_OK, or SCHEME_SINGULAR.
 template <class Emit>
 int band_solve_refined(band_work& w, Emit&& emit)
 {
     w.refine_steps = 0;
     w.unscaled = false;
-    band_keep_given(w);
-    const int status = band_solve(w);
+    const int status = band_factor_solve(w);
     if (status != 0)
         return status;
-    band_refine_begin(w, false);
-    band_refine(w, emit);
+    band_refine(w, false);
     if (!band_mark_retry(w))
         return 0;
     w.unscaled = true;
     band_unscaled_restart(w);
     emit(band_writer(w));
-    const bool solved = band_solve(w) == 0;
-    if (solved) {
-        band_refine_begin(w, true);
-        band_refine(w, emit);
-    }
+    const bool solved = band_factor_solve(w) == 0;
+    if (solved)
+        band_refine(w, true);
     band_keep_better(w, solved);
     return 0;
 }
 
-// Scale of a segment's unknowns: its length when usable as one, else 1 (a
-// zero length leaves its system singular as it stands).
+// Scale of a segment's unknowns: the power of two nearest its length when
+// usable as one, else 1 (a zero length leaves its system singular as it
+// stands). Powers of two scale every entry exactly.
 double band_length_scale(double L);
 
 // The banded system of an optimising scheme assembled into w (band and right
