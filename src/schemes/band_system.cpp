@@ -11,10 +11,16 @@
 
 namespace {
 
-// Bytes per equation of the order-indexed storage.
+// Bytes per equation of the order-indexed storage of the solve, and of
+// the refinement (without its copy of the band).
 constexpr std::size_t order_bytes(std::size_t dim)
 {
-    return 4 * sizeof(int) + 3 * sizeof(double) + dim * 8 * sizeof(double);
+    return 3 * sizeof(int) + 2 * sizeof(double) + dim * 2 * sizeof(double);
+}
+
+constexpr std::size_t refine_bytes(std::size_t dim)
+{
+    return sizeof(int) + sizeof(double) + dim * 5 * sizeof(double);
 }
 
 // fit_work for storage that is written before it is read: sized, not
@@ -70,9 +76,7 @@ bool band_prepare(band_work& w, std::size_t order, int dim)
     const std::size_t vectors = order * nrhs;
     return fit_work(w.row_pos, order, -1) && fit_work(w.col_pos, order, -1) && fit_work(w.row_scale, order, 1.0) &&
            fit_work(w.col_scale, order, 1.0) && fit_work(w.rhs, vectors, 0.0) && fit_work(w.sides, nrhs, {}) &&
-           size_work(w.y, vectors) && size_work(w.piv, order) && size_work(w.given, vectors) &&
-           size_work(w.correction, vectors) && size_work(w.magnitude, vectors) && size_work(w.row_norm, order) &&
-           size_work(w.pinned, order) && size_work(w.previous, vectors) && size_work(w.first, vectors);
+           size_work(w.y, vectors) && size_work(w.piv, order);
 }
 
 namespace {
@@ -89,12 +93,27 @@ bool band_alloc(band_work& w)
 {
     const std::size_t order = static_cast<std::size_t>(w.order);
     const std::size_t lda = 2 * static_cast<std::size_t>(w.ml) + static_cast<std::size_t>(w.mu) + 1;
-    const std::size_t used = order * order_bytes(static_cast<std::size_t>(w.dim));
+    const std::size_t nrhs = static_cast<std::size_t>(w.dim);
+    const std::size_t used = order * order_bytes(nrhs);
     if (lda > static_cast<std::size_t>(INT_MAX) ||
-        (order != 0 && lda + kept_rows(w) > (C3_WORK_LIMIT - used) / sizeof(double) / order))
+        (order != 0 && lda > (C3_WORK_LIMIT - used) / sizeof(double) / order))
         return false;
     w.lda = static_cast<int>(lda);
-    return fit_work(w.band, lda * order, 0.0) && fit_work(w.kept, kept_rows(w) * order, 0.0);
+    if (!fit_work(w.band, lda * order, 0.0))
+        return false;
+    // The refinement's storage where it fits beside the solve's.
+    const std::size_t left = C3_WORK_LIMIT - used - lda * order * sizeof(double);
+    const std::size_t vectors = order * nrhs;
+    w.refined = (order == 0 || kept_rows(w) * sizeof(double) + refine_bytes(nrhs) <= left / order) &&
+                size_work(w.kept, kept_rows(w) * order) && size_work(w.row_norm, order) &&
+                size_work(w.pinned, order) && size_work(w.given, vectors) && size_work(w.correction, vectors) &&
+                size_work(w.magnitude, vectors) && size_work(w.previous, vectors) && size_work(w.first, vectors);
+    if (!w.refined) {
+        for (work_vector* v : {&w.kept, &w.row_norm, &w.given, &w.correction, &w.magnitude, &w.previous, &w.first})
+            work_vector().swap(*v);
+        std::vector<int, work_allocator<int>>().swap(w.pinned);
+    }
+    return true;
 }
 
 namespace {
@@ -110,12 +129,12 @@ int band_factor_solve(band_work& w)
 {
     const int n = w.order;
     const int rows = static_cast<int>(kept_rows(w));
-    for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < n && w.refined; ++j) {
         const double* from = w.band.data() + static_cast<std::ptrdiff_t>(j) * w.lda + w.ml;
         std::copy(from, from + rows, w.kept.data() + static_cast<std::ptrdiff_t>(j) * rows);
     }
     // Row sums and the rows with one entry, row by row of the kept band.
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && w.refined; ++i) {
         const int j0 = std::max(0, i - w.ml);
         const int j1 = std::min(n - 1, i + w.mu);
         const double* s = w.kept.data() + (w.mu + i - j0) + static_cast<std::ptrdiff_t>(j0) * rows;
@@ -135,11 +154,12 @@ int band_factor_solve(band_work& w)
         return SCHEME_SINGULAR;
     for (int b = 0; b < w.dim; ++b) {
         const double* dense = w.rhs.data() + side_base(w, b);
-        double* g = w.given.data() + side_base(w, b);
+        double* y = w.y.data() + side_base(w, b);
         for (int i = 0; i < n; ++i)
-            g[w.row_pos[i]] = w.row_scale[i] * dense[i];
+            y[w.row_pos[i]] = w.row_scale[i] * dense[i];
     }
-    std::copy(w.given.begin(), w.given.end(), w.y.begin());
+    if (w.refined)
+        std::copy(w.y.begin(), w.y.end(), w.given.begin());
     subst_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n);
     return SCHEME_OK;
 }
@@ -249,6 +269,11 @@ bool refine_decide(band_work& w, int step)
 
 void band_refine(band_work& w, bool retried_only)
 {
+    if (!w.refined) {
+        for (band_refine_side& side : w.sides)
+            side = band_refine_side{};
+        return;
+    }
     for (band_refine_side& side : w.sides)
         side.active = !retried_only || side.retry;
     const int n = w.order;

@@ -97,12 +97,13 @@ struct band_work {
     // sides), and whether it took the unscaled second attempt.
     int refine_steps = 0;
     bool unscaled = false;
+    bool refined = false;  // the refinement's storage is there
 };
 
 // The calling thread's work storage.
 band_work& thread_band_work();
 
-// Storage kept from one solve to the next, in bytes (about 27000 segments
+// Storage kept from one solve to the next, in bytes (about 14000 segments
 // of the mixed schemes): a larger solve releases its storage when it is
 // done, so that one long computation does not keep it for good.
 constexpr std::size_t BAND_KEEP_BYTES = std::size_t{64} << 20;
@@ -173,7 +174,10 @@ void band_measure(band_work& w, const band_shape& shape, Emit&& emit)
 }
 
 // Zero-filled band storage for the widths band_measure found; false when it
-// cannot be had or would pass C3_WORK_LIMIT.
+// cannot be had or would pass C3_WORK_LIMIT. The refinement's storage (a
+// copy of the band and five vectors per right side, about as much again)
+// is taken where it fits under C3_WORK_LIMIT beside it: a longer run is
+// solved without refinement rather than refused (w.refined false).
 bool band_alloc(band_work& w);
 
 inline band_sink band_writer(band_work& w)
