@@ -23,25 +23,6 @@ constexpr std::size_t refine_bytes(std::size_t dim)
     return sizeof(int) + sizeof(double) + dim * 5 * sizeof(double);
 }
 
-// fit_work for storage that is written before it is read: sized, not
-// filled.
-template <class V>
-bool size_work(V& v, std::size_t count)
-{
-    if (count > v.max_size())
-        return false;
-    if (v.capacity() > 4 * count + 4096)
-        V().swap(v);
-    try {
-        v.resize(count);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 band_work& thread_band_work()
