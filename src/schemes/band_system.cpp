@@ -200,8 +200,9 @@ double band_backward_error(const band_work& w, int b)
         if (r[i] == 0.0)
             continue;
         const double e = std::fabs(r[i]) / (m[i] + noise * w.row_norm[i]);
-        if (!(e <= worst))
-            worst = e;  // a NaN stays
+        if (e != e)
+            return e;
+        worst = std::max(worst, e);
     }
     return worst;
 }

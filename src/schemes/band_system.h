@@ -198,7 +198,7 @@ inline band_sink band_writer(band_work& w)
 // without the length scaling, as the dense solve takes it, factorises and
 // refines it, and keeps the better of the two solutions of each side.
 
-// Largest backward error a solution is left with, about 64 units in the
+// Largest backward error a solution is left with, about 250 units in the
 // last place: the curve is then within about 1e-11 of the drawing's size of
 // the exact solution, and an ordinary document is seldom corrected at all.
 constexpr double BAND_REFINE_TOLERANCE = 0x1p-44;
