@@ -86,8 +86,8 @@ bool band_alloc(band_work& w)
     const std::size_t left = C3_WORK_LIMIT - used - lda * order * sizeof(double);
     const std::size_t vectors = order * nrhs;
     w.refined = (order == 0 || kept_rows(w) * sizeof(double) + refine_bytes(nrhs) <= left / order) &&
-                size_work(w.kept, kept_rows(w) * order) && size_work(w.row_norm, order) &&
-                size_work(w.pinned, order) && size_work(w.given, vectors) && size_work(w.correction, vectors) &&
+                fit_work(w.kept, kept_rows(w) * order, 0.0) && fit_work(w.row_norm, order, 0.0) &&
+                fit_work(w.pinned, order, -1) && size_work(w.given, vectors) && size_work(w.correction, vectors) &&
                 size_work(w.magnitude, vectors) && size_work(w.previous, vectors) && size_work(w.first, vectors);
     if (!w.refined) {
         for (work_vector* v : {&w.kept, &w.row_norm, &w.given, &w.correction, &w.magnitude, &w.previous, &w.first})
@@ -109,28 +109,6 @@ std::ptrdiff_t side_base(const band_work& w, int b)
 int band_factor_solve(band_work& w)
 {
     const int n = w.order;
-    const int rows = static_cast<int>(kept_rows(w));
-    for (int j = 0; j < n && w.refined; ++j) {
-        const double* from = w.band.data() + static_cast<std::ptrdiff_t>(j) * w.lda + w.ml;
-        std::copy(from, from + rows, w.kept.data() + static_cast<std::ptrdiff_t>(j) * rows);
-    }
-    // Row sums and the rows with one entry, row by row of the kept band.
-    for (int i = 0; i < n && w.refined; ++i) {
-        const int j0 = std::max(0, i - w.ml);
-        const int j1 = std::min(n - 1, i + w.mu);
-        const double* s = w.kept.data() + (w.mu + i - j0) + static_cast<std::ptrdiff_t>(j0) * rows;
-        double norm = 0.0;
-        int entries = 0;
-        int last = -1;
-        for (int j = j0; j <= j1; ++j, s += rows - 1) {
-            norm += std::fabs(*s);
-            const bool entry = *s != 0.0;
-            entries += entry ? 1 : 0;
-            last = entry ? j : last;
-        }
-        w.row_norm[static_cast<std::size_t>(i)] = norm;
-        w.pinned[static_cast<std::size_t>(i)] = entries == 1 ? last : -1;
-    }
     if (fact_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data()) != 0)
         return SCHEME_SINGULAR;
     for (int b = 0; b < w.dim; ++b) {
@@ -149,8 +127,10 @@ void band_residuals(band_work& w)
 {
     const int n = w.order;
     const int rows = static_cast<int>(kept_rows(w));
+    const double eps = std::numeric_limits<double>::epsilon();
     for (int b = 0; b < w.dim; ++b) {
-        if (!w.sides[static_cast<std::size_t>(b)].active)
+        band_refine_side& side = w.sides[static_cast<std::size_t>(b)];
+        if (!side.active)
             continue;
         const double* g = w.given.data() + side_base(w, b);
         double* r = w.correction.data() + side_base(w, b);
@@ -166,45 +146,51 @@ void band_residuals(band_work& w)
                 y[j] = g[i] / w.kept[static_cast<std::size_t>(w.mu + i - j) +
                                     static_cast<std::size_t>(j) * static_cast<std::size_t>(rows)];
         }
-        // Column by column of the kept band: column j holds rows j-mu ..
-        // j+ml, contiguous.
-        for (int j = 0; j < n; ++j) {
-            const double yj = y[j];
+        double size = 0.0;
+        for (int j = 0; j < n; ++j)
+            size = std::max(size, std::fabs(y[j]));
+        side.noise = eps * size;
+        side.error = 0.0;
+    }
+    // Backward error of row i of every active side, once its last column
+    // is in.
+    auto finish_row = [&w](int i) {
+        for (int b = 0; b < w.dim; ++b) {
+            band_refine_side& side = w.sides[static_cast<std::size_t>(b)];
+            const std::ptrdiff_t k = side_base(w, b) + i;
+            if (!side.active || w.correction[k] == 0.0)
+                continue;
+            const double e = std::fabs(w.correction[k]) / (w.magnitude[k] + side.noise * w.row_norm[i]);
+            if (!(e <= side.error) && side.error == side.error)
+                side.error = e;  // a NaN stays
+        }
+    };
+    // Column by column of the kept band (column j holds rows j-mu ..
+    // j+ml, contiguous), every right side while the column is at hand.
+    for (int j = 0; j < n; ++j) {
+        const int top = j - w.mu;
+        const int t0 = std::max(0, -top);
+        const int t1 = std::min(rows, n - top);
+        const double* col = w.kept.data() + static_cast<std::ptrdiff_t>(j) * rows;
+        for (int b = 0; b < w.dim; ++b) {
+            if (!w.sides[static_cast<std::size_t>(b)].active)
+                continue;
+            const double yj = w.y[side_base(w, b) + j];
             if (yj == 0.0)
                 continue;
-            const int top = j - w.mu;
-            const int t0 = std::max(0, -top);
-            const int t1 = std::min(rows, n - top);
-            const double* col = w.kept.data() + static_cast<std::ptrdiff_t>(j) * rows;
+            double* r = w.correction.data() + side_base(w, b) + top;
+            double* m = w.magnitude.data() + side_base(w, b) + top;
             for (int t = t0; t < t1; ++t) {
                 const double term = col[t] * yj;
-                r[top + t] -= term;
-                m[top + t] += std::fabs(term);
+                r[t] -= term;
+                m[t] += std::fabs(term);
             }
         }
+        if (top >= 0)
+            finish_row(top);
     }
-}
-
-double band_backward_error(const band_work& w, int b)
-{
-    const int n = w.order;
-    const double* y = w.y.data() + side_base(w, b);
-    const double* r = w.correction.data() + side_base(w, b);
-    const double* m = w.magnitude.data() + side_base(w, b);
-    double size = 0.0;
-    for (int j = 0; j < n; ++j)
-        size = std::max(size, std::fabs(y[j]));
-    const double noise = std::numeric_limits<double>::epsilon() * size;
-    double worst = 0.0;
-    for (int i = 0; i < n; ++i) {
-        if (r[i] == 0.0)
-            continue;
-        const double e = std::fabs(r[i]) / (m[i] + noise * w.row_norm[i]);
-        if (e != e)
-            return e;
-        worst = std::max(worst, e);
-    }
-    return worst;
+    for (int i = std::max(0, n - w.mu); i < n; ++i)
+        finish_row(i);
 }
 
 namespace {
@@ -226,8 +212,7 @@ bool refine_decide(band_work& w, int step)
         side.correct = false;
         if (!side.active)
             continue;
-        const double error = band_backward_error(w, b);
-        side.error = error;
+        const double error = side.error;
         if (step > 0 && !(error < 0.5 * side.last)) {
             // The last step did not halve the error: keep the better one.
             if (!(error <= side.last)) {
@@ -323,6 +308,9 @@ void band_unscaled_restart(band_work& w)
     std::fill(w.row_scale.begin(), w.row_scale.end(), 1.0);
     std::fill(w.col_scale.begin(), w.col_scale.end(), 1.0);
     std::fill(w.band.begin(), w.band.end(), 0.0);
+    std::fill(w.kept.begin(), w.kept.end(), 0.0);
+    std::fill(w.row_norm.begin(), w.row_norm.end(), 0.0);
+    std::fill(w.pinned.begin(), w.pinned.end(), -1);
 }
 
 void band_keep_better(band_work& w, bool solved)

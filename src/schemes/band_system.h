@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -52,6 +53,7 @@ struct band_refine_side {
     double error = 0.0;  // backward error of the current solution
     double last = 0.0;   // backward error before the last correction
     double first = 0.0;  // backward error the first attempt left
+    double noise = 0.0;  // eps |y|_max
     bool active = false;
     bool correct = false;  // corrected at this step
     bool retry = false;    // takes the second attempt
@@ -137,7 +139,7 @@ inline void band_place(band_work& w, int row, int col, int pos, double row_scale
 
 // Entry writer handed to an assembly: without band storage (band_measure)
 // it measures the band widths, with it (band_writer) it writes the scaled
-// entries.
+// entries, and the refinement's copy of them where it has its storage.
 struct band_sink {
     band_work* w;
     double* band;
@@ -150,7 +152,17 @@ struct band_sink {
             w->mu = std::max(w->mu, j - i);
             return;
         }
-        band[band_index(w->lda, w->ml, w->mu, i, j)] = w->row_scale[row] * value * w->col_scale[col];
+        const double scaled = w->row_scale[row] * value * w->col_scale[col];
+        band[band_index(w->lda, w->ml, w->mu, i, j)] = scaled;
+        if (w->refined && scaled != 0.0) {
+            // The copy the refinement keeps, its row sums and the rows
+            // with one entry (-1: none yet, -2: several).
+            const std::size_t row_i = static_cast<std::size_t>(i);
+            w->kept[static_cast<std::size_t>(w->mu + i - j) +
+                    static_cast<std::size_t>(j) * static_cast<std::size_t>(w->ml + w->mu + 1)] = scaled;
+            w->row_norm[row_i] += std::fabs(scaled);
+            w->pinned[row_i] = w->pinned[row_i] == -1 ? j : -2;
+        }
     }
 };
 
@@ -210,8 +222,9 @@ constexpr int BAND_REFINE_STEPS = 4;
 // Backward error above which the refined solution gets the second attempt.
 constexpr double BAND_RETRY_ERROR = 0x1p-40;
 
-// Keeps the band as assembled, factorises it and solves the right sides
-// (w.rhs, unchanged): w.y then holds the solutions in band order.
+// Factorises the band and solves the right sides (w.rhs, unchanged): w.y
+// then holds the solutions in band order, and w.given the right sides in
+// band order where the refinement has its storage.
 // SCHEME_OK, or SCHEME_SINGULAR.
 int band_factor_solve(band_work& w);
 
@@ -220,18 +233,15 @@ int band_factor_solve(band_work& w);
 void band_refine(band_work& w, bool retried_only);
 
 // Residuals g - S y of the active right sides of w.y against the kept band
-// (g the right sides as assembled, band order) into w.correction, with
-// |S| |y| + |g| into w.magnitude. The unknown of a row with one entry is
-// first set from that row.
-void band_residuals(band_work& w);
-
-// Backward error of right side b after band_residuals: the largest
+// (g the right sides as assembled, band order) into w.correction, and the
+// backward error of each into its side: the largest
 // |g - S y|_i / ((|S| |y| + |g|)_i + eps |S|_i |y|_max). The second term
 // only counts where the terms of a row are far below its share of the
 // solution's size: a row that fixes an unknown to zero would otherwise
-// measure that unknown's rounding noise against itself. 0 for rows whose
-// residual is zero; NaN stays NaN.
-double band_backward_error(const band_work& w, int b);
+// measure that unknown's rounding noise against itself. Rows whose residual
+// is zero count 0; a NaN stays. The unknown of a row with one entry is first
+// set from that row.
+void band_residuals(band_work& w);
 
 // The solutions of w.y into w.rhs, in dense variable order.
 void band_gather(band_work& w);
@@ -246,8 +256,8 @@ int band_solve(band_work& w);
 // marked (w.rhs then holds the solutions).
 bool band_mark_retry(band_work& w);
 
-// Second attempt: every scale set to 1 and the band cleared for the
-// assembly.
+// Second attempt: every scale set to 1, the band and the refinement's copy
+// cleared for the assembly.
 void band_unscaled_restart(band_work& w);
 
 // Ends the second attempt: w.rhs gets the solutions, the first ones for
