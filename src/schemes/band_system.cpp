@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <limits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -144,7 +144,7 @@ void band_residuals(band_work& w)
             const int j = w.pinned[static_cast<std::size_t>(i)];
             if (j >= 0)
                 y[j] = g[i] / w.kept[static_cast<std::size_t>(w.mu + i - j) +
-                                    static_cast<std::size_t>(j) * static_cast<std::size_t>(rows)];
+                                     static_cast<std::size_t>(j) * static_cast<std::size_t>(rows)];
         }
         double size = 0.0;
         for (int j = 0; j < n; ++j)

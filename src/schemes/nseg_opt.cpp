@@ -420,8 +420,7 @@ int nseg_opt_band(const nseg_opt_params& p, double* const* blocks, const double*
     if (status != SCHEME_OK)
         return status;
     const double* v = w.weights.data();
-    if (band_solve_refined(w, [&](auto sink) { nseg_opt_entries(p, lens, nbseg, v, sink); }) !=
-        SCHEME_OK)
+    if (band_solve_refined(w, [&](auto sink) { nseg_opt_entries(p, lens, nbseg, v, sink); }) != SCHEME_OK)
         return SCHEME_SINGULAR;
     nseg_opt_store(p, blocks, nbseg, dim, w.weights.data(), w.rhs.data());
     return SCHEME_OK;

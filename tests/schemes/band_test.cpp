@@ -111,8 +111,7 @@ double joint_jump(const run_data& run, const std::vector<int>& deg, bool by_shor
     const double fact[4] = {1, 1, 2, 6};
     double worst = 0.0;
     for (int k = 0; k + 1 < run.n; ++k) {
-        const double L =
-            by_shorter ? std::min(run.lens[k], run.lens[k + 1]) : 0.5 * (run.lens[k] + run.lens[k + 1]);
+        const double L = by_shorter ? std::min(run.lens[k], run.lens[k + 1]) : 0.5 * (run.lens[k] + run.lens[k + 1]);
         for (int q = 0; q <= 3; ++q)
             for (int c = 0; c < run.dim; ++c) {
                 const double end = seg_deriv(run, k, deg[k], q, run.lens[k], c);
@@ -213,7 +212,8 @@ void reference_solve(const scheme_entry& e, run_data& r, double weight, double C
         if (!v.empty()) {
             // Moved points: P_j + v_j (M_(j-1) - M_j), in long double.
             for (int j = 0; j <= r.n; ++j) {
-                const long double prev = j > 0 ? x[static_cast<std::size_t>(nseg_opt_mult_col(p, r.n, j - 1, 0))] : 0.0L;
+                const long double prev = j > 0 ? x[static_cast<std::size_t>(nseg_opt_mult_col(p, r.n, j - 1, 0))]
+                                               : 0.0L;
                 const long double cur = j < r.n ? x[static_cast<std::size_t>(nseg_opt_mult_col(p, r.n, j, 0))] : 0.0L;
                 r.a(j, 0, c) = static_cast<double>(r.a(j, 0, c) + v[static_cast<std::size_t>(j)] * (prev - cur));
             }
@@ -276,8 +276,7 @@ struct accuracy {
     double ref_jump = 0.0;  // joint jumps of the reference, pixels
 };
 
-accuracy band_accuracy(const scheme_entry& e, const run_data& doc, double weight, double Cliss,
-                       bool by_shorter = false)
+accuracy band_accuracy(const scheme_entry& e, const run_data& doc, double weight, double Cliss, bool by_shorter = false)
 {
     run_data band(doc), ref(doc);
     accuracy a;
@@ -513,7 +512,9 @@ TEST(BandSolve, TinySegmentsTakeTheUnscaledAttempt)
             std::vector<double> lens(static_cast<std::size_t>(n));
             for (double& L : lens) {
                 const double t = u(gen);
-                L = t < 0.2 ? std::pow(10.0, -3 + 3 * u(gen)) : t < 0.6 ? 500 * (0.8 + 0.4 * u(gen)) : 60 * (0.5 + u(gen));
+                L = t < 0.2   ? std::pow(10.0, -3 + 3 * u(gen))
+                    : t < 0.6 ? 500 * (0.8 + 0.4 * u(gen))
+                              : 60 * (0.5 + u(gen));
             }
             const run_data doc = run_with_lengths(gen, lens, u(gen) < 0.5 ? 50.0 : 2.0);
             const double Cliss = u(gen);
