@@ -40,16 +40,7 @@ void trim_calc_work(calc_work& w, std::size_t count);
 template <class V>
 bool grow_work(V& v, std::size_t count)
 {
-    if (v.size() >= count)
-        return true;
-    try {
-        v.resize(count);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
+    return v.size() >= count || try_resize(v, count);
 }
 
 // count zeros at the start of v, grown as grow_work does; null when the

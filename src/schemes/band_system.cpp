@@ -1,18 +1,26 @@
 #include "schemes/band_system.h"
 #include "schemes/schemes.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
 namespace {
 
-// Bytes per equation of the order-indexed storage.
+// Bytes per equation of the order-indexed storage of the solve, and of
+// the refinement (without its copy of the band).
 constexpr std::size_t order_bytes(std::size_t dim)
 {
-    return 3 * sizeof(int) + 2 * sizeof(double) + 2 * dim * sizeof(double);
+    return 3 * sizeof(int) + 2 * sizeof(double) + dim * 2 * sizeof(double);
+}
+
+constexpr std::size_t refine_bytes(std::size_t dim)
+{
+    return sizeof(int) + sizeof(double) + dim * 5 * sizeof(double);
 }
 
 }  // namespace
@@ -25,9 +33,12 @@ band_work& thread_band_work()
 
 std::size_t band_bytes(const band_work& w)
 {
-    return sizeof(int) * (w.row_pos.capacity() + w.col_pos.capacity() + w.piv.capacity()) +
+    return sizeof(int) * (w.row_pos.capacity() + w.col_pos.capacity() + w.piv.capacity() + w.pinned.capacity()) +
            sizeof(double) * (w.row_scale.capacity() + w.col_scale.capacity() + w.rhs.capacity() + w.y.capacity() +
-                             w.band.capacity() + w.weights.capacity());
+                             w.band.capacity() + w.weights.capacity() + w.kept.capacity() + w.given.capacity() +
+                             w.correction.capacity() + w.magnitude.capacity() + w.row_norm.capacity() +
+                             w.previous.capacity() + w.first.capacity()) +
+           sizeof(band_refine_side) * w.sides.capacity();
 }
 
 band_trim::~band_trim()
@@ -43,51 +54,285 @@ bool band_prepare(band_work& w, std::size_t order, int dim)
         return false;
     w.order = static_cast<int>(order);
     w.dim = static_cast<int>(nrhs);
+    const std::size_t vectors = order * nrhs;
     return fit_work(w.row_pos, order, -1) && fit_work(w.col_pos, order, -1) && fit_work(w.row_scale, order, 1.0) &&
-           fit_work(w.col_scale, order, 1.0) && fit_work(w.rhs, order * nrhs, 0.0) &&
-           fit_work(w.y, order * nrhs, 0.0) && fit_work(w.piv, order, 0);
+           fit_work(w.col_scale, order, 1.0) && fit_work(w.rhs, vectors, 0.0) && fit_work(w.sides, nrhs, {}) &&
+           size_work(w.y, vectors) && size_work(w.piv, order);
 }
+
+namespace {
+
+// Rows of the kept band per column.
+std::size_t kept_rows(const band_work& w)
+{
+    return static_cast<std::size_t>(w.ml) + static_cast<std::size_t>(w.mu) + 1;
+}
+
+}  // namespace
 
 bool band_alloc(band_work& w)
 {
     const std::size_t order = static_cast<std::size_t>(w.order);
     const std::size_t lda = 2 * static_cast<std::size_t>(w.ml) + static_cast<std::size_t>(w.mu) + 1;
-    const std::size_t used = order * order_bytes(static_cast<std::size_t>(w.dim));
+    const std::size_t nrhs = static_cast<std::size_t>(w.dim);
+    const std::size_t used = order * order_bytes(nrhs);
     if (lda > static_cast<std::size_t>(INT_MAX) ||
         (order != 0 && lda > (C3_WORK_LIMIT - used) / sizeof(double) / order))
         return false;
     w.lda = static_cast<int>(lda);
-    return fit_work(w.band, lda * order, 0.0);
+    if (!fit_work(w.band, lda * order, 0.0))
+        return false;
+    // The refinement's storage where it fits beside the solve's.
+    const std::size_t left = C3_WORK_LIMIT - used - lda * order * sizeof(double);
+    const std::size_t vectors = order * nrhs;
+    w.refined = (order == 0 || kept_rows(w) * sizeof(double) + refine_bytes(nrhs) <= left / order) &&
+                fit_work(w.kept, kept_rows(w) * order, 0.0) && fit_work(w.row_norm, order, 0.0) &&
+                fit_work(w.pinned, order, -1) && size_work(w.given, vectors) && size_work(w.correction, vectors) &&
+                size_work(w.magnitude, vectors) && size_work(w.previous, vectors) && size_work(w.first, vectors);
+    if (!w.refined) {
+        for (work_vector* v : {&w.kept, &w.row_norm, &w.given, &w.correction, &w.magnitude, &w.previous, &w.first})
+            work_vector().swap(*v);
+        std::vector<int, work_allocator<int>>().swap(w.pinned);
+    }
+    return true;
 }
 
-scheme_status band_solve(band_work& w)
+namespace {
+
+std::ptrdiff_t side_base(const band_work& w, int b)
+{
+    return static_cast<std::ptrdiff_t>(b) * w.order;
+}
+
+}  // namespace
+
+scheme_status band_factor_solve(band_work& w)
 {
     const int n = w.order;
     if (fact_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data()) != 0)
         return SCHEME_SINGULAR;
-    const std::size_t m = static_cast<std::size_t>(n);
     for (int b = 0; b < w.dim; ++b) {
-        const double* dense = w.rhs.data() + static_cast<std::size_t>(b) * m;
-        double* y = w.y.data() + static_cast<std::size_t>(b) * m;
+        const double* dense = w.rhs.data() + side_base(w, b);
+        double* y = w.y.data() + side_base(w, b);
         for (int i = 0; i < n; ++i)
             y[w.row_pos[i]] = w.row_scale[i] * dense[i];
     }
+    if (w.refined)
+        std::copy(w.y.begin(), w.y.end(), w.given.begin());
     subst_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n);
+    return SCHEME_OK;
+}
+
+void band_residuals(band_work& w)
+{
+    const int n = w.order;
+    const int rows = static_cast<int>(kept_rows(w));
+    const double eps = std::numeric_limits<double>::epsilon();
     for (int b = 0; b < w.dim; ++b) {
-        double* dense = w.rhs.data() + static_cast<std::size_t>(b) * m;
-        const double* y = w.y.data() + static_cast<std::size_t>(b) * m;
+        band_refine_side& side = w.sides[static_cast<std::size_t>(b)];
+        if (!side.active)
+            continue;
+        const double* g = w.given.data() + side_base(w, b);
+        double* r = w.correction.data() + side_base(w, b);
+        double* m = w.magnitude.data() + side_base(w, b);
+        double* y = w.y.data() + side_base(w, b);
+        for (int i = 0; i < n; ++i) {
+            r[i] = g[i];
+            m[i] = std::fabs(g[i]);
+            // A row with one entry fixes its unknown: set it from the row,
+            // instead of leaving it the rounding noise of the elimination.
+            const int j = w.pinned[static_cast<std::size_t>(i)];
+            if (j >= 0)
+                y[j] = g[i] / w.kept[static_cast<std::size_t>(w.mu + i - j) +
+                                     static_cast<std::size_t>(j) * static_cast<std::size_t>(rows)];
+        }
+        double size = 0.0;
+        for (int j = 0; j < n; ++j)
+            size = std::max(size, std::fabs(y[j]));
+        side.noise = eps * size;
+        side.error = 0.0;
+    }
+    // Backward error of row i of every active side, once its last column
+    // is in.
+    auto finish_row = [&w](int i) {
+        for (int b = 0; b < w.dim; ++b) {
+            band_refine_side& side = w.sides[static_cast<std::size_t>(b)];
+            const std::ptrdiff_t k = side_base(w, b) + i;
+            if (!side.active || w.correction[k] == 0.0)
+                continue;
+            const double e = std::fabs(w.correction[k]) / (w.magnitude[k] + side.noise * w.row_norm[i]);
+            if (!(e <= side.error) && side.error == side.error)
+                side.error = e;  // a NaN stays
+        }
+    };
+    // Column by column of the kept band (column j holds rows j-mu ..
+    // j+ml, contiguous), every right side while the column is at hand.
+    for (int j = 0; j < n; ++j) {
+        const int top = j - w.mu;
+        const int t0 = std::max(0, -top);
+        const int t1 = std::min(rows, n - top);
+        const double* col = w.kept.data() + static_cast<std::ptrdiff_t>(j) * rows;
+        for (int b = 0; b < w.dim; ++b) {
+            if (!w.sides[static_cast<std::size_t>(b)].active)
+                continue;
+            const double yj = w.y[side_base(w, b) + j];
+            if (yj == 0.0)
+                continue;
+            double* r = w.correction.data() + side_base(w, b) + top;
+            double* m = w.magnitude.data() + side_base(w, b) + top;
+            for (int t = t0; t < t1; ++t) {
+                const double term = col[t] * yj;
+                r[t] -= term;
+                m[t] += std::fabs(term);
+            }
+        }
+        if (top >= 0)
+            finish_row(top);
+    }
+    for (int i = std::max(0, n - w.mu); i < n; ++i)
+        finish_row(i);
+}
+
+namespace {
+
+// Copies right side b from one vector block to another.
+void copy_side(const band_work& w, const work_vector& from, work_vector& to, int b)
+{
+    std::copy(from.begin() + side_base(w, b), from.begin() + side_base(w, b + 1), to.begin() + side_base(w, b));
+}
+
+// After the residuals of the given step: decides for every active right
+// side whether it is corrected, kept, or set back to its solution before the
+// last correction (when that did better); true when one is to be corrected.
+bool refine_decide(band_work& w, int step)
+{
+    bool any = false;
+    for (int b = 0; b < w.dim; ++b) {
+        band_refine_side& side = w.sides[static_cast<std::size_t>(b)];
+        side.correct = false;
+        if (!side.active)
+            continue;
+        const double error = side.error;
+        if (step > 0 && !(error < 0.5 * side.last)) {
+            // The last step did not halve the error: keep the better one.
+            if (!(error <= side.last)) {
+                copy_side(w, w.previous, w.y, b);
+                side.error = side.last;
+            }
+            side.active = false;
+        } else if (!(error > BAND_REFINE_TOLERANCE) || step == BAND_REFINE_STEPS) {
+            side.active = false;
+        } else {
+            copy_side(w, w.y, w.previous, b);
+            side.last = error;
+            side.correct = true;
+            any = true;
+        }
+    }
+    return any;
+}
+
+}  // namespace
+
+void band_refine(band_work& w, bool retried_only)
+{
+    if (!w.refined) {
+        for (band_refine_side& side : w.sides)
+            side = band_refine_side{};
+        return;
+    }
+    for (band_refine_side& side : w.sides)
+        side.active = !retried_only || side.retry;
+    const int n = w.order;
+    for (int step = 0;; ++step) {
+        band_residuals(w);
+        if (!refine_decide(w, step))
+            break;
+        subst_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.correction.data(), w.dim, n);
+        for (int b = 0; b < w.dim; ++b) {
+            if (!w.sides[static_cast<std::size_t>(b)].correct)
+                continue;
+            ++w.refine_steps;
+            double* y = w.y.data() + side_base(w, b);
+            const double* d = w.correction.data() + side_base(w, b);
+            for (int i = 0; i < n; ++i)
+                y[i] += d[i];
+        }
+    }
+}
+
+void band_gather(band_work& w)
+{
+    const int n = w.order;
+    for (int b = 0; b < w.dim; ++b) {
+        double* dense = w.rhs.data() + side_base(w, b);
+        const double* y = w.y.data() + side_base(w, b);
         for (int j = 0; j < n; ++j)
             dense[j] = w.col_scale[j] * y[w.col_pos[j]];
     }
+}
+
+scheme_status band_solve(band_work& w)
+{
+    const scheme_status status = band_factor_solve(w);
+    if (status != SCHEME_OK)
+        return status;
+    band_refine(w, false);
+    band_gather(w);
     return SCHEME_OK;
+}
+
+bool band_mark_retry(band_work& w)
+{
+    bool any = false;
+    for (band_refine_side& side : w.sides) {
+        side.first = side.error;
+        side.retry = side.error > BAND_RETRY_ERROR || side.error != side.error;
+        any = any || side.retry;
+    }
+    if (!any) {
+        band_gather(w);
+        return false;
+    }
+    // The first solutions, dense, and the right sides kept for the second
+    // attempt.
+    std::copy(w.rhs.begin(), w.rhs.end(), w.previous.begin());
+    band_gather(w);
+    std::copy(w.rhs.begin(), w.rhs.end(), w.first.begin());
+    std::copy(w.previous.begin(), w.previous.end(), w.rhs.begin());
+    return true;
+}
+
+void band_unscaled_restart(band_work& w)
+{
+    std::fill(w.row_scale.begin(), w.row_scale.end(), 1.0);
+    std::fill(w.col_scale.begin(), w.col_scale.end(), 1.0);
+    std::fill(w.band.begin(), w.band.end(), 0.0);
+    std::fill(w.kept.begin(), w.kept.end(), 0.0);
+    std::fill(w.row_norm.begin(), w.row_norm.end(), 0.0);
+    std::fill(w.pinned.begin(), w.pinned.end(), -1);
+}
+
+void band_keep_better(band_work& w, bool solved)
+{
+    if (solved)
+        band_gather(w);
+    for (int b = 0; b < w.dim; ++b) {
+        const band_refine_side& side = w.sides[static_cast<std::size_t>(b)];
+        if (!solved || !side.retry || !(side.error < side.first))
+            copy_side(w, w.first, w.rhs, b);
+    }
 }
 
 double band_length_scale(double L)
 {
     if (!(L > 0.0) || !std::isfinite(L))
         return 1.0;
-    const pow_table p = powers(L);
+    int e = 0;
+    const double f = std::frexp(L, &e);  // L = f 2^e, f in [0.5, 1)
+    const double scale = std::ldexp(1.0, f < 0.7071067811865476 ? e - 1 : e);
+    const pow_table p = powers(scale);
     if (!std::isfinite(p.back()) || !(p.back() > 0.0) || !std::isfinite(1.0 / p.back()))
         return 1.0;
-    return L;
+    return scale;
 }

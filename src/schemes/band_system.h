@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -47,6 +48,17 @@ struct band_widths {
 // Number of shapes whose widths are kept.
 constexpr std::size_t BAND_SHAPES_KEPT = 8;
 
+// Refinement state of one right side.
+struct band_refine_side {
+    double error = 0.0;  // backward error of the current solution
+    double last = 0.0;   // backward error before the last correction
+    double first = 0.0;  // backward error the first attempt left
+    double noise = 0.0;  // eps |y|_max
+    bool active = false;
+    bool correct = false;  // corrected at this step
+    bool retry = false;    // takes the second attempt
+};
+
 struct band_work {
     std::array<band_widths, BAND_SHAPES_KEPT> measured;  // the last shapes measured
     std::size_t next_measured = 0;                       // slot the next measure fills
@@ -68,12 +80,32 @@ struct band_work {
     work_vector y;     // dim vectors in band order
     std::vector<int, work_allocator<int>> piv;
     work_vector weights;  // point weights of the smoothing schemes
+    // Refinement: the band as assembled, ml + mu + 1 rows per column
+    // (column j holds rows j-mu .. j+ml), and its row sums; then dim
+    // vectors in band order each: the right sides as assembled, the
+    // residuals and corrections, their magnitudes, and the solutions before
+    // the last correction; and the dense solutions of the first attempt.
+    work_vector kept;
+    work_vector row_norm;  // order: row sums of |S|, the kept band
+    // order: for a row with one entry, its column; else negative.
+    std::vector<int, work_allocator<int>> pinned;
+    work_vector given;
+    work_vector correction;
+    work_vector magnitude;  // |S| |y| + |g| of the last residuals
+    work_vector previous;
+    work_vector first;
+    std::vector<band_refine_side, work_allocator<band_refine_side>> sides;  // dim
+    // What the last band_solve_refined did: correction steps (over all right
+    // sides), and whether it took the unscaled second attempt.
+    int refine_steps = 0;
+    bool unscaled = false;
+    bool refined = false;  // the refinement's storage is there
 };
 
 // The calling thread's work storage.
 band_work& thread_band_work();
 
-// Storage kept from one solve to the next, in bytes (about 27000 segments
+// Storage kept from one solve to the next, in bytes (about 14000 segments
 // of the mixed schemes): a larger solve releases its storage when it is
 // done, so that one long computation does not keep it for good.
 constexpr std::size_t BAND_KEEP_BYTES = std::size_t{64} << 20;
@@ -107,7 +139,7 @@ inline void band_place(band_work& w, int row, int col, int pos, double row_scale
 
 // Entry writer handed to an assembly: without band storage (band_measure)
 // it measures the band widths, with it (band_writer) it writes the scaled
-// entries.
+// entries, and the refinement's copy of them where it has its storage.
 struct band_sink {
     band_work* w;
     double* band;
@@ -120,7 +152,17 @@ struct band_sink {
             w->mu = std::max(w->mu, j - i);
             return;
         }
-        band[band_index(w->lda, w->ml, w->mu, i, j)] = w->row_scale[row] * value * w->col_scale[col];
+        const double scaled = w->row_scale[row] * value * w->col_scale[col];
+        band[band_index(w->lda, w->ml, w->mu, i, j)] = scaled;
+        if (w->refined && scaled != 0.0) {
+            // The copy the refinement keeps, its row sums and the rows
+            // with one entry (-1: none yet, -2: several).
+            const std::size_t row_i = static_cast<std::size_t>(i);
+            w->kept[static_cast<std::size_t>(w->mu + i - j) +
+                    static_cast<std::size_t>(j) * static_cast<std::size_t>(w->ml + w->mu + 1)] = scaled;
+            w->row_norm[row_i] += std::fabs(scaled);
+            w->pinned[row_i] = w->pinned[row_i] == -1 ? j : -2;
+        }
     }
 };
 
@@ -144,7 +186,10 @@ void band_measure(band_work& w, const band_shape& shape, Emit&& emit)
 }
 
 // Zero-filled band storage for the widths band_measure found; false when it
-// cannot be had or would pass C3_WORK_LIMIT.
+// cannot be had or would pass C3_WORK_LIMIT. The refinement's storage (a
+// copy of the band and five vectors per right side, about as much again)
+// is taken where it fits under C3_WORK_LIMIT beside it: a longer run is
+// solved without refinement rather than refused (w.refined false).
 bool band_alloc(band_work& w);
 
 inline band_sink band_writer(band_work& w)
@@ -152,12 +197,101 @@ inline band_sink band_writer(band_work& w)
     return {&w, w.band.data()};
 }
 
-// Factorises the band and solves the right sides; w.rhs then holds the
-// solutions in dense variable order. SCHEME_OK, or SCHEME_SINGULAR.
+// Iterative refinement. Every scale is a power of two, so the band as
+// assembled is the unscaled system exactly scaled: each solution's residual
+// is computed against a copy of it kept before the factorisation, and the
+// solution corrected through the factors while the backward error is above
+// BAND_REFINE_TOLERANCE and keeps falling, each right side on its own (a
+// coordinate's solution does not depend on the others). The length scaling
+// and the pivots it leads to can make the factors unstable beside very
+// short segments, where the system itself is well posed: refinement gives
+// back the accuracy the system allows. Where it does not converge (the
+// factors are too far off), band_solve_refined assembles the system again
+// without the length scaling, as the dense solve takes it, factorises and
+// refines it, and keeps the better of the two solutions of each side.
+
+// Largest backward error a solution is left with, about 250 units in the
+// last place: the curve is then within about 1e-11 of the drawing's size of
+// the exact solution, and an ordinary document is seldom corrected at all.
+constexpr double BAND_REFINE_TOLERANCE = 0x1p-44;
+
+// Correction steps at most: each one gains several digits where the factors
+// are usable; one that does not halve the backward error ends them.
+constexpr int BAND_REFINE_STEPS = 4;
+
+// Backward error above which the refined solution gets the second attempt.
+constexpr double BAND_RETRY_ERROR = 0x1p-40;
+
+// Factorises the band and solves the right sides (w.rhs, unchanged): w.y
+// then holds the solutions in band order, and w.given the right sides in
+// band order where the refinement has its storage.
+// SCHEME_OK, or SCHEME_SINGULAR.
+scheme_status band_factor_solve(band_work& w);
+
+// Refines the solutions in w.y (active right sides: all, or with
+// retried_only those marked for the second attempt).
+void band_refine(band_work& w, bool retried_only);
+
+// Residuals g - S y of the active right sides of w.y against the kept band
+// (g the right sides as assembled, band order) into w.correction, and the
+// backward error of each into its side: the largest
+// |g - S y|_i / ((|S| |y| + |g|)_i + eps |S|_i |y|_max). The second term
+// only counts where the terms of a row are far below its share of the
+// solution's size: a row that fixes an unknown to zero would otherwise
+// measure that unknown's rounding noise against itself. Rows whose residual
+// is zero count 0; a NaN stays. The unknown of a row with one entry is first
+// set from that row.
+void band_residuals(band_work& w);
+
+// The solutions of w.y into w.rhs, in dense variable order.
+void band_gather(band_work& w);
+
+// Factorises the band and solves the right sides with refinement; w.rhs
+// then holds the solutions in dense variable order. SCHEME_OK, or
+// SCHEME_SINGULAR.
 scheme_status band_solve(band_work& w);
 
-// Scale of a segment's unknowns: its length when usable as one, else 1 (a
-// zero length leaves its system singular as it stands).
+// After the first attempt: marks the right sides left above
+// BAND_RETRY_ERROR and keeps every solution, dense; false when none is
+// marked (w.rhs then holds the solutions).
+bool band_mark_retry(band_work& w);
+
+// Second attempt: every scale set to 1, the band and the refinement's copy
+// cleared for the assembly.
+void band_unscaled_restart(band_work& w);
+
+// Ends the second attempt: w.rhs gets the solutions, the first ones for
+// every right side not marked, or marked but not improved (or not solved,
+// solved false).
+void band_keep_better(band_work& w, bool solved);
+
+// band_solve and, for the right sides where refinement does not converge,
+// the unscaled second attempt; emit(sink) replays the assembly into the
+// band. SCHEME_OK, or SCHEME_SINGULAR.
+template <class Emit>
+scheme_status band_solve_refined(band_work& w, Emit&& emit)
+{
+    w.refine_steps = 0;
+    w.unscaled = false;
+    const scheme_status status = band_factor_solve(w);
+    if (status != SCHEME_OK)
+        return status;
+    band_refine(w, false);
+    if (!band_mark_retry(w))
+        return SCHEME_OK;
+    w.unscaled = true;
+    band_unscaled_restart(w);
+    emit(band_writer(w));
+    const bool solved = band_factor_solve(w) == SCHEME_OK;
+    if (solved)
+        band_refine(w, true);
+    band_keep_better(w, solved);
+    return SCHEME_OK;
+}
+
+// Scale of a segment's unknowns: the power of two nearest its length when
+// usable as one, else 1 (a zero length leaves its system singular as it
+// stands). Powers of two scale every entry exactly.
 double band_length_scale(double L);
 
 // The banded system of an optimising scheme assembled into w (band and right

@@ -106,7 +106,7 @@ scheme_status c3_interp_band(const c3_degrees& deg, double* const* blocks, const
     const std::size_t n = static_cast<std::size_t>(w.order);
     for (int b = 0; b < dim; ++b)
         c3_interp_rhs(blocks, lens, nbseg, dim, dim - 1 - b, w.rhs.data() + static_cast<std::size_t>(b) * n);
-    if (band_solve(w) != SCHEME_OK)
+    if (band_solve_refined(w, [&](auto sink) { c3_interp_entries(deg, lens, nbseg, sink); }) != SCHEME_OK)
         return SCHEME_SINGULAR;
     for (int b = 0; b < dim; ++b)
         c3_interp_store(deg, blocks, nbseg, dim, dim - 1 - b, w.rhs.data() + static_cast<std::size_t>(b) * n);

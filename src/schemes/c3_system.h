@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -94,24 +95,42 @@ struct work_allocator {
 
 using work_vector = std::vector<double, work_allocator<double>>;
 
-// Sizes work storage that is kept from one computation to the next to count
-// elements equal to fill; false when it cannot be had. The storage is
-// released first when it holds far more than count, so that one long
-// computation does not keep its storage for good.
+// Resizes v to count elements; false when the storage cannot be had.
 template <class V>
-bool fit_work(V& v, std::size_t count, typename V::value_type fill)
+bool try_resize(V& v, std::size_t count)
 {
-    if (count > v.max_size())
-        return false;
-    if (v.capacity() > 4 * count + 4096)
-        V().swap(v);
     try {
-        v.assign(count, fill);
+        v.resize(count);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
         return false;
     }
+    return true;
+}
+
+// Sizes work storage that is kept from one computation to the next to count
+// elements, their values left as they are (for storage written before it is
+// read); false when it cannot be had. The storage is released first when it
+// holds far more than count, so that one long computation does not keep its
+// storage for good.
+template <class V>
+bool size_work(V& v, std::size_t count)
+{
+    if (count > v.max_size())
+        return false;
+    if (v.capacity() > 4 * count + 4096)
+        V().swap(v);
+    return try_resize(v, count);
+}
+
+// size_work with every element equal to fill.
+template <class V>
+bool fit_work(V& v, std::size_t count, typename V::value_type fill)
+{
+    if (!size_work(v, count))
+        return false;
+    std::fill(v.begin(), v.end(), fill);
     return true;
 }
 
@@ -134,7 +153,8 @@ enum c3_solver { C3_SOLVE_BAND = 0, C3_SOLVE_DENSE = 1 };
 
 // Most work storage one banded solve takes, in bytes: a longer run is
 // refused as storage not available (result 2) instead of asking the system
-// for memory it may grant but not back (about 200000 segments).
+// for memory it may grant but not back (about 200000 segments; the
+// refinement's storage fits beside the solve's up to about 110000).
 constexpr std::size_t C3_WORK_LIMIT = std::size_t{512} << 20;
 
 // ---------------------------------------------------------------------------

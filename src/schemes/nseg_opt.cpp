@@ -403,7 +403,8 @@ scheme_status nseg_opt_band(const nseg_opt_params& p, double* const* blocks, con
     const scheme_status status = nseg_opt_band_assemble(p, blocks, lens, nbseg, dim, precs, w);
     if (status != SCHEME_OK)
         return status;
-    if (band_solve(w) != SCHEME_OK)
+    const double* v = w.weights.data();
+    if (band_solve_refined(w, [&](auto sink) { nseg_opt_entries(p, lens, nbseg, v, sink); }) != SCHEME_OK)
         return SCHEME_SINGULAR;
     nseg_opt_store(p, blocks, nbseg, dim, w.weights.data(), w.rhs.data());
     return SCHEME_OK;

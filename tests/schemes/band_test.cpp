@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "scheme_table.h"
 #include "schemes/band_system.h"
@@ -14,22 +15,37 @@
 
 namespace {
 
-// The same scheme through either solver: the N-segment schemes by their
-// system builders, with their own weights.
-int call_with(const scheme_entry& e, run_data& r, double weight, double Cliss, c3_solver solver)
+bool is_interp(const scheme_entry& e)
 {
-    const std::string name = e.name;
-    if (name == "calc_n6445")
-        return c3_interp_nseg({6, 4, 5}, r.ptrs(), r.lens.data(), r.n, r.dim, solver);
-    if (name == "calc_n5446")
-        return c3_interp_nseg({5, 4, 6}, r.ptrs(), r.lens.data(), r.n, r.dim, solver);
+    return e.kind == KIND_STD;
+}
+
+// The arguments of nseg_opt for an optimising scheme.
+struct opt_args {
+    int pattern;
+    int crit;
+    double weight;
+};
+
+opt_args opt_args_of(const scheme_entry& e, double weight)
+{
     const int pattern = e.first == e.last && e.first == e.inner ? (e.first == 6 ? OPT_PAT_6 : OPT_PAT_5) : OPT_PAT_656;
     const int crit = e.kind == KIND_CURV  ? OPT_CURV
                      : e.kind == KIND_LEN ? OPT_LEN
                      : e.kind == KIND_MIX ? OPT_MIX
                                           : OPT_SMOOTH;
     const double w = (e.kind == KIND_CURV || e.kind == KIND_LEN) && !e.end_weight ? 1.0 : weight;
-    return nseg_opt(pattern, crit, r.ptrs(), r.lens.data(), r.n, r.dim, w, r.precs.data(), Cliss, solver);
+    return {pattern, crit, w};
+}
+
+// The same scheme through either solver: the N-segment schemes by their
+// system builders, with their own weights.
+int call_with(const scheme_entry& e, run_data& r, double weight, double Cliss, c3_solver solver)
+{
+    if (is_interp(e))
+        return c3_interp_nseg({e.first, e.inner, e.last}, r.ptrs(), r.lens.data(), r.n, r.dim, solver);
+    const opt_args a = opt_args_of(e, weight);
+    return nseg_opt(a.pattern, a.crit, r.ptrs(), r.lens.data(), r.n, r.dim, a.weight, r.precs.data(), Cliss, solver);
 }
 
 struct weight_edge {
@@ -88,13 +104,14 @@ double solution_rel_diff(const run_data& x, const run_data& y, const std::vector
 }
 
 // Largest jump of the derivatives of order 0 to 3 at the interior joints,
-// each times L^q with L the mean length of the two segments: pixels.
-double joint_jump(const run_data& run, const std::vector<int>& deg)
+// each times L^q with L the mean length of the two segments (the shorter
+// one with by_shorter): pixels.
+double joint_jump(const run_data& run, const std::vector<int>& deg, bool by_shorter = false)
 {
     const double fact[4] = {1, 1, 2, 6};
     double worst = 0.0;
     for (int k = 0; k + 1 < run.n; ++k) {
-        const double L = 0.5 * (run.lens[k] + run.lens[k + 1]);
+        const double L = by_shorter ? std::min(run.lens[k], run.lens[k + 1]) : 0.5 * (run.lens[k] + run.lens[k + 1]);
         for (int q = 0; q <= 3; ++q)
             for (int c = 0; c < run.dim; ++c) {
                 const double end = seg_deriv(run, k, deg[k], q, run.lens[k], c);
@@ -108,6 +125,168 @@ double joint_jump(const run_data& run, const std::vector<int>& deg)
 bool is_nseg(const scheme_entry& e)
 {
     return !e.fixed_n;
+}
+
+// The system of a scheme, assembled dense as the dense solver takes it (by
+// variables, then the right sides), solved in long double by LU with partial
+// pivoting and refined with long double residuals of the same double
+// entries, and written back as the scheme writes its solution: the exact
+// solution of the system the band solve is given, to far below a double's
+// rounding.
+void reference_solve(const scheme_entry& e, run_data& r, double weight, double Cliss)
+{
+    const std::string name = e.name;
+    const bool interp = is_interp(e);
+    const c3_degrees deg{e.first, e.inner, e.last};
+    nseg_opt_params p{};
+    std::size_t m = 4 * static_cast<std::size_t>(r.n);
+    std::vector<double> v;
+    if (!interp) {
+        const opt_args args = opt_args_of(e, weight);
+        p = nseg_opt_setup(args.pattern, args.crit, r.lens.data(), r.n, args.weight, Cliss);
+        m = nseg_opt_order(p, r.n);
+        for (int j = 0; j <= r.n && args.crit == OPT_SMOOTH; ++j)
+            v.push_back(p.T * (r.precs[j] * r.precs[j]));
+    }
+    std::vector<double> work(m * (m + r.dim), 0.0);
+    if (interp)
+        c3_interp_assemble(deg, r.ptrs(), r.lens.data(), r.n, r.dim, work.data());
+    else
+        nseg_opt_assemble(p, r.ptrs(), r.lens.data(), r.n, r.dim, v.data(), work.data(), work.data() + m * m);
+    const double* a = work.data();
+    std::vector<long double> lu(a, a + m * m);
+    std::vector<std::size_t> piv(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        std::size_t l = k;
+        for (std::size_t i = k + 1; i < m; ++i)
+            if (std::fabs(lu[i + k * m]) > std::fabs(lu[l + k * m]))
+                l = i;
+        piv[k] = l;
+        ASSERT_NE(lu[l + k * m], 0.0L) << name;
+        for (std::size_t j = k; j < m; ++j)
+            std::swap(lu[k + j * m], lu[l + j * m]);
+        for (std::size_t i = k + 1; i < m; ++i)
+            lu[i + k * m] /= lu[k + k * m];
+        for (std::size_t j = k + 1; j < m; ++j)
+            if (lu[k + j * m] != 0.0L)
+                for (std::size_t i = k + 1; i < m; ++i)
+                    lu[i + j * m] -= lu[i + k * m] * lu[k + j * m];
+    }
+    auto substitute = [&](std::vector<long double>& x) {
+        for (std::size_t k = 0; k < m; ++k) {
+            std::swap(x[k], x[piv[k]]);
+            for (std::size_t i = k + 1; i < m; ++i)
+                x[i] -= lu[i + k * m] * x[k];
+        }
+        for (std::size_t k = m; k-- > 0;) {
+            x[k] /= lu[k + k * m];
+            for (std::size_t i = 0; i < k; ++i)
+                x[i] -= lu[i + k * m] * x[k];
+        }
+    };
+    for (int b = 0; b < r.dim; ++b) {
+        const double* rhs = work.data() + m * m + static_cast<std::size_t>(b) * m;
+        std::vector<long double> x(rhs, rhs + m);
+        substitute(x);
+        for (int step = 0; step < 3; ++step) {
+            std::vector<long double> res(rhs, rhs + m);
+            for (std::size_t j = 0; j < m; ++j)
+                for (std::size_t i = 0; i < m; ++i)
+                    res[i] -= static_cast<long double>(a[i + j * m]) * x[j];
+            substitute(res);
+            for (std::size_t i = 0; i < m; ++i)
+                x[i] += res[i];
+        }
+        const int c = r.dim - 1 - b;
+        std::vector<double> sol(x.begin(), x.end());
+        if (interp) {
+            c3_interp_store(deg, r.ptrs(), r.n, r.dim, c, sol.data());
+            continue;
+        }
+        for (int k = 0; k < r.n; ++k)
+            for (int q = 1; q <= c3_degree(p.deg, r.n, k); ++q) {
+                const int col = nseg_opt_col(p, r.n, k, q);
+                if (col >= 0)
+                    r.a(k, q, c) = sol[static_cast<std::size_t>(col)];
+            }
+        if (!v.empty()) {
+            // Moved points: P_j + v_j (M_(j-1) - M_j), in long double.
+            for (int j = 0; j <= r.n; ++j) {
+                const long double prev = j > 0 ? x[static_cast<std::size_t>(nseg_opt_mult_col(p, r.n, j - 1, 0))]
+                                               : 0.0L;
+                const long double cur = j < r.n ? x[static_cast<std::size_t>(nseg_opt_mult_col(p, r.n, j, 0))] : 0.0L;
+                r.a(j, 0, c) = static_cast<double>(r.a(j, 0, c) + v[static_cast<std::size_t>(j)] * (prev - cur));
+            }
+        }
+    }
+}
+
+// A run through points at the given chord lengths in random directions,
+// with end terms of the size of the end segments and precision radii up to
+// max_prec.
+run_data run_with_lengths(std::mt19937& gen, const std::vector<double>& lens, double max_prec)
+{
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const int n = static_cast<int>(lens.size());
+    run_data run(n, 2);
+    run.a(0, 0, 0) = 400.0 + 100.0 * u(gen);
+    run.a(0, 0, 1) = 300.0 + 100.0 * u(gen);
+    double heading = 3.2 * u(gen);
+    for (int k = 0; k < n; ++k) {
+        heading += 1.2 * u(gen);
+        run.a(k + 1, 0, 0) = run.a(k, 0, 0) + lens[k] * std::cos(heading);
+        run.a(k + 1, 0, 1) = run.a(k, 0, 1) + lens[k] * std::sin(heading);
+        run.lens[k] = std::hypot(run.a(k + 1, 0, 0) - run.a(k, 0, 0), run.a(k + 1, 0, 1) - run.a(k, 0, 1));
+    }
+    for (int end : {0, n}) {
+        const double L = run.lens[end == 0 ? 0 : n - 1];
+        const double angle = 3.2 * u(gen);
+        run.a(end, 1, 0) = std::cos(angle);
+        run.a(end, 1, 1) = std::sin(angle);
+        for (int c = 0; c < 2; ++c) {
+            run.a(end, 2, c) = u(gen) / L;
+            run.a(end, 3, c) = u(gen) / (L * L);
+        }
+    }
+    std::uniform_real_distribution<double> pr(0.0, max_prec);
+    for (double& p : run.precs)
+        p = pr(gen);
+    return run;
+}
+
+// Largest extent of the drawing: of the curve at the samples curve_distance
+// looks at, the points among them.
+double drawing_size(const run_data& run, const std::vector<int>& deg)
+{
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (int k = 0; k < run.n; ++k)
+        for (double f : {0.0, 1.0 / 3, 2.0 / 3, 1.0})
+            for (int c = 0; c < 2; ++c) {
+                const double x = seg_deriv(run, k, deg[k], 0, f * run.lens[k], c);
+                lo[c] = std::min(lo[c], x);
+                hi[c] = std::max(hi[c], x);
+            }
+    return std::max(hi[0] - lo[0], hi[1] - lo[1]);
+}
+
+// What the band solve of one document reaches against the reference.
+struct accuracy {
+    double curve = 0.0;     // curve distance over the drawing's size
+    double jump = 0.0;      // joint jumps of the band solve, pixels
+    double ref_jump = 0.0;  // joint jumps of the reference, pixels
+};
+
+accuracy band_accuracy(const scheme_entry& e, const run_data& doc, double weight, double Cliss, bool by_shorter = false)
+{
+    run_data band(doc), ref(doc);
+    accuracy a;
+    EXPECT_EQ(call_with(e, band, weight, Cliss, C3_SOLVE_BAND), 0) << e.name;
+    reference_solve(e, ref, weight, Cliss);
+    const std::vector<int> deg = degrees_of(e, doc.n);
+    a.curve = curve_distance(band, ref, deg) / drawing_size(ref, deg);
+    a.jump = joint_jump(band, deg, by_shorter);
+    a.ref_jump = joint_jump(ref, deg, by_shorter);
+    return a;
 }
 
 }  // namespace
@@ -255,5 +434,99 @@ TEST(BandSolve, StorageIsReusedAndPerThread)
         EXPECT_EQ(rb, 0);
         EXPECT_TRUE(same_blocks(a, alone_a));
         EXPECT_TRUE(same_blocks(b, alone_b));
+    }
+}
+
+// Documents of the shapes where the scaled band solve lost accuracy: a
+// sub-pixel segment beside a segment of about 500 pixels, under every
+// N-segment scheme at its weight edges; the smoothing schemes at Cliss 0 with
+// non-zero radii. The curve agrees with the exact solve of the same system
+// within 1e-9 of the drawing's size, and the joints are C3 within 1e-7 pixel
+// on the scale of the shorter segment (on the scale of the mean length, the
+// rounding of the exact solution to doubles alone passes 1e-6 pixel).
+TEST(BandSolve, ShortBesideLongMatchesTheExactSolve)
+{
+    std::mt19937 gen(2026);
+    const std::vector<std::vector<double>> shapes = {
+        {60, 500, 0.5, 500, 60}, {500, 0.3, 520, 480}, {0.8, 500, 60, 60, 60, 60}, {60, 60, 700, 1, 60, 60, 60, 0.6}};
+    for (const scheme_entry& e : all_schemes()) {
+        if (!is_nseg(e))
+            continue;
+        std::vector<weight_edge> edges = edges_of(e, false);
+        if (e.kind == KIND_SMOOTH) {
+            const std::vector<weight_edge> steep = edges_of(e, true);
+            edges.insert(edges.end(), steep.begin(), steep.end());
+        }
+        for (const std::vector<double>& lens : shapes) {
+            if (static_cast<int>(lens.size()) < e.least)
+                continue;
+            for (const weight_edge& w : edges) {
+                const run_data doc = run_with_lengths(gen, lens, 10.0);
+                const accuracy a = band_accuracy(e, doc, w.weight, w.Cliss, true);
+                const std::string what = std::string(e.name) + " n " + std::to_string(doc.n) + " weight " +
+                                         std::to_string(w.weight) + " Cliss " + std::to_string(w.Cliss);
+                EXPECT_LT(a.curve, 1e-9) << what;
+                EXPECT_LT(a.jump, 1e-7) << what << " reference " << a.ref_jump;
+            }
+        }
+    }
+}
+
+// Random C3-smoothing documents with Cliss near 1 and segments of 5 and 500
+// pixels in random order: every one within the same bounds.
+TEST(BandSolve, SteepSmoothingWithLengthRatiosOf100MatchesTheExactSolve)
+{
+    std::mt19937 gen(583);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const char* names[] = {"nseg_6minLC_liss", "nseg_5minLC_liss", "nseg_656minLC_liss"};
+    for (int doc_index = 0; doc_index < 300; ++doc_index) {
+        const scheme_entry& e = scheme_named(names[doc_index % 3]);
+        const int n = 4 + static_cast<int>(u(gen) * 9);
+        std::vector<double> lens(static_cast<std::size_t>(n));
+        for (double& L : lens)
+            L = (u(gen) < 0.5 ? 5.0 : 500.0) * (0.8 + 0.4 * u(gen));
+        const run_data doc = run_with_lengths(gen, lens, 10.0);
+        const double Cliss = 0.95 + 0.05 * u(gen);
+        const double Cmuc = u(gen);
+        const accuracy a = band_accuracy(e, doc, Cmuc, Cliss);
+        EXPECT_LT(a.curve, 1e-9) << e.name << " document " << doc_index;
+        EXPECT_LT(a.jump, 1e-7) << e.name << " document " << doc_index << " reference " << a.ref_jump;
+    }
+}
+
+// Segments of a thousandth of a pixel to one pixel among segments of 30 to
+// 600 pixels, under the degree-5 length schemes, where refinement with the
+// length-scaled factors does not always converge: the unscaled second
+// attempt is taken there, and the curve still agrees with the exact solve.
+// An ordinary run of the same schemes needs no second attempt.
+TEST(BandSolve, TinySegmentsTakeTheUnscaledAttempt)
+{
+    std::mt19937 gen(77);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const band_work& w = thread_band_work();
+    for (const char* name : {"nseg_5minL", "nseg_5minLC"}) {
+        const scheme_entry& e = scheme_named(name);
+        int unscaled = 0;
+        for (int doc_index = 0; doc_index < 60; ++doc_index) {
+            const int n = 4 + static_cast<int>(u(gen) * 36);
+            std::vector<double> lens(static_cast<std::size_t>(n));
+            for (double& L : lens) {
+                const double t = u(gen);
+                L = t < 0.2   ? std::pow(10.0, -3 + 3 * u(gen))
+                    : t < 0.6 ? 500 * (0.8 + 0.4 * u(gen))
+                              : 60 * (0.5 + u(gen));
+            }
+            const run_data doc = run_with_lengths(gen, lens, u(gen) < 0.5 ? 50.0 : 2.0);
+            const double Cliss = u(gen);
+            const double weight = u(gen);
+            const accuracy a = band_accuracy(e, doc, weight, Cliss);
+            unscaled += w.unscaled ? 1 : 0;
+            EXPECT_LT(a.curve, 1e-9) << name << " document " << doc_index << (w.unscaled ? " unscaled" : "");
+
+            run_data ordinary = random_run(gen, n, 2, 60.0);
+            ASSERT_EQ(call_with(e, ordinary, weight, Cliss, C3_SOLVE_BAND), 0);
+            EXPECT_FALSE(w.unscaled) << name << " ordinary run " << doc_index;
+        }
+        EXPECT_GT(unscaled, 0) << name;
     }
 }
