@@ -11,6 +11,7 @@
 // static object next to its window procedures) and passed explicitly to every
 // entry; the editor keeps no global state of its own.
 
+#include <string>
 #include <vector>
 
 #include "compute/compute.h"
@@ -33,6 +34,8 @@ constexpr int CMD_C3_SMOOTH = 16;      // "C3 lissante"
 constexpr int CMD_ORTHO = 19;          // "Orthodromie/Pol"
 constexpr int CMD_COMB = 30;           // "Affichage" / "Peigne de courbure"
 constexpr int CMD_ANALYSIS = 31;       // "Affichage" / "Analyse de courbure"
+constexpr int CMD_MARKERS = 32;        // "Affichage" / "Afficher les points"
+constexpr int CMD_SCHEMES = 33;        // "Affichage" / "Dialogue des schémas" (handled by the shell)
 constexpr int CMD_VIEW_FIT = 40;       // "Affichage" / "Ajuster à la fenêtre"
 constexpr int CMD_ZOOM_IN = 41;        // "Affichage" / "Zoom avant"
 constexpr int CMD_ZOOM_OUT = 42;       // "Affichage" / "Zoom arrière"
@@ -202,6 +205,10 @@ struct editor_state {
     double pan_x = 0.0;    // pointer position of the last pan step (client pixels)
     double pan_y = 0.0;
     bool comb = false;        // curvature comb drawn ("Peigne de courbure")
+    bool markers = true;      // point markers drawn ("Afficher les points")
+    // Why the last refused edit or command was refused, in French, points
+    // counted from 1; empty when no reason was given.
+    std::string refusal;
     double comb_scale = 0.0;  // pixels per unit of curvature of the last comb drawn
     // Storage the renderer reuses from one drawing to the next.
     std::vector<curve_sample> samples;
@@ -266,7 +273,7 @@ constexpr int COMMAND_REFUSED = 2;  // the recomputation was refused: error soun
 
 // Menu commands and the commands forwarded by the scheme dialog. Stores the
 // id in pending first. Ids 13..16 run select_continuity; CMD_COMB switches
-// the comb on or off (COMMAND_REDRAW).
+// the comb on or off, CMD_MARKERS the point markers (COMMAND_REDRAW).
 int apply_command(editor_state& ed, int id);
 
 // Continuity selection, id 13..16: prepare_continuity, then for 15 and 16

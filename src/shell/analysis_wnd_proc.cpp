@@ -111,9 +111,11 @@ void show_analysis()
     shell_state& sh = shell();
     if (!IsWindow(sh.analysis)) {
         register_analysis_class();
+        // owned by the main window, beside it
         sh.analysis = CreateWindowExA(0, ANALYSIS_CLASS, ANALYSIS_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                      CW_USEDEFAULT, ANALYSIS_WIDTH, ANALYSIS_HEIGHT, nullptr, nullptr, sh.instance,
+                                      CW_USEDEFAULT, ANALYSIS_WIDTH, ANALYSIS_HEIGHT, sh.main, nullptr, sh.instance,
                                       nullptr);
+        place_beside_main(sh.analysis);
         ShowWindow(sh.analysis, SW_SHOW);
     } else {
         ShowWindow(sh.analysis, SW_RESTORE);
@@ -126,6 +128,8 @@ void invalidate_views()
 {
     shell_state& sh = shell();
     InvalidateRect(sh.main, nullptr, TRUE);
+    if (IsWindow(sh.status))
+        InvalidateRect(sh.status, nullptr, TRUE);
     if (IsWindow(sh.analysis) && IsWindowVisible(sh.analysis))
         InvalidateRect(sh.analysis, nullptr, TRUE);
 }

@@ -62,7 +62,8 @@ void fill_curv_view(trajlist* traj, int resolution, curv_view& v)
     v.jump = curv_jump{};
     if (traj == nullptr || traj->count < 2)
         return;
-    v.slen = gens_trajlist(traj, ARC_TABLE_STEP);
+    // a bounded walk: a far or long curve takes no more steps than a near one
+    v.slen = gens_trajlist(traj, arc_step(traj));
     curvs_trajlist(traj, std::max(resolution, 1), v.samples);
     joint_curv_trajlist(traj, v.joints);
     merge_curv_plot(v.samples, v.joints, v.points);

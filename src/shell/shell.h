@@ -61,12 +61,59 @@ inline constexpr COLORREF COMB_COLOR = RGB(192, 192, 192);
 // The wave file of the error sound.
 inline constexpr const char* ERROR_SOUND = "c:\\windows\\S_error.wav";
 
-// The help window's text: 43 lines, each ended by CR LF.
+// The help window's text: the 43 lines of the mouse bindings and the C3
+// rules, each ended by CR LF, then a second section on what the program
+// added since (files, undo, view, comb and analysis, shortcuts).
 extern const char* const help_text;
+inline constexpr int HELP_WIDTH = 400;
+inline constexpr int HELP_HEIGHT = 200;
+
+// Margin of the empty window's hint; child id of the status line.
+inline constexpr int HINT_MARGIN = 10;
+inline constexpr int IDC_STATUS = 200;
+
+// --- Placement of the other windows (window_places.cpp).
+// Moves a top-level window beside the main window: at its right, else at its
+// left, else at the right of the screen, below the scheme dialog when the
+// dialog is on that side already; its frame stays on the screen's work area.
+void place_beside_main(HWND w);
+// "Dialogue des schémas": shows the scheme dialog again (restored when it
+// was minimised) and gives it the focus.
+void show_scheme_dialog();
 
 // Makes the menu and the dialog template available to the window
 // functions (the Windows executable carries them as compiled resources).
 void register_resources();
+
+// --- Status line (status_line.cpp): a child window along the bottom of the
+// main window's client area with the pointer's position in trajectory units,
+// the number of points, the arc length, the zoom and, for a few seconds, the
+// reason of the last refusal.
+inline constexpr const char* STATUS_CLASS = "OrvanelEtat";
+inline constexpr int STATUS_HEIGHT = 20;
+inline constexpr UINT_PTR REFUSAL_TIMER = 1;
+inline constexpr UINT REFUSAL_SHOWN_MS = 4000;
+// The one-line hint the empty window shows.
+inline constexpr const char* EMPTY_HINT =
+    "Ctrl + clic droit : placer le premier point (F1 : aide)";
+
+LRESULT CALLBACK status_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+// Registers the status line's class (before the main window is created).
+void register_status_class(HINSTANCE instance);
+// The status line's text as it is shown now.
+std::string status_text();
+// The pointer moved over the drawing, at a client position.
+void note_pointer(double x, double y);
+// The error sound, and the reason of the refusal (the editor's, when it
+// gave one) in the status line for REFUSAL_SHOWN_MS.
+void signal_refusal();
+// The part of the main window's client area the drawing takes: all of it
+// but the status line.
+RECT drawing_rect();
+// The arc-length step of an analysis of traj: ARC_TABLE_STEP, or longer on
+// a long curve, so that a whole table takes at most ARC_MAX_STEPS steps.
+inline constexpr double ARC_MAX_STEPS = 20000.0;
+double arc_step(const trajlist* traj);
 
 // --- Curvature analysis window (analysis_wnd_proc.cpp, curv_plot.cpp). Its
 // WM_COMMAND CMD_COPY (Ctrl+C while it has the focus) copies its drawing.
@@ -154,6 +201,17 @@ struct shell_state {
     HWND analysis = nullptr;  // curvature analysis window, or none
     curv_view analysis_view;  // reused by every drawing of the analysis
     surface main_drawing;     // reused by every drawing of the main window
+    surface main_clipped;     // the same cut to the drawing's area
+    // The status line: its window, the pointer's last position over the
+    // drawing (trajectory units), the refusal shown (empty when none), and
+    // the arc length of the computation it was measured after.
+    HWND status = nullptr;
+    bool pointer_known = false;
+    double pointer_x = 0.0;
+    double pointer_y = 0.0;
+    std::string refusal_shown;
+    unsigned long arc_calc = 0;
+    double arc_length = 0.0;
     // scheme dialog controls 1018..1023
     HWND weight_value = nullptr;
     HWND weight_bar = nullptr;

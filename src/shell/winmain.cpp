@@ -21,6 +21,7 @@ HWND create_main_window(HINSTANCE instance)
     keep_previous_session();
     sh.session_warned = false;
     register_resources();
+    register_status_class(instance);
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -36,7 +37,7 @@ HWND create_main_window(HINSTANCE instance)
     wc.hIconSm = LoadIconA(nullptr, IDI_APPLICATION);
     RegisterClassExA(&wc);
     // The creation message builds the editor state and the scheme dialog.
-    sh.main = CreateWindowExA(0, MAIN_CLASS, MAIN_CLASS, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+    sh.main = CreateWindowExA(0, MAIN_CLASS, MAIN_CLASS, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     sh.accel = LoadAcceleratorsA(instance, ACCEL_NAME);
     sh.analysis_accel = LoadAcceleratorsA(instance, ANALYSIS_ACCEL_NAME);

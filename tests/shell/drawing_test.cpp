@@ -89,8 +89,7 @@ TEST_F(Drawing, WindowAndMetafileShowTheSamePicture)
     ASSERT_TRUE(f.ok) << f.error;
     const QImage png = clipboard_png();
     ASSERT_FALSE(png.isNull());
-    QWidget* w = qt_widget(main);
-    const QImage win = w->grab().toImage();
+    const QImage win = drawing_image();
     ASSERT_GE(win.width(), f.bounds.right + 1);
     ASSERT_GE(win.height(), f.bounds.bottom + 1);
     const int margin = (png.width() - (f.bounds.right - f.bounds.left + 1)) / 2;

@@ -3,6 +3,7 @@
 // count of trajectory computations.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -82,6 +83,20 @@ inline std::string window_text(HWND hwnd)
     const int n = GetWindowTextA(hwnd, s.data(), int(s.size()));
     s.resize(std::size_t(n));
     return s;
+}
+
+// A menu item's text without its mnemonic marks ("&Fenêtre" is "Fenêtre").
+inline QString plain_text(const QAction* a)
+{
+    return a->text().remove(QLatin1Char('&'));
+}
+
+// What the main window shows of the drawing: its client area above the
+// status line.
+inline QImage drawing_image()
+{
+    const RECT r = drawing_rect();
+    return qt_widget(shell().main)->grab(QRect(0, 0, r.right, r.bottom)).toImage();
 }
 
 inline bool visible(int id)

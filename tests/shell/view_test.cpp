@@ -59,9 +59,9 @@ QAction* view_action(const QString& text)
     if (!frame)
         return nullptr;
     for (QAction* top : frame->menuBar()->actions())
-        if (top->text() == QStringLiteral("Affichage") && top->menu())
+        if (plain_text(top) == QStringLiteral("Affichage") && top->menu())
             for (QAction* a : top->menu()->actions())
-                if (a->text() == text)
+                if (plain_text(a) == text)
                     return a;
     return nullptr;
 }
@@ -138,7 +138,7 @@ TEST_F(ViewInWindow, ViewMenuFitsZoomsAndResets)
     ASSERT_NE(frame, nullptr);
     QStringList titles;
     for (QAction* top : frame->menuBar()->actions())
-        titles << top->text();
+        titles << plain_text(top);
     EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début", "Contraintes fin",
                                    "Affichage", "Aide"}));
 
@@ -146,8 +146,7 @@ TEST_F(ViewInWindow, ViewMenuFitsZoomsAndResets)
     // A point far outside the window, as an opened document may have.
     add_points({{5000, 3000}});
     send_command(main, CMD_LINE);
-    RECT r{};
-    GetClientRect(main, &r);
+    const RECT r = drawing_rect();  // the view's area: the client area above the status line
     struct row {
         const char* text;
         double scale;  // afterwards; 0: fitted

@@ -1,0 +1,23 @@
+#pragma once
+
+// Clipping of a recorded drawing to a box, so that a device shows the same
+// picture without rasterising lines far beyond its edges: zoomed in, one
+// line of the curve may be a hundred million pixels long.
+
+#include "editor/editor.h"
+
+// The box of a device, in its pixels, inclusive on every side.
+struct clip_box {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// Replays in into out (cleared first, its storage reused) as a device with
+// a current position would draw it, keeping of every line the part inside
+// the box: a line wholly outside is dropped, one that crosses the edge ends
+// on it (the crossing rounded to the nearest pixel), and a move is written
+// only where a kept line starts away from the last position written. Pens
+// are kept in order.
+void clip_surface(const surface& in, const clip_box& box, surface& out);
