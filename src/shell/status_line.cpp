@@ -72,11 +72,6 @@ void invalidate_status()
 
 }  // namespace
 
-double arc_step(const trajlist* traj)
-{
-    return std::max(ARC_TABLE_STEP, traj->ulen / ARC_MAX_STEPS);
-}
-
 std::string status_text()
 {
     char buf[STATUS_CHARS];

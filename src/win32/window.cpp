@@ -184,7 +184,7 @@ void set_owner(QWidget* w, HWND owner)
 namespace {
 
 // The step between cascaded windows and the default windows created so far.
-constexpr int cascade_step = 24;
+constexpr int CASCADE_STEP = 24;
 
 QSize default_window_size()
 {
@@ -198,7 +198,7 @@ QPoint default_window_position(QSize size)
     const int margin = a.height() / 32;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int k = layer().cascade_count;
-        const QPoint p = a.topLeft() + QPoint(margin + k * cascade_step, margin + k * cascade_step);
+        const QPoint p = a.topLeft() + QPoint(margin + k * CASCADE_STEP, margin + k * CASCADE_STEP);
         if (k == 0 || (p.x() + size.width() <= a.right() + 1 && p.y() + size.height() <= a.bottom() + 1)) {
             ++layer().cascade_count;
             return p;

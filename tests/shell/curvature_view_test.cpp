@@ -10,6 +10,7 @@
 #include <cmath>
 #include <set>
 
+#include "request/calc_request.h"
 #include "win32/emf_reader.h"
 
 using CurvatureView = shell_fixture;

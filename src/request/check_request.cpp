@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "calc_request.h"
 #include "compute/compute.h"
+#include "request/calc_request.h"
 
 const code_names end_names = {{"none", CONS_NONE}, {"zerocurv", CONS_ZEROCURV}, {"tangent", CONS_TANGENT}};
 const code_names continuity_names = {
@@ -49,7 +49,7 @@ void check_vector2(const std::array<double, 2>& v, const std::string& where)
 void check_sample_count(int n, const char* where)
 {
     if (n != 0)
-        checked_integer(n, where, 1, max_samples);
+        checked_integer(n, where, 1, MAX_SAMPLES);
 }
 
 // The arc of a circle pair must be one the computation can form (the
@@ -222,7 +222,7 @@ void check_request(const calc_request& r, const std::string& settings_prefix)
     for (std::size_t i = 0; i < n; ++i) {
         // The arc-length table integrates with a fixed step: keep its number
         // of steps bounded.
-        const auto in_range = [](double c) { return std::isfinite(c) && std::fabs(c) <= max_coordinate; };
+        const auto in_range = [](double c) { return std::isfinite(c) && std::fabs(c) <= MAX_COORDINATE; };
         if (in_range(r.points[i][0]) && in_range(r.points[i][1]))
             continue;
         const std::string where = "points[" + std::to_string(i) + "]";
@@ -233,12 +233,12 @@ void check_request(const calc_request& r, const std::string& settings_prefix)
         fail(entry_count_message("types", r.types.size(), n));
     for (std::size_t i = 0; i < n; ++i) {
         const int t = r.types[i];
-        if (t <= SEG_POLY ? has_code(type_names, t) : t <= max_degree)
+        if (t <= SEG_POLY ? has_code(type_names, t) : t <= MAX_DEGREE)
             continue;
         if (t <= SEG_POLY)
             check_code(t, "types[" + std::to_string(i) + "]", type_names);
         else
-            checked_integer(t, "types[" + std::to_string(i) + "] (a degree)", 1, max_degree);
+            checked_integer(t, "types[" + std::to_string(i) + "] (a degree)", 1, MAX_DEGREE);
     }
     if (r.prec.size() != n)
         fail(entry_count_message("prec", r.prec.size(), n));
@@ -257,9 +257,9 @@ void check_request(const calc_request& r, const std::string& settings_prefix)
     check_code(s.start_code, p + "start", end_names);
     check_code(s.end_code, p + "end", end_names);
     check_code(s.cont_type, p + "continuity", continuity_names);
-    checked_integer(s.bi_option, p + "bi_option", 0, max_bi_option);
-    checked_integer(s.tri_option, p + "tri_option", 0, max_tri_option);
-    checked_integer(s.n_option, p + "n_option", 0, max_n_option);
+    checked_integer(s.bi_option, p + "bi_option", 0, MAX_BI_OPTION);
+    checked_integer(s.tri_option, p + "tri_option", 0, MAX_TRI_OPTION);
+    checked_integer(s.n_option, p + "n_option", 0, MAX_N_OPTION);
     checked_finite(s.c1n1, p + "c1n1");
     checked_finite(s.cmuc, p + "cmuc");
     checked_finite(s.cliss, p + "cliss");

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "calc_request.h"
+#include "request/calc_request.h"
 
 // The program's own keys, all optional in a document.
 struct editor_keys {

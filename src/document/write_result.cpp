@@ -1,4 +1,4 @@
-#include "write_result.h"
+#include "document/write_result.h"
 
 #include <algorithm>
 #include <array>
@@ -156,8 +156,8 @@ void write_curvature(json_writer& w, const request_result& res, int n)
 // its keys and 22 numbers. Pages of a reserve that the text does not reach
 // are never touched, so the text is written once, without being moved as it
 // grows.
-constexpr std::size_t number_bound = 25;
-constexpr std::size_t node_bound = 80 + (2 * COEF_ROWS + 3) * number_bound;
+constexpr std::size_t NUMBER_BOUND = 25;
+constexpr std::size_t NODE_BOUND = 80 + (2 * COEF_ROWS + 3) * NUMBER_BOUND;
 
 // Room for the document but its nodes.
 std::size_t rest_bound(const trajlist* traj, const calc_request& r)
@@ -165,8 +165,8 @@ std::size_t rest_bound(const trajlist* traj, const calc_request& r)
     const std::size_t nodes = static_cast<std::size_t>(traj->count);
     const std::size_t points = static_cast<std::size_t>(r.samples) + static_cast<std::size_t>(r.arc_samples) + 2;
     const std::size_t curv = static_cast<std::size_t>(r.curvature) + 1;
-    const std::size_t joint = 80 + 5 * number_bound;
-    return 256 + nodes * joint + points * (2 * number_bound + 4) + curv * (3 * number_bound + 4);
+    const std::size_t joint = 80 + 5 * NUMBER_BOUND;
+    return 256 + nodes * joint + points * (2 * NUMBER_BOUND + 4) + curv * (3 * NUMBER_BOUND + 4);
 }
 
 void write_node(json_writer& w, const segtraj* n)
@@ -189,7 +189,7 @@ void write_node(json_writer& w, const segtraj* n)
 }
 
 // Nodes per slice below which the nodes are written by one thread.
-constexpr int nodes_per_slice = 8192;
+constexpr int NODES_PER_SLICE = 8192;
 
 // Every node of traj, as pieces of text that continue the open array of w
 // (w itself when the trajectory is short); false when one is not finite.
@@ -198,7 +198,7 @@ constexpr int nodes_per_slice = 8192;
 bool write_nodes(json_writer& w, const trajlist* traj, std::vector<std::string>& pieces)
 {
     const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    const int slices = static_cast<int>(std::min<long>(cores, traj->count / nodes_per_slice));
+    const int slices = static_cast<int>(std::min<long>(cores, traj->count / NODES_PER_SLICE));
     if (slices <= 1) {
         for (const segtraj* n = traj->head; n != nullptr; n = n->next)
             write_node(w, n);
@@ -222,7 +222,7 @@ bool write_nodes(json_writer& w, const trajlist* traj, std::vector<std::string>&
     }
     auto write_slice = [](slice& part, bool after_value) {
         try {
-            part.text.reserve(static_cast<std::size_t>(part.count) * node_bound);
+            part.text.reserve(static_cast<std::size_t>(part.count) * NODE_BOUND);
             json_writer sw(part.text, after_value);
             const segtraj* node = part.first;
             for (int i = 0; i < part.count; ++i, node = node->next)

@@ -1,5 +1,5 @@
 // The editor's work as a document, and a document as the editor's work.
-#include "shell/shell.h"
+#include "work/work_document.h"
 
 calc_document document_of(const editor_state& ed)
 {

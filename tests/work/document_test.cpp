@@ -8,9 +8,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "editor_compare.h"
-#include "random_edits.h"
-#include "shell/shell.h"
+#include "support/editor_compare.h"
+#include "support/random_edits.h"
+#include "work/work_document.h"
 
 namespace {
 

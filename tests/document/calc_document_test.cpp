@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "document/calc_document.h"
 #include "model/trajlist.h"
-#include "tools/calc_document.h"
 
 namespace {
 

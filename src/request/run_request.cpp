@@ -2,9 +2,9 @@
 #include <cmath>
 #include <new>
 
-#include "calc_request.h"
 #include "compute/compute.h"
 #include "eval/eval.h"
+#include "request/calc_request.h"
 
 namespace {
 
@@ -76,9 +76,9 @@ request_result run_checked_request(const calc_request& r)
         throw calc_failure(failure_reason(rep, r));
     res.computed = traj->count >= 2;
     if (res.computed)
-        res.slen = gens_trajlist(traj, arc_table_step);
+        res.slen = gens_trajlist(traj, ARC_TABLE_STEP);
     if (!finite_nodes(traj) || !std::isfinite(res.slen))
-        throw calc_failure(non_finite_message);
+        throw calc_failure(NON_FINITE_MESSAGE);
     return res;
 }
 
@@ -89,7 +89,7 @@ request_result run_request(const calc_request& r)
     try {
         return run_checked_request(r);
     } catch (const std::bad_alloc&) {
-        throw calc_failure(no_memory_message);
+        throw calc_failure(NO_MEMORY_MESSAGE);
     }
 }
 

@@ -40,13 +40,13 @@ struct calc_request {
     int curvature = 0;       // 0: no curvature samples and no joints
 };
 
-constexpr int max_samples = 1000000;
-constexpr double max_coordinate = 1e7;
+constexpr int MAX_SAMPLES = 1000000;
+constexpr double MAX_COORDINATE = 1e7;
 // Ranges of the scheme options.
-constexpr int max_bi_option = 2;
-constexpr int max_tri_option = 3;
-constexpr int max_n_option = 10;
-constexpr int max_degree = 7;
+constexpr int MAX_BI_OPTION = 2;
+constexpr int MAX_TRI_OPTION = 3;
+constexpr int MAX_N_OPTION = 10;
+constexpr int MAX_DEGREE = 7;
 
 // The names a request gives to codes.
 using code_names = std::initializer_list<std::pair<const char*, int>>;
@@ -76,19 +76,16 @@ std::string json_quoted(const std::string& s);
 // circle pairs. Throws request_error.
 void check_request(const calc_request& r, const std::string& settings_prefix);
 
-// Parses and checks one JSON document; throws request_error.
-calc_request parse_request(const std::string& text);
-
 // --- The computation of a checked request.
 // The step of the arc-length table built after the computation.
-constexpr double arc_table_step = 10.0;
+constexpr double ARC_TABLE_STEP = 10.0;
 
 // Why a result with a non-finite number is refused.
-constexpr const char* non_finite_message =
+constexpr const char* NON_FINITE_MESSAGE =
     "the computation gave a non-finite value (points nearly coincident, or arc points nearly collinear)";
 
 // Why a request whose storage cannot be allocated is refused.
-constexpr const char* no_memory_message = "too large to compute: not enough memory for the result";
+constexpr const char* NO_MEMORY_MESSAGE = "too large to compute: not enough memory for the result";
 
 // A computed trajectory with its arc-length table. With a single point
 // nothing is computed: ulen and slen are 0 and every sample is that point.

@@ -1,4 +1,4 @@
-#include "calc_document.h"
+#include "document/calc_document.h"
 
 #include <cmath>
 #include <iterator>
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "compute/compute.h"
+#include "document/request_json.h"
 #include "model/trajlist.h"
-#include "request_json.h"
 
 using nlohmann::json;
 using nlohmann::ordered_json;

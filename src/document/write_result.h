@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calc_request.h"
+#include "request/calc_request.h"
 
 // Compact JSON text, value after value, in the form the JSON library's
 // dump() gives: no spaces, integers as integers, and a double as the

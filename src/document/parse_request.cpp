@@ -1,6 +1,6 @@
-#include "calc_request.h"
+#include "document/parse_request.h"
 
-#include "request_json.h"
+#include "document/request_json.h"
 
 #include <algorithm>
 #include <cctype>
@@ -68,11 +68,11 @@ void parse_settings(const json& s, calc_request& r)
         else if (key == "continuity")
             r.settings.cont_type = named(v, where, continuity_names);
         else if (key == "bi_option")
-            r.settings.bi_option = integer_in(v, where, 0, max_bi_option);
+            r.settings.bi_option = integer_in(v, where, 0, MAX_BI_OPTION);
         else if (key == "tri_option")
-            r.settings.tri_option = integer_in(v, where, 0, max_tri_option);
+            r.settings.tri_option = integer_in(v, where, 0, MAX_TRI_OPTION);
         else if (key == "n_option")
-            r.settings.n_option = integer_in(v, where, 0, max_n_option);
+            r.settings.n_option = integer_in(v, where, 0, MAX_N_OPTION);
         else if (key == "c1n1")
             r.settings.c1n1 = finite_number(v, where);
         else if (key == "cmuc")
@@ -287,7 +287,7 @@ calc_request request_of_json(const json& doc)
             for (std::size_t i = 0; i < n; ++i) {
                 const std::string where = "types[" + std::to_string(i) + "]";
                 if (v[i].is_number())
-                    r.types[i] = integer_in(v[i], where + " (a degree)", 1, max_degree);
+                    r.types[i] = integer_in(v[i], where + " (a degree)", 1, MAX_DEGREE);
                 else
                     r.types[i] = named(v[i], where, type_names);
             }
@@ -304,11 +304,11 @@ calc_request request_of_json(const json& doc)
         } else if (key == "settings") {
             parse_settings(v, r);
         } else if (key == "samples") {
-            r.samples = integer_in(v, "samples", 1, max_samples);
+            r.samples = integer_in(v, "samples", 1, MAX_SAMPLES);
         } else if (key == "arc_samples") {
-            r.arc_samples = integer_in(v, "arc_samples", 1, max_samples);
+            r.arc_samples = integer_in(v, "arc_samples", 1, MAX_SAMPLES);
         } else if (key == "curvature") {
-            r.curvature = integer_in(v, "curvature", 1, max_samples);
+            r.curvature = integer_in(v, "curvature", 1, MAX_SAMPLES);
         } else if (key == "editor") {
             // the program's own keys: accepted and not used here
             if (!v.is_object())

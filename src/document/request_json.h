@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "calc_request.h"
+#include "request/calc_request.h"
 
 // The tree of a text once its syntax and its keys (each once per object) are
 // checked; throws request_error.

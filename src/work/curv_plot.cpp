@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "shell/shell.h"
+#include "work/curv_plot.h"
+
+#include "request/calc_request.h"
 
 namespace {
 
@@ -51,6 +53,11 @@ void merge_curv_plot(const std::vector<curv_sample>& samples, const std::vector<
     }
     for (; i < samples.size(); ++i)
         out.push_back(samples[i]);
+}
+
+double arc_step(const trajlist* traj)
+{
+    return std::max(ARC_TABLE_STEP, traj->ulen / ARC_MAX_STEPS);
 }
 
 void fill_curv_view(trajlist* traj, int resolution, curv_view& v)

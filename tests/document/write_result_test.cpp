@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/write_result.h"
+#include "document/write_result.h"
 
 namespace {
 

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "work/export.h"
+
 #include "eval/eval.h"
-#include "shell/shell.h"
+#include "request/calc_request.h"
+#include "work/work_document.h"
 
 namespace {
 
@@ -38,9 +41,9 @@ std::string svg_of_drawing(const surface& s, int width, int height)
     auto flush = [&] {
         if (d.empty())
             return;
-        const COLORREF c = pen == PEN_COMB ? COMB_COLOR : RGB(0, 0, 0);
+        const unsigned grey = pen == PEN_COMB ? COMB_GREY : 0;
         char colour[8];
-        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", grey, grey, grey);
         out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + colour +
                "\" stroke-width=\"1\" stroke-linecap=\"butt\"/>\n";
         d.clear();
@@ -89,7 +92,7 @@ std::string csv_of_samples(const calc_document& doc)
     std::string out = "s,x,y,u,kappa\n";
     if (t->count < 2)
         return out;
-    gens_trajlist(t, arc_table_step);
+    gens_trajlist(t, ARC_TABLE_STEP);
     const int n = csv_sample_count(t->count - 1);
     std::vector<curv_sample> curv;
     curvs_trajlist(t, n, curv);
