@@ -115,8 +115,8 @@ void show_analysis()
         sh.analysis = CreateWindowExA(0, ANALYSIS_CLASS, ANALYSIS_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                       CW_USEDEFAULT, ANALYSIS_WIDTH, ANALYSIS_HEIGHT, sh.main, nullptr, sh.instance,
                                       nullptr);
-        place_beside_main(sh.analysis);
         ShowWindow(sh.analysis, SW_SHOW);
+        place_beside_main(sh.analysis);
     } else {
         ShowWindow(sh.analysis, SW_RESTORE);
     }

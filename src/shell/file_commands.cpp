@@ -127,9 +127,11 @@ void show_caption()
     const shell_state& sh = shell();
     if (sh.main == nullptr)
         return;
-    std::string caption = MAIN_CLASS;
+    // "*" for unsaved changes, whether the work has a document or not yet
+    std::string caption = work_modified() ? "*" : "";
+    caption += MAIN_CLASS;
     if (!sh.doc_path.empty())
-        caption = (work_modified() ? "*" : "") + caption + " - " + file_name(sh.doc_path);
+        caption += " - " + file_name(sh.doc_path);
     SetWindowTextA(sh.main, caption.c_str());
 }
 

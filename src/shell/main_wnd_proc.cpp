@@ -81,7 +81,7 @@ void show_help()
         sh.help = CreateWindowExA(0, "edit", nullptr, WS_OVERLAPPEDWINDOW | WS_VSCROLL | ES_READONLY | ES_MULTILINE,
                                   CW_USEDEFAULT, CW_USEDEFAULT, HELP_WIDTH, HELP_HEIGHT, sh.main, nullptr,
                                   sh.instance, nullptr);
-        place_beside_main(sh.help);
+
         LOGFONTA lf{};
         GetObjectA(GetStockObject(ANSI_FIXED_FONT), sizeof lf, &lf);
         // The font of a closed help window is released with its successor's creation.
@@ -91,6 +91,7 @@ void show_help()
         SendMessageA(sh.help, WM_SETFONT, reinterpret_cast<WPARAM>(sh.help_font), FALSE);
         SetWindowTextA(sh.help, help_text);
         ShowWindow(sh.help, SW_SHOW);
+        place_beside_main(sh.help);
     }
     SetFocus(sh.help);
 }
@@ -337,9 +338,9 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         sh.pointer_known = false;
         sh.refusal_shown.clear();
         sh.dialog = CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_SCHEMES), nullptr, scheme_dlg_proc, 0);
-        // where it can be seen: beside the main window
-        place_beside_main(sh.dialog);
+        // where it can be seen: beside the main window (once shown, with its frame)
         ShowWindow(sh.dialog, SW_SHOW);
+        place_beside_main(sh.dialog);
         // a new work: no document, no steps
         sh.doc_path.clear();
         sh.saved_text = work_text(ed);

@@ -215,8 +215,8 @@ bool command_save();  // "Save as" while there is no document
 bool command_save_as();
 void command_export();
 void command_recover();
-// The caption: "Orvanel", or "Orvanel - name.json" led by "*" while the
-// document has unsaved changes.
+// The caption: "Orvanel", or "Orvanel - name.json" for a document, led by
+// "*" while the work has unsaved changes.
 void show_caption();
 bool work_modified();
 // Remembers the last session, if any, before this run writes its own.

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int GAP = 8;
+// The narrowest the main window is made to leave room for the dialog.
+constexpr int MIN_MAIN_WIDTH = 320;
 
 int width_of(const RECT& r)
 {
@@ -27,10 +29,25 @@ void place_beside_main(HWND w)
         return;
     if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
         return;
-    const int width = width_of(r);
+    int width = width_of(r);
     const int height = height_of(r);
+    // the scheme dialog has a place of its own: on a narrow screen the main
+    // window makes room for it
+    if (w == sh.dialog && main.right + GAP + width > work.right && main.left - GAP - width < work.left &&
+        work.right - GAP - width - main.left >= MIN_MAIN_WIDTH) {
+        main.right = work.right - GAP - width;
+        MoveWindow(sh.main, main.left, main.top, width_of(main), height_of(main), TRUE);
+        GetWindowRect(sh.main, &main);
+    }
+    // a resizable window too wide for either side takes the wider one when
+    // that leaves it two thirds of its width at least
+    const int room_right = work.right - main.right - GAP;
+    const int room_left = main.left - GAP - work.left;
+    const int room = std::max(room_right, room_left);
+    if (w != sh.dialog && width > room && 3 * room >= 2 * width)
+        width = room;
     int x = main.right + GAP;
-    if (x + width > work.right)
+    if (width > room_right)
         x = main.left - GAP - width;
     if (x < work.left)
         x = work.right - width;

@@ -270,7 +270,7 @@ TEST_F(Files, TheLastSessionFollowsEveryStepAndComesBack)
     const auto boxes = boxes_during([] { send_command(shell().main, CMD_RECOVER); });
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(work_text(shell().ed), work);
-    EXPECT_EQ(window_text(main), "Orvanel");
+    EXPECT_EQ(window_text(main), "*Orvanel");
     EXPECT_TRUE(work_modified());
 
     // the session of a document remembers it, with its unsaved changes
