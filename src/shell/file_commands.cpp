@@ -20,7 +20,7 @@ std::string file_name(const std::string& path)
 // "« name »" for messages.
 std::string quoted_name(const std::string& path)
 {
-    return "« " + file_name(path) + " »";
+    return quoted(file_name(path));
 }
 
 void error_box(const std::string& text, const char* caption)
@@ -116,6 +116,21 @@ bool document_of_text(const std::string& text, calc_document& doc, std::string& 
 
 }  // namespace
 
+std::string quoted(const std::string& text)
+{
+    // no-break spaces inside the marks and the text: a message box wraps
+    // its lines elsewhere
+    constexpr const char* nbsp = "\u00A0";
+    std::string inner;
+    for (char c : text) {
+        if (c == ' ')
+            inner += nbsp;
+        else
+            inner += c;
+    }
+    return std::string("«") + nbsp + inner + nbsp + "»";
+}
+
 bool work_modified()
 {
     const shell_state& sh = shell();
@@ -153,6 +168,23 @@ bool open_document(const std::string& path)
     show_caption();
     write_session();
     return true;
+}
+
+void open_argument(const std::string& path)
+{
+    shell_state& sh = shell();
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(fs::path(path), ec);
+    if (st.type() != fs::file_type::not_found) {
+        open_document(path);  // says why when it cannot
+        return;
+    }
+    // a new work that the first save writes there
+    sh.doc_path = fs::absolute(fs::path(path), ec).string();
+    if (ec)
+        sh.doc_path = path;
+    sh.saved_text = work_text(sh.ed);
+    show_caption();
 }
 
 bool save_document(const std::string& path)

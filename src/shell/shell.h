@@ -285,4 +285,22 @@ int run_message_loop();
 // The file named on the command line (the whole line, without surrounding
 // spaces and quotes), or empty.
 std::string file_argument(const char* cmdline);
+// What the command line asks of the terminal instead of a window: --help
+// and --version print their text on standard output (status 0), another
+// option is an error on standard error (status 2); anything else is a
+// document to open (TERMINAL_NONE).
+inline constexpr int TERMINAL_NONE = 0;
+inline constexpr int TERMINAL_OUT = 1;
+inline constexpr int TERMINAL_ERROR = 2;
+struct terminal_answer {
+    int kind = TERMINAL_NONE;
+    std::string text;
+};
+terminal_answer terminal_option(const std::string& argument);
+// "« text »" for a message, with no-break spaces inside the quotation marks
+// and for the text's own spaces, so that no line break falls inside it.
+std::string quoted(const std::string& text);
+// `orvanel FILE`: opens the document, or, when no such file exists, starts
+// a new work under that name (the first save writes it).
+void open_argument(const std::string& path);
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show);

@@ -154,7 +154,7 @@ TEST_F(Files, AFileThatIsNoValidDocumentLeavesTheWorkUntouched)
         {"texte.json", "des points, pas du JSON", "n'est pas un JSON valide"},
         {"vide.json", " ", "n'est pas un JSON valide"},
         {"tableau.json", "[[0, 0], [1, 1]]", "doit être un objet JSON"},
-        {"types.json", R"({"points": [[0, 0], ["1", 1]]})", "points[1][0] doit être un nombre"},
+        {"types.json", R"({"points": [[0, 0], ["1", 1]]})", "la coordonnée x du point 2 (points[1][0]) doit être un nombre"},
         {"cle.json", R"({"points": [[0, 0], [1, 1]], "couleur": 1})", "clé inconnue « couleur »"},
         {"nom.json", R"({"points": [[0, 0], [1, 1]], "settings": {"continuity": "C4"}})", "nom inconnu « C4 »"},
         {"options.json", R"({"points": [[0, 0], [1, 1]], "settings": {"n_option": 11}})",
@@ -163,7 +163,7 @@ TEST_F(Files, AFileThatIsNoValidDocumentLeavesTheWorkUntouched)
         {"loin.json", R"({"points": [[0, 0], [2e7, 1]]})", "au-delà de ±1e7"},
         {"rayon.json", R"({"points": [[0, 0], [1, 1]], "prec": [0, -1]})", "est négatif"},
         {"aucun.json", R"({"points": []})", "aucun point"},
-        {"egaux.json", R"({"points": [[0, 0], [3, 3], [3, 3]]})", "les points 1 et 2 sont confondus"},
+        {"egaux.json", R"({"points": [[0, 0], [3, 3], [3, 3]]})", "les points 2 et 3 sont confondus"},
         {"arc.json", R"({"points": [[0, 0], [3, 3], [6, 0]], "types": ["circle", "poly", "poly"]})",
          "doit être suivi d'un nœud « circle »"},
         {"arc3.json", R"({"points": [[0, 0], [3, 3], [6, 0]], "types": ["poly", "circle", "circle"]})",
@@ -192,7 +192,7 @@ TEST_F(Files, AFileThatIsNoValidDocumentLeavesTheWorkUntouched)
         const auto boxes = boxes_during([&] { opened = open_document(file); });
         EXPECT_FALSE(opened);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].rfind(std::string("Impossible d'ouvrir « ") + c.name + " » :\n", 0), 0u) << boxes[0];
+        EXPECT_EQ(boxes[0].rfind(std::string("Impossible d'ouvrir «\u00A0") + c.name + "\u00A0» :\n", 0), 0u) << boxes[0];
         EXPECT_NE(boxes[0].find(c.reason), std::string::npos) << boxes[0];
         EXPECT_EQ(work_text(shell().ed), before);
         EXPECT_EQ(window_text(main), caption);
@@ -234,7 +234,7 @@ TEST_F(Files, AFailedSaveShowsWhyAndKeepsThePreviousFileAndTheWorkUnsaved)
         const auto boxes = boxes_during([&] { saved = save_document(c.target); });
         EXPECT_FALSE(saved);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].rfind("Impossible d'enregistrer « " + fs::path(c.target).filename().string() + " » :\n", 0),
+        EXPECT_EQ(boxes[0].rfind("Impossible d'enregistrer " + quoted(fs::path(c.target).filename().string()) + " :\n", 0),
                   0u)
             << boxes[0];
         EXPECT_NE(boxes[0].find(c.reason), std::string::npos) << boxes[0];
@@ -420,7 +420,7 @@ TEST_F(Files, TheMenuCommandsGoThroughTheDialogs)
     const std::string changed = work_text(shell().ed);
     const auto kept = boxes_during([&] { send_command(main, CMD_OPEN); }, "Annuler");
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0], "Enregistrer les modifications de « menu.json » ?");
+    EXPECT_EQ(kept[0], "Enregistrer les modifications de " + quoted("menu.json") + " ?");
     EXPECT_EQ(work_text(shell().ed), changed);
 
     // "Non" drops them and opens the chosen file
