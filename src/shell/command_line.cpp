@@ -32,7 +32,7 @@ terminal_answer terminal_option(const std::string& argument)
         a.text = std::string("orvanel ") + ORVANEL_VERSION + "\n";
     } else if (argument.size() > 1 && argument[0] == '-' && argument.find(' ') == std::string::npos) {
         a.kind = TERMINAL_ERROR;
-        a.text = "orvanel : option inconnue « " + argument + " »\n" + USAGE;
+        a.text = "orvanel : option inconnue " + quoted(argument) + "\n" + USAGE;
     }
     return a;
 }

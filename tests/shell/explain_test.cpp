@@ -8,7 +8,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "editor/clip_surface.h"
+#include "support/run_process.h"
 
 using Explain = shell_fixture;
 
@@ -268,4 +273,71 @@ TEST_F(Explain, MenuKeys)
     set_keys(true, false);
     EXPECT_TRUE(TranslateAcceleratorA(main, accel, &key));
     EXPECT_FALSE(IsWindow(main));
+}
+
+namespace {
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// --help and --version answer on the terminal and open no window (the run
+// has no display to open one on); an unknown option is an error there.
+TEST(CommandLine, HelpAndVersionAnswerOnTheTerminal)
+{
+    struct row {
+        const char* arg;
+        int status;
+        const char* out_starts;  // standard output
+        const char* err_starts;  // standard error
+    };
+    const std::string version = std::string("orvanel ") + ORVANEL_VERSION + "\n";
+    const row rows[] = {
+        {"--help", 0, "Usage : orvanel [FICHIER.json]\n", ""},
+        {"--version", 0, version.c_str(), ""},
+        {"--aide", 2, "", "orvanel : option inconnue «\u00A0--aide\u00A0»\nUsage : orvanel"},
+    };
+    const std::string in = make_temp_file("");
+    const std::string out = make_temp_file("");
+    const std::string err = make_temp_file("");
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.arg);
+        // no display: a window could not open, so an answer must come first
+        const int status = run_process("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                                        "QT_QPA_PLATFORM=xcb", ORVANEL_PATH, r.arg},
+                                       in, out, err);
+        EXPECT_EQ(status, r.status);
+        const std::string o = slurp(out);
+        const std::string e = slurp(err);
+        EXPECT_EQ(o.rfind(r.out_starts, 0), 0u) << o;
+        EXPECT_EQ(e.rfind(r.err_starts, 0), 0u) << e;
+        if (r.status == 0) {
+            EXPECT_EQ(e, "");
+        }
+    }
+    EXPECT_EQ(slurp(out), "");
+}
+
+// `orvanel nouveau.json` for a file that does not exist starts a new work of
+// that name: no message, the caption names it, and the first save writes it.
+TEST_F(Explain, MissingFileArgumentStartsANewWorkOfThatName)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orvanel-explain-new";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "nouveau.json").string();
+    open_argument(file);
+    EXPECT_EQ(window_text(main), "Orvanel - nouveau.json");
+    EXPECT_EQ(shell().ed.traj->count, 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    add_points({{100, 200}, {300, 120}});
+    EXPECT_EQ(window_text(main), "*Orvanel - nouveau.json");
+    ASSERT_TRUE(command_save());
+    EXPECT_EQ(window_text(main), "Orvanel - nouveau.json");
+    EXPECT_NE(slurp(file).find("\"points\""), std::string::npos);
+    std::filesystem::remove_all(dir);
 }
