@@ -135,8 +135,8 @@ calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_
 
     // The two- and three-segment schemes: a singular system leaves the run
     // with the coefficients it held, and the computation goes on.
-    auto small_result = [m](int status) {
-        return status == 0 ? calc_report{} : run_failure(CALC_SINGULAR, nullptr, m);
+    auto small_result = [m](scheme_status status) {
+        return status == SCHEME_OK ? calc_report{} : run_failure(CALC_SINGULAR, nullptr, m);
     };
     if (m == 2 && (bi_option == 1 || bi_option == 2)) {
         if (bi_option == 1) {
@@ -168,7 +168,7 @@ calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_
     double* const* B = blocks.data();
     const double* L = lens.data();
     const double* S = precs.data();
-    int status = SCHEME_OK;
+    scheme_status status = SCHEME_OK;
     switch (q) {
     case 0: status = calc_n6445(B, L, m, dim); break;
     case 1: status = calc_n5446(B, L, m, dim); break;

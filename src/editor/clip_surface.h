@@ -4,7 +4,7 @@
 // picture without rasterising lines far beyond its edges: zoomed in, one
 // line of the curve may be a hundred million pixels long.
 
-#include "editor/editor.h"
+#include "editor/surface.h"
 
 // The box of a device, in its pixels, inclusive on every side.
 struct clip_box {

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "schemes/schemes.h"
+
 // Assembly of the C3 systems shared by the schemes of schemes.h. Exposed so
 // that the systems can be built and inspected without solving them.
 //
@@ -141,8 +143,9 @@ void c3_interp_store(const c3_degrees& deg, double* const* blocks, int nbseg, in
 
 // Two- and three-segment schemes: local matrix stored by equations, one
 // right-hand side per coordinate (vector c for coordinate c), trans 1.
-// 0 solved; 1 singular or right-hand-side block not available.
-int c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim);
+// SCHEME_OK, SCHEME_SINGULAR, or SCHEME_NO_MEMORY when the right-hand-side
+// block is not available.
+scheme_status c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim);
 
 // N-segment work block: matrix by variables followed by dim right-hand
 // sides, vector b belonging to coordinate dim-1-b. work must hold
@@ -150,10 +153,10 @@ int c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* 
 void c3_interp_assemble(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim,
                         double* work);
 
-// N-segment standard schemes: 0 solved, 1 nbseg < 3, 2 no work storage,
-// 3 singular.
-int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim,
-                   c3_solver solver = C3_SOLVE_BAND);
+// N-segment standard schemes: SCHEME_OK, SCHEME_TOO_FEW (nbseg < 3),
+// SCHEME_NO_MEMORY or SCHEME_SINGULAR.
+scheme_status c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim,
+                             c3_solver solver = C3_SOLVE_BAND);
 
 // ---------------------------------------------------------------------------
 // Optimising N-segment schemes: Lagrange systems of an equality-constrained
@@ -204,7 +207,7 @@ int nseg_opt_start_col(const nseg_opt_params& p, int nbseg, int q);  // smoothin
 void nseg_opt_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
                        const double* v, double* mat, double* rhs);
 
-// The whole scheme: 0 solved, 1 nbseg below the least n, 2 no work storage,
-// 3 singular. precs is read by the smoothing schemes only.
-int nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, int nbseg, int dim, double weight,
-             const double* precs, double Cliss, c3_solver solver = C3_SOLVE_BAND);
+// The whole scheme: SCHEME_OK, SCHEME_TOO_FEW (nbseg below the least n),
+// SCHEME_NO_MEMORY or SCHEME_SINGULAR. precs is read by the smoothing schemes only.
+scheme_status nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, int nbseg, int dim,
+                       double weight, const double* precs, double Cliss, c3_solver solver = C3_SOLVE_BAND);
