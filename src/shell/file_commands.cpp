@@ -268,11 +268,7 @@ void command_export()
         }
         text = csv_of_samples(document_of(sh.ed));
     } else {
-        surface s;
-        draw_traj(sh.ed, s);
-        RECT r{};
-        GetClientRect(sh.main, &r);
-        text = svg_of_drawing(s, r.right - r.left, r.bottom - r.top);
+        text = svg_of_work(sh.ed);
     }
     std::string reason;
     if (!write_file_atomically(path, text, reason, shell().save_hook))

@@ -320,45 +320,53 @@ TEST_F(Files, ExportWritesTheDrawingAsSvgAndArcLengthSamplesAsCsv)
 {
     make_work();
     send_command(main, CMD_COMB);
-    // SVG: the renderer's lines through pixel centres, at the window's size,
-    // the comb in its grey
+    // SVG: the whole trajectory in its own units, whatever the view: zoomed
+    // in, with most of the curve out of the window, the same picture
+    ASSERT_TRUE(zoom_view(shell().ed, 10, 10, 8.0));
     const std::string svg_file = path("dessin.svg");
     spit(svg_file, "ancien");
-    on_next_modal<QFileDialog>([&](QFileDialog* d) {
-        d->selectNameFilter(d->nameFilters()[0]);
-        d->selectFile(QString::fromStdString(svg_file));
-        on_next_modal<QMessageBox>([](QMessageBox* box) {
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == "Oui")
-                    b->click();
+    auto export_svg = [&] {
+        on_next_modal<QFileDialog>([&](QFileDialog* d) {
+            d->selectNameFilter(d->nameFilters()[0]);
+            d->selectFile(QString::fromStdString(svg_file));
+            on_next_modal<QMessageBox>([](QMessageBox* box) {
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == "Oui")
+                        b->click();
+            });
+            QMetaObject::invokeMethod(d, "accept");
         });
-        QMetaObject::invokeMethod(d, "accept");
-    });
-    send_command(main, CMD_EXPORT);
-    const std::string svg = slurp(svg_file);
-    RECT r{};
-    GetClientRect(main, &r);
-    EXPECT_NE(svg.find("width=\"" + std::to_string(r.right) + "\" height=\"" + std::to_string(r.bottom) + "\""),
-              std::string::npos);
-    surface s;
-    draw_traj(shell().ed, s);
-    std::size_t lines = 0;
-    for (const surface_op& op : s.ops)
-        lines += op.op == SURF_LINE;
-    EXPECT_EQ(std::size_t(std::count(svg.begin(), svg.end(), 'L')), lines);
-    auto centre = [](int v) {
-        char b[32];
-        std::snprintf(b, sizeof b, "%.1f", v + 0.5);
-        return std::string(b);
+        send_command(main, CMD_EXPORT);
+        return slurp(svg_file);
     };
-    for (std::size_t i = 0; i + 1 < s.ops.size(); ++i) {
-        if (s.ops[i].op != SURF_MOVE || s.ops[i + 1].op != SURF_LINE)
-            continue;
-        EXPECT_NE(svg.find("M " + centre(s.ops[i].x) + " " + centre(s.ops[i].y) + " L " + centre(s.ops[i + 1].x) + " " +
-                           centre(s.ops[i + 1].y)),
-                  std::string::npos)
-            << i;
+    const std::string svg = export_svg();
+    reset_view(shell().ed);
+    EXPECT_EQ(export_svg(), svg) << "the view changes nothing";
+    std::vector<curve_sample> samples;
+    collect_curve_samples(shell().ed.traj, samples);
+    // the viewBox holds every sample and point
+    double box[4] = {0, 0, 0, 0};
+    const std::size_t vb = svg.find("viewBox=\"");
+    ASSERT_NE(vb, std::string::npos);
+    ASSERT_EQ(std::sscanf(svg.c_str() + vb, "viewBox=\"%lf %lf %lf %lf\"", &box[0], &box[1], &box[2], &box[3]), 4);
+    for (const curve_sample& c : samples) {
+        EXPECT_GE(c.p[0], box[0]);
+        EXPECT_LE(c.p[0], box[0] + box[2]);
+        EXPECT_GE(c.p[1], box[1]);
+        EXPECT_LE(c.p[1], box[1] + box[3]);
     }
+    // the curve's path goes through the samples at their true coordinates
+    const std::size_t black = svg.find("<path d=\"M ", svg.find("#c0c0c0"));
+    ASSERT_NE(black, std::string::npos);
+    std::istringstream d(svg.substr(black + 9, svg.find('"', black + 9) - black - 9));
+    std::size_t k = 0;
+    for (std::string op; d >> op && k < samples.size(); ++k) {
+        double x = 0, y = 0;
+        d >> x >> y;
+        EXPECT_EQ(op, k == 0 ? "M" : "L");
+        EXPECT_TRUE(same_bits(x, samples[k].p[0]) && same_bits(y, samples[k].p[1])) << k << ": " << x << "," << y;
+    }
+    EXPECT_EQ(k, samples.size());
     EXPECT_NE(svg.find("stroke=\"#c0c0c0\""), std::string::npos) << "the comb";
     EXPECT_NE(svg.find("stroke=\"#000000\""), std::string::npos) << "the curve";
 
