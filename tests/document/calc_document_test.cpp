@@ -86,6 +86,54 @@ TEST(CalcDocument, WrittenDocumentsReadBackToTheSameValues)
 }
 
 // One case per refusal: the tool's reason and the program's French words.
+// The scheme options by the labels of the dialog's radio buttons, as by
+// their numbers; another label is refused with the list of the labels.
+TEST(CalcDocument, SchemeOptionsByTheirDialogLabels)
+{
+    struct row {
+        const char* key;
+        const char* label;
+        int option;
+    };
+    const row rows[] = {
+        {"bi_option", "Cf. N-segm.", 0},      {"bi_option", "degré 6-5", 2},
+        {"tri_option", "Cf. N-segm.", 0},     {"tri_option", "degré 5-4-6", 1},
+        {"tri_option", "degré 6-4-5", 3},     {"n_option", "degré 64..45", 0},
+        {"n_option", "degré 6 min L", 5},     {"n_option", "degré 65..6 minL", 7},
+        {"n_option", "degré 65..6 minL-C", 10},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        const calc_document named = read_document(std::string(R"({"points": [[0, 0], [1, 1]], "settings": {")") +
+                                                  r.key + "\": \"" + r.label + "\"}}");
+        const calc_document numbered = read_document(std::string(R"({"points": [[0, 0], [1, 1]], "settings": {")") +
+                                                     r.key + "\": " + std::to_string(r.option) + "}}");
+        const calc_settings& a = named.request.settings;
+        const calc_settings& b = numbered.request.settings;
+        EXPECT_EQ(a.bi_option, b.bi_option);
+        EXPECT_EQ(a.tri_option, b.tri_option);
+        EXPECT_EQ(a.n_option, b.n_option);
+        EXPECT_EQ(std::string(r.key) == "n_option" ? a.n_option : std::string(r.key) == "bi_option" ? a.bi_option
+                                                                                                    : a.tri_option,
+                  r.option);
+    }
+    // each list holds every option once, in order
+    int i = 0;
+    for (const auto& [label, option] : n_option_names)
+        EXPECT_EQ(option, i++) << label;
+    EXPECT_EQ(i, MAX_N_OPTION + 1);
+    try {
+        read_document(R"({"points": [[0, 0], [1, 1]], "settings": {"n_option": "degré 7 minC"}})");
+        ADD_FAILURE() << "accepted";
+    } catch (const request_error& e) {
+        EXPECT_EQ(french_reason(e.what()).rfind("settings.n_option : nom inconnu « degré 7 minC » (attendu : « degré "
+                                                "64..45 »",
+                                                0),
+                  0u)
+            << french_reason(e.what());
+    }
+}
+
 TEST(CalcDocument, EveryRefusalHasAFrenchReason)
 {
     const std::string two = R"("points": [[0, 0], [10, 0]])";
