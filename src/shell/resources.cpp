@@ -90,6 +90,58 @@ const DIALOG_RESOURCE schemes_dialog = {
     },
 };
 
+namespace {
+
+// Where a control of the Windows template differs: its id (the group box
+// by its text) and its new x and width.
+struct native_place {
+    int id;
+    const char* text;
+    int x;
+    int cx;
+};
+
+// The platform draws "MS Sans Serif" 8 wider than the layer's font, and cuts
+// a label at its control's edge where the layer condenses it: the column of
+// the optimised N-segment schemes is 8 units wider, the weights move right
+// and their values get the width of "10000.0000".
+constexpr native_place native_places[] = {
+    {IDC_STATIC, "N-segments opt.", 78, 82},
+    {1009, nullptr, 83, 75},
+    {1010, nullptr, 83, 75},
+    {1011, nullptr, 83, 75},
+    {1012, nullptr, 83, 75},
+    {1014, nullptr, 83, 75},
+    {1013, nullptr, 83, 75},
+    {1015, nullptr, 83, 75},
+    {1016, nullptr, 83, 75},
+    {1017, nullptr, 83, 75},
+    {IDC_WEIGHT_LABEL, nullptr, 164, 26},
+    {IDC_WEIGHT_BAR, nullptr, 173, 10},
+    {IDC_WEIGHT_VALUE, nullptr, 160, 36},
+    {IDC_CLISS_LABEL, nullptr, 207, 16},
+    {IDC_CLISS_BAR, nullptr, 205, 10},
+    {IDC_CLISS_VALUE, nullptr, 198, 36},
+};
+constexpr int NATIVE_WIDTH = 238;
+
+DIALOG_RESOURCE native_schemes_dialog()
+{
+    DIALOG_RESOURCE d = schemes_dialog;
+    d.cx = NATIVE_WIDTH;
+    for (DIALOG_CONTROL& c : d.controls)
+        for (const native_place& p : native_places)
+            if (c.id == p.id && (p.text == nullptr || c.text == p.text)) {
+                c.x = p.x;
+                c.cx = p.cx;
+            }
+    return d;
+}
+
+}  // namespace
+
+const DIALOG_RESOURCE schemes_dialog_native = native_schemes_dialog();
+
 const ACCEL_RESOURCE accel_spline = {
     {FVIRTKEY | FCONTROL, 'O', CMD_OPEN},
     {FVIRTKEY | FCONTROL, 'S', CMD_SAVE},

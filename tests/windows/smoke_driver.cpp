@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -272,6 +273,59 @@ HWND wait_other_window(const wchar_t* class_name, HWND not_this, DWORD timeout_m
 
 }  // namespace
 
+// The text records of a metafile as its readers take them: a width for
+// every character, and bounds (the record's and the header's) that contain
+// the text's reference point. Returns the number of text records, -1 when
+// one of them is not so.
+int check_metafile_texts(HENHMETAFILE mf)
+{
+    const UINT size = GetEnhMetaFileBits(mf, 0, nullptr);
+    std::vector<BYTE> b(size);
+    if (size == 0 || GetEnhMetaFileBits(mf, size, b.data()) != size)
+        return -1;
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    };
+    auto i32 = [&](std::size_t at) { return static_cast<std::int32_t>(u32(at)); };
+    const RECT header{i32(8), i32(12), i32(16), i32(20)};  // inclusive
+    int texts = 0;
+    for (std::size_t at = 0; at + 8 <= b.size();) {
+        const std::uint32_t type = u32(at);
+        const std::uint32_t rec = u32(at + 4);
+        if (rec < 8 || at + rec > b.size())
+            return -1;
+        if (type == EMR_EXTTEXTOUTW && rec >= 76) {
+            const RECT bounds{i32(at + 8), i32(at + 12), i32(at + 16), i32(at + 20)};
+            const POINT ref{i32(at + 36), i32(at + 40)};
+            const std::uint32_t chars = u32(at + 44);
+            const std::uint32_t off_dx = u32(at + 72);
+            if (off_dx == 0 || at + off_dx + 4 * std::size_t(chars) > at + rec)
+                return -1;
+            for (std::uint32_t i = 0; i < chars; ++i)
+                if (i32(at + off_dx + 4 * i) <= 0) {
+                    std::printf("text record %d: character %u has width %d\n", texts, i, i32(at + off_dx + 4 * i));
+                    return -1;
+                }
+            const bool inside = bounds.left <= ref.x && ref.x < bounds.right && bounds.top <= ref.y &&
+                                ref.y < bounds.bottom;
+            const bool in_header = header.left <= bounds.left && bounds.right <= header.right + 1 &&
+                                   header.top <= bounds.top && bounds.bottom <= header.bottom + 1;
+            if (!inside || !in_header) {
+                std::printf("text record %d at %ld,%ld: bounds %ld,%ld,%ld,%ld, header %ld,%ld,%ld,%ld\n", texts,
+                            long(ref.x), long(ref.y), long(bounds.left), long(bounds.top), long(bounds.right),
+                            long(bounds.bottom), long(header.left), long(header.top), long(header.right),
+                            long(header.bottom));
+                return -1;
+            }
+            ++texts;
+        }
+        at += rec;
+    }
+    return texts;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) {
@@ -424,6 +478,24 @@ int wmain(int argc, wchar_t** argv)
         std::printf("analysis curve columns %d of %d\n", curve_columns, width - 2 * (width / 10));
         check(curve_columns > (width * 8 / 10) * 9 / 10, "the curvature's line across the first plot");
         save_shot("analysis");
+        // its "Copier" (Ctrl+C there): text records its readers can place
+        SetForegroundWindow(analysis);
+        settle(analysis);
+        send_key(VK_CONTROL, false);
+        tap_key('C');
+        send_key(VK_CONTROL, true);
+        settle(analysis);
+        bool copied = false;
+        for (int i = 0; i < 50 && !(copied = OpenClipboard(nullptr)); ++i)
+            Sleep(100);
+        int texts = -1;
+        if (copied) {
+            if (HENHMETAFILE mf = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE)))
+                texts = check_metafile_texts(mf);
+            CloseClipboard();
+        }
+        std::printf("analysis metafile text records %d\n", texts);
+        check(texts >= 3, "the analysis copy's texts have a width for every character, within their bounds");
         SendMessageTimeoutW(analysis, WM_CLOSE, 0, 0, SMTO_BLOCK, 5000, nullptr);
         check(!IsWindowVisible(analysis), "closing the analysis window hides it");
         settle(main);
