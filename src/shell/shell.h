@@ -115,8 +115,9 @@ void signal_refusal();
 // but the status line.
 RECT drawing_rect();
 
-// --- Curvature analysis window (analysis_wnd_proc.cpp; what it shows in work/curv_plot.h). Its
-// WM_COMMAND CMD_COPY (Ctrl+C while it has the focus) copies its drawing.
+// --- Curvature analysis window (analysis_wnd_proc.cpp; what it plots is in
+// work/curv_plot.h). Its WM_COMMAND CMD_COPY (Ctrl+C while it has the
+// focus) copies its drawing.
 inline constexpr const char* ANALYSIS_CLASS = "OrvanelAnalyse";
 inline constexpr const char* ANALYSIS_TITLE = "Analyse de courbure";
 inline constexpr int ANALYSIS_WIDTH = 600;
@@ -222,11 +223,12 @@ bool work_modified();
 // Remembers the last session, if any, before this run writes its own.
 void keep_previous_session();
 
-// --- Steps of the work (history.cpp): undo, redo, unsaved changes and the
-// last-session file. An input that may change the work opens a step (the
-// work before it is kept); its end closes it, and a step that changed the
-// trajectory or what shapes it becomes one undo step, written to the
-// last-session file. Selecting a point is no change.
+// --- Steps of the work in the program (history.cpp, on work/history.h):
+// undo, redo, unsaved changes and the last-session file. An input that may
+// change the work opens a step (the work before it is kept); its end closes
+// it, and a step that changed the trajectory or what shapes it becomes one
+// undo step, written to the last-session file. Selecting a point is no
+// change.
 void open_step();   // no effect while a step is open
 void close_step();  // no effect while none is open
 // A command as one step, whatever it sends to other windows meanwhile: the
