@@ -273,6 +273,22 @@ HWND wait_other_window(const wchar_t* class_name, HWND not_this, DWORD timeout_m
 
 }  // namespace
 
+// Ctrl+C in a window of the program, then the clipboard opened (false when
+// it stays taken).
+bool copy_and_open_clipboard(HWND w)
+{
+    SetForegroundWindow(w);
+    settle(w);
+    send_key(VK_CONTROL, false);
+    tap_key('C');
+    send_key(VK_CONTROL, true);
+    settle(w);
+    bool opened = false;
+    for (int i = 0; i < 50 && !(opened = OpenClipboard(nullptr)); ++i)
+        Sleep(100);
+    return opened;
+}
+
 // The text records of a metafile as its readers take them: a width for
 // every character, and bounds (the record's and the header's) that contain
 // the text's reference point. Returns the number of text records, -1 when
@@ -479,15 +495,7 @@ int wmain(int argc, wchar_t** argv)
         check(curve_columns > (width * 8 / 10) * 9 / 10, "the curvature's line across the first plot");
         save_shot("analysis");
         // its "Copier" (Ctrl+C there): text records its readers can place
-        SetForegroundWindow(analysis);
-        settle(analysis);
-        send_key(VK_CONTROL, false);
-        tap_key('C');
-        send_key(VK_CONTROL, true);
-        settle(analysis);
-        bool copied = false;
-        for (int i = 0; i < 50 && !(copied = OpenClipboard(nullptr)); ++i)
-            Sleep(100);
+        const bool copied = copy_and_open_clipboard(analysis);
         int texts = -1;
         if (copied) {
             if (HENHMETAFILE mf = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE)))
@@ -542,15 +550,7 @@ int wmain(int argc, wchar_t** argv)
 
     // "Copier" by its shortcut Ctrl+C: the drawing as an enhanced metafile,
     // one record per line at least. The formats offered are listed.
-    SetForegroundWindow(main);
-    settle(main);
-    send_key(VK_CONTROL, false);
-    tap_key('C');
-    send_key(VK_CONTROL, true);
-    settle(main);
-    bool opened = false;
-    for (int i = 0; i < 50 && !(opened = OpenClipboard(nullptr)); ++i)
-        Sleep(100);
+    const bool opened = copy_and_open_clipboard(main);
     check(opened && IsClipboardFormatAvailable(CF_ENHMETAFILE), "\"Copier\" offers an enhanced metafile");
     if (opened) {
         for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f))
