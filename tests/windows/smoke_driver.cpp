@@ -273,6 +273,21 @@ HWND wait_other_window(const wchar_t* class_name, HWND not_this, DWORD timeout_m
 
 }  // namespace
 
+// The whole frame of a window (caption and borders) within the screen's
+// work area.
+bool frame_on_screen(HWND w)
+{
+    RECT r{}, work{};
+    if (!GetWindowRect(w, &r) || !SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+        return false;
+    const bool inside = r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
+    if (!inside)
+        std::printf("frame %ld,%ld,%ld,%ld outside the work area %ld,%ld,%ld,%ld\n", long(r.left), long(r.top),
+                    long(r.right), long(r.bottom), long(work.left), long(work.top), long(work.right),
+                    long(work.bottom));
+    return inside;
+}
+
 // Ctrl+C in a window of the program, then the clipboard opened (false when
 // it stays taken).
 bool copy_and_open_clipboard(HWND w)
@@ -375,6 +390,13 @@ int wmain(int argc, wchar_t** argv)
     check(text_of(dialog) == L"Fenêtre inopérante en continuité C2", "the dialog's caption, accents included");
     check(text_of(GetDlgItem(dialog, 1001)) == L"degré 5-6", "the dialog's radio button 1001 \"degré 5-6\"");
     check(text_of(GetDlgItem(dialog, 1004)) == L"degré 5-4-6", "the dialog's radio button 1004 \"degré 5-4-6\"");
+    check(frame_on_screen(main) && frame_on_screen(dialog), "the main window's and the dialog's frames on the screen");
+    {
+        RECT m{}, d{};
+        GetWindowRect(main, &m);
+        GetWindowRect(dialog, &d);
+        check(d.left >= m.right || d.right <= m.left, "the dialog beside the main window, not under it");
+    }
     save_shot("window");
     if (!g_shots.empty()) {
         SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -493,6 +515,8 @@ int wmain(int argc, wchar_t** argv)
         }
         std::printf("analysis curve columns %d of %d\n", curve_columns, width - 2 * (width / 10));
         check(curve_columns > (width * 8 / 10) * 9 / 10, "the curvature's line across the first plot");
+        check(frame_on_screen(analysis), "the analysis window's frame on the screen");
+        check(GetWindow(analysis, GW_OWNER) == main, "the analysis window is owned by the main window");
         save_shot("analysis");
         // its "Copier" (Ctrl+C there): text records its readers can place
         const bool copied = copy_and_open_clipboard(analysis);
@@ -523,6 +547,8 @@ int wmain(int argc, wchar_t** argv)
                   t.find(L"Même quand elles sont cochées") != std::wstring::npos &&
                   t.find(L"pondéra-\r\ntion de miminimisation") != std::wstring::npos,
               "the help text's accents");
+        check(frame_on_screen(help), "the help window's frame, its caption and close box, on the screen");
+        check(GetWindow(help, GW_OWNER) == main, "the help window is owned by the main window");
         save_shot("help");
         SendMessageTimeoutW(help, WM_CLOSE, 0, 0, SMTO_BLOCK, 5000, nullptr);
         settle(main);
