@@ -150,6 +150,7 @@ void invalidate_views()
 {
     shell_state& sh = shell();
     InvalidateRect(sh.main, nullptr, TRUE);
+    sh.arc_known = false;  // the status line measures the change
     if (IsWindow(sh.status))
         InvalidateRect(sh.status, nullptr, TRUE);
     if (IsWindow(sh.analysis) && IsWindowVisible(sh.analysis))

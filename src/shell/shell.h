@@ -151,13 +151,13 @@ struct shell_state {
     surface main_clipped;     // the same cut to the drawing's area
     // The status line: its window, the pointer's last position over the
     // drawing (trajectory units), the refusal shown (empty when none), and
-    // the arc length of the computation it was measured after.
+    // the arc length, measured again after every change that is shown.
     HWND status = nullptr;
     bool pointer_known = false;
     double pointer_x = 0.0;
     double pointer_y = 0.0;
     std::string refusal_shown;
-    unsigned long arc_calc = 0;
+    bool arc_known = false;
     double arc_length = 0.0;
     // scheme dialog controls 1018..1023
     HWND weight_value = nullptr;

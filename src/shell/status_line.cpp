@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compute/compute.h"
 #include "shell/shell.h"
 
 namespace {
@@ -15,18 +14,18 @@ constexpr int TEXT_Y = 3;
 constexpr COLORREF RULE_COLOR = RGB(160, 160, 160);
 constexpr std::size_t STATUS_CHARS = 512;
 
-// The arc length of the current trajectory, measured once per computation
-// (a pointer move that changes nothing measures nothing).
+// The arc length of the current trajectory, measured once after every
+// change shown (invalidate_views forgets it; a pointer move that changes
+// nothing measures nothing).
 double current_arc_length()
 {
     shell_state& sh = shell();
     trajlist* t = sh.ed.traj;
     if (t == nullptr || t->count < 2)
         return 0.0;
-    const unsigned long calcs = calc_trajlist_calls();
-    if (sh.arc_calc != calcs) {
+    if (!sh.arc_known) {
         sh.arc_length = gens_trajlist(t, arc_step(t));
-        sh.arc_calc = calcs;
+        sh.arc_known = true;
     }
     return sh.arc_length;
 }

@@ -80,9 +80,17 @@ TEST_F(Explain, StatusLineReadsPointerPointsLengthAndZoom)
     SendMessageA(main, WM_MOUSEMOVE, 0, MAKELPARAM(120, 45));
     EXPECT_EQ(status_text(), "x = 30.00   y = 11.25   ·   2 points   ·   longueur 500.0   ·   zoom 400 %");
     // a move that changes nothing measures the length no more
-    const unsigned long measured = shell().arc_calc;
+    EXPECT_TRUE(shell().arc_known);
+    shell().arc_length = -1.0;
     SendMessageA(main, WM_MOUSEMOVE, 0, MAKELPARAM(121, 45));
-    EXPECT_EQ(shell().arc_calc, measured);
+    EXPECT_NE(status_text().find("longueur -1.0"), std::string::npos);
+    // a change, and its undo, are measured again: the arc through a third
+    // point, then the straight line back
+    reset_view(shell().ed);
+    add_points({{300, 0}});
+    EXPECT_EQ(status_text().find("longueur 500.0"), std::string::npos) << status_text();
+    send_command(main, CMD_UNDO);
+    EXPECT_NE(status_text().find("2 points   ·   longueur 500.0"), std::string::npos) << status_text();
 }
 
 // A refusal plays the error sound and shows its reason until the timer
