@@ -57,6 +57,13 @@ void clip_surface(const surface& in, const clip_box& box, surface& out)
         if (op.op == SURF_MOVE) {
             cx = op.x;
             cy = op.y;
+            // kept as it is inside the box, so that a drawing wholly inside
+            // comes out unchanged
+            if (op.x >= box.left && op.x <= box.right && op.y >= box.top && op.y <= box.bottom) {
+                out.ops.push_back(op);
+                wx = op.x;
+                wy = op.y;
+            }
             continue;
         }
         const double x0 = cx;
@@ -74,7 +81,7 @@ void clip_surface(const surface& in, const clip_box& box, surface& out)
         const int sy = t0 == 0.0 ? int(y0) : round_pixel(y0 + t0 * dy);
         const int ex = t1 == 1.0 ? op.x : round_pixel(x0 + t1 * dx);
         const int ey = t1 == 1.0 ? op.y : round_pixel(y0 + t1 * dy);
-        if (out.ops.empty() || sx != wx || sy != wy)
+        if (sx != wx || sy != wy)
             out.ops.push_back({SURF_MOVE, sx, sy});
         out.ops.push_back({SURF_LINE, ex, ey});
         wx = ex;

@@ -15,9 +15,10 @@ struct clip_box {
 };
 
 // Replays in into out (cleared first, its storage reused) as a device with
-// a current position would draw it, keeping of every line the part inside
-// the box: a line wholly outside is dropped, one that crosses the edge ends
-// on it (the crossing rounded to the nearest pixel), and a move is written
-// only where a kept line starts away from the last position written. Pens
-// are kept in order.
+// a current position (the origin at first) would draw it, keeping of every
+// line the part inside the box: a line wholly outside is dropped, one that
+// crosses the edge ends on it (the crossing rounded to the nearest pixel).
+// Moves inside the box are kept; a move is added where a kept line starts
+// away from the last position written. Pens are kept in order. A drawing
+// wholly inside the box comes out unchanged.
 void clip_surface(const surface& in, const clip_box& box, surface& out);

@@ -46,21 +46,14 @@ void replay(HDC hdc, const surface& s)
         DeleteObject(comb);
 }
 
-// Draws the trajectory on a device context, as the renderer records it (the
-// clipboard copy). The records keep their storage from one drawing to the
-// next, so that a drag redraws without allocating.
-void draw_on(HDC hdc)
-{
-    surface& whole = shell().main_drawing;
-    whole.ops.clear();
-    draw_traj(shell().ed, whole);
-    replay(hdc, whole);
-}
-
-// Paints the trajectory in the window: the lines are cut to the drawing's
+// Draws the trajectory on a device context, in the window or for the
+// clipboard copy, as the window shows it: the lines are cut to the drawing's
 // area first, a pixel beyond every edge (zoomed in, one line may reach a
-// hundred million pixels beyond the window, and is not rasterised there).
-void paint_on(HDC hdc)
+// hundred million pixels beyond the window, and is not rasterised there; a
+// drawing inside the window is drawn unchanged). The records keep their
+// storage from one drawing to the next, so that a drag redraws without
+// allocating.
+void draw_on(HDC hdc)
 {
     shell_state& sh = shell();
     sh.main_drawing.ops.clear();
@@ -360,7 +353,7 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
-        paint_on(hdc);
+        draw_on(hdc);
         draw_hint(hdc);
         EndPaint(hwnd, &ps);
         return 0;

@@ -31,9 +31,9 @@ TEST(ClipSurface, KeepsCutsAndDropsLines)
         std::vector<surface_op> out;
     };
     const std::vector<row> rows = {
-        {"inside, the lines from the device's start at the origin",
-         {{L, 10, 10}, {L, 20, 30}, {P, PEN_COMB, 0}, {M, 5, 5}, {L, 6, 7}},
-         {{M, 0, 0}, {L, 10, 10}, {L, 20, 30}, {P, PEN_COMB, 0}, {M, 5, 5}, {L, 6, 7}}},
+        {"inside, unchanged, the lines from the device's start at the origin",
+         {{L, 10, 10}, {L, 20, 30}, {P, PEN_COMB, 0}, {M, 5, 5}, {M, 5, 5}, {L, 6, 7}},
+         {{L, 10, 10}, {L, 20, 30}, {P, PEN_COMB, 0}, {M, 5, 5}, {M, 5, 5}, {L, 6, 7}}},
         {"a horizontal line a hundred million pixels long",
          {{M, -100000000, 25}, {L, 100000000, 25}},
          {{M, 0, 25}, {L, 100, 25}}},
@@ -44,11 +44,11 @@ TEST(ClipSurface, KeepsCutsAndDropsLines)
          {{M, -10, -10}, {L, 200, -1}, {L, 200, 60}, {L, -5, 60}, {L, -5, -10}},
          {}},
         {"a diagonal through a corner region, rounded at the crossings",
-         {{M, -50, -25}, {L, 150, 75}},
-         {{M, 0, 0}, {L, 100, 50}}},
-        {"a move alone draws nothing",
-         {{M, 20, 20}},
-         {}},
+         {{M, 5, 5}, {M, -50, -25}, {L, 150, 75}},
+         {{M, 5, 5}, {M, 0, 0}, {L, 100, 50}}},
+        {"a move outside is left out",
+         {{M, 20, 20}, {M, 500, 20}},
+         {{M, 20, 20}}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -84,6 +84,7 @@ TEST_F(CurvatureView, OffAndClosedDrawWhatTheProgramDrewBefore)
 // the pen's deletion, the lines being the renderer's.
 TEST_F(CurvatureView, CombMenuCheckMarkAndCopy)
 {
+    make_room(700, 400);
     add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
     EXPECT_EQ(send_command(main, CMD_COMB), 0);
     EXPECT_TRUE(shell().ed.comb);

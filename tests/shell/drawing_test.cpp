@@ -33,6 +33,7 @@ bool dark(QRgb c)
 
 TEST_F(Drawing, CopyPutsTheDrawnLinesOnTheClipboard)
 {
+    make_room(700, 400);
     add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
     send_command(main, CMD_C2_SMOOTH);  // adds the precision markers to the drawing
     reset_calcs();

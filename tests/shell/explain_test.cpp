@@ -14,6 +14,7 @@
 
 #include "editor/clip_surface.h"
 #include "support/run_process.h"
+#include "win32/emf_reader.h"
 
 using Explain = shell_fixture;
 
@@ -206,6 +207,21 @@ TEST_F(Explain, PaintAtTheZoomLimitIsCutToTheWindow)
     }
     EXPECT_GT(lines, 0);
     EXPECT_GT(dark_pixels(shown), 20);
+
+    // "Copier" holds what the window shows, the same cut lines
+    send_command(main, CMD_COPY);
+    const emf::file f = emf::read(clipboard_emf());
+    ASSERT_TRUE(f.ok) << f.error;
+    std::vector<surface_op> copied;
+    for (const emf::record& r : f.records)
+        if (r.type == emf::EMR_MOVETOEX || r.type == emf::EMR_LINETO)
+            copied.push_back({r.type == emf::EMR_MOVETOEX ? SURF_MOVE : SURF_LINE, r.words[0], r.words[1]});
+    std::vector<surface_op> drawn_lines;
+    for (const surface_op& op : drawn.ops)
+        if (op.op != SURF_PEN)
+            drawn_lines.push_back(op);
+    EXPECT_EQ(copied, drawn_lines);
+    EXPECT_FALSE(clipboard_png().isNull());
 }
 
 // "Afficher les points" is checked at start-up; unchecked, no cross is drawn.

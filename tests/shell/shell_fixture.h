@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -97,6 +98,20 @@ inline QImage drawing_image()
 {
     const RECT r = drawing_rect();
     return qt_widget(shell().main)->grab(QRect(0, 0, r.right, r.bottom)).toImage();
+}
+
+// Resizes the main window so that its drawing area is at least width x
+// height pixels: on the tests' small screen the main window leaves room for
+// the scheme dialog, and a drawing beyond its area is not drawn.
+inline void make_room(int width, int height)
+{
+    RECT w{};
+    GetWindowRect(shell().main, &w);
+    const RECT d = drawing_rect();
+    const int grow_x = std::max(0, width - int(d.right));
+    const int grow_y = std::max(0, height - int(d.bottom));
+    MoveWindow(shell().main, w.left, w.top, w.right - w.left + grow_x, w.bottom - w.top + grow_y, TRUE);
+    QApplication::processEvents();
 }
 
 inline bool visible(int id)

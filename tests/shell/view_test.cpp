@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+#include "editor/clip_surface.h"
+
 #include "win32/emf_reader.h"
 
 using ViewInWindow = shell_fixture;
@@ -196,9 +198,13 @@ TEST_F(ViewInWindow, CopyHoldsTheLinesOfTheView)
     const QByteArray b = md->data(QStringLiteral("image/emf"));
     const emf::file f = emf::read(std::vector<std::uint8_t>(b.begin(), b.end()));
     ASSERT_TRUE(f.ok) << f.error;
+    surface whole;
+    draw_traj(shell().ed, whole);
+    ASSERT_NE(whole.ops, one_to_one.ops);
+    // as the window shows them: cut to its drawing area, a pixel beyond
+    const RECT area = drawing_rect();
     surface shown;
-    draw_traj(shell().ed, shown);
-    ASSERT_NE(shown.ops, one_to_one.ops);
+    clip_surface(whole, clip_box{area.left - 2, area.top - 2, area.right + 1, area.bottom + 1}, shown);
     // The metafile's moves and lines, whatever pen records lie between them.
     std::vector<surface_op> copied;
     for (const emf::record& rec : f.records) {
