@@ -25,8 +25,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Starts the program; under Xvfb when there is no display.
-run: build
+# Starts the program; under Xvfb when there is no display. Builds the
+# program alone, not the tests.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orvanel
 	bash scripts/run.sh $(BUILD)/src/shell/orvanel
 
 test: build

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compute/compute.h"
+#include "document/parse_request.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
 #include "request/calc_request.h"
@@ -86,6 +87,14 @@ int name_arg(const py::handle& o, const std::string& where, code_names names)
     if (!py::isinstance<py::str>(o))
         fail(not_a_name_message(where, names));
     return code_of_name(o.cast<std::string>(), where, names);
+}
+
+// A scheme option by its number or by the label the scheme dialog gives it.
+int option_arg(const py::handle& o, const std::string& where, int hi, code_names names)
+{
+    if (py::isinstance<py::str>(o))
+        return name_arg(o, where, names);
+    return integer_arg(o, where, 0, hi);
 }
 
 // A NumPy array of real numbers from any array-like, or null.
@@ -344,9 +353,9 @@ trajectory compute(const py::object& points, const py::object& types, const py::
     s.cont_type = name_arg(continuity, "continuity", continuity_names);
     s.start_code = name_arg(start, "start", end_names);
     s.end_code = name_arg(end, "end", end_names);
-    s.bi_option = integer_arg(bi_option, "bi_option", 0, MAX_BI_OPTION);
-    s.tri_option = integer_arg(tri_option, "tri_option", 0, MAX_TRI_OPTION);
-    s.n_option = integer_arg(n_option, "n_option", 0, MAX_N_OPTION);
+    s.bi_option = option_arg(bi_option, "bi_option", MAX_BI_OPTION, bi_option_names);
+    s.tri_option = option_arg(tri_option, "tri_option", MAX_TRI_OPTION, tri_option_names);
+    s.n_option = option_arg(n_option, "n_option", MAX_N_OPTION, n_option_names);
     s.c1n1 = number_arg(c1n1, "c1n1");
     s.cmuc = number_arg(cmuc, "cmuc");
     s.cliss = number_arg(cliss, "cliss");
@@ -356,12 +365,67 @@ trajectory compute(const py::object& points, const py::object& types, const py::
     return trajectory(run_request(r));
 }
 
+// A document's text, read and computed as orvanel-calc reads and computes it.
+trajectory compute_text(const std::string& text)
+{
+    const calc_request r = parse_request(text);
+    py::gil_scoped_release release;
+    return trajectory(run_request(r));
+}
+
+trajectory load(const py::object& path)
+{
+    // the interpreter's own file opening: paths of any kind, OSError
+    py::object f = py::module_::import("io").attr("open")(path, "rb");
+    py::bytes data;
+    try {
+        data = f.attr("read")();
+    } catch (...) {
+        f.attr("close")();
+        throw;
+    }
+    f.attr("close")();
+    return compute_text(std::string(data));
+}
+
+trajectory compute_document(const py::object& doc)
+{
+    if (!py::isinstance<py::dict>(doc))
+        fail("the document must be a JSON object");
+    // its JSON text, which the tool's reader then checks as it checks a file
+    const py::object text =
+        py::module_::import("json").attr("dumps")(doc, "allow_nan"_a = false, "ensure_ascii"_a = false);
+    return compute_text(text.cast<std::string>());
+}
+
+constexpr const char* LOAD_DOC = R"(Computes a saved document, or any orvanel-calc input document, as the tool
+does.
+
+path   the file's path (str or os.PathLike); the file is read whole.
+
+The document's keys are the tool's (see tools/README.md): "points", "types",
+"prec", "start_tangent", "end_tangent", "settings" (with bi_option,
+tri_option and n_option as numbers or as the labels the scheme dialog
+shows), the sample counts, which a Trajectory does not need, and the
+program's "editor" object. Raises OSError when the file cannot be read,
+ValueError when the tool would refuse the document, ComputationError when
+the computation fails.)";
+
+constexpr const char* COMPUTE_DOCUMENT_DOC = R"(Computes a document given as a dict of JSON values, as load() computes
+a file (the dict goes through the tool's reader as JSON text).
+
+Raises ValueError when the tool would refuse the document (also for a
+value that is no JSON value, such as NaN) and ComputationError when the
+computation fails.)";
+
 constexpr const char* MODULE_DOC = R"(Trajectory computation of Orvanel on NumPy arrays.
 
 orvanel.compute(points, ...) computes a planar piecewise-polynomial
 trajectory through the points, exactly as the orvanel-calc tool does (the
 same settings, defaults, refusals and numbers), and returns a Trajectory whose
-arrays and sampling methods give the result.
+arrays and sampling methods give the result. orvanel.load(path) computes a
+saved document (the program's or any orvanel-calc input) the same way, and
+orvanel.compute_document(dict) a document given as a dict.
 
 Bad input raises ValueError; a computation that fails raises
 orvanel.ComputationError. The computation releases the GIL.)";
@@ -379,9 +443,17 @@ start_tangent  row 1 of the first node, imposed with start="tangent".
 end_tangent    row 1 of the last node, imposed with end="tangent".
 continuity     "C2", "C2_smooth", "C3" or "C3_smooth".
 start, end     end constraints: "none", "zerocurv" or "tangent".
-bi_option      two-segment scheme 0..2 (C3 types).
-tri_option     three-segment scheme 0..3 (C3 types).
-n_option       N-segment scheme 0..10 (C3 types).
+bi_option      two-segment scheme (C3 types), a number 0..2 or the label
+               of the scheme dialog: 0 "Cf. N-segm.", 1 "degré 5-6",
+               2 "degré 6-5".
+tri_option     three-segment scheme (C3 types), 0..3 or its label:
+               0 "Cf. N-segm.", 1 "degré 5-4-6", 2 "degré 5-5-5",
+               3 "degré 6-4-5".
+n_option       N-segment scheme (C3 types), 0..10 or its label:
+               0 "degré 64..45", 1 "degré 54..46", 2 "degré 6 minC",
+               3 "degré 5 minC", 4 "degré 65..6 minC", 5 "degré 6 min L",
+               6 "degré 5 minL", 7 "degré 65..6 minL", 8 "degré 6 minL-C",
+               9 "degré 5 minL-C", 10 "degré 65..6 minL-C".
 c1n1, cmuc     weights of the N-segment schemes.
 cliss          smoothing weight (the smoothing types).
 
@@ -393,6 +465,7 @@ fails or gives a non-finite value.)";
 PYBIND11_MODULE(orvanel, m)
 {
     m.doc() = MODULE_DOC;
+    m.attr("__version__") = ORVANEL_VERSION;
 
     // Tried in reverse order: a failed computation before other bad input.
     py::register_exception_translator([](std::exception_ptr p) {
@@ -457,4 +530,6 @@ PYBIND11_MODULE(orvanel, m)
           "start"_a = name_of_code(d.start_code, end_names), "end"_a = name_of_code(d.end_code, end_names),
           "bi_option"_a = d.bi_option, "tri_option"_a = d.tri_option, "n_option"_a = d.n_option, "c1n1"_a = d.c1n1,
           "cmuc"_a = d.cmuc, "cliss"_a = d.cliss);
+    m.def("load", &load, LOAD_DOC, "path"_a);
+    m.def("compute_document", &compute_document, COMPUTE_DOCUMENT_DOC, "document"_a);
 }

@@ -1,6 +1,7 @@
 """Trajectory computation of Orvanel on NumPy arrays."""
 
-from typing import Literal, Sequence, TypedDict, Union
+import os
+from typing import Any, Literal, Mapping, Sequence, TypedDict, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -8,6 +9,27 @@ import numpy.typing as npt
 SegmentType = Union[Literal["poly", "line", "circle"], int]
 Continuity = Literal["C2", "C2_smooth", "C3", "C3_smooth"]
 EndConstraint = Literal["none", "zerocurv", "tangent"]
+# The scheme options by number or by the label of the scheme dialog.
+BiOption = Union[int, Literal["Cf. N-segm.", "degré 5-6", "degré 6-5"]]
+TriOption = Union[int, Literal["Cf. N-segm.", "degré 5-4-6", "degré 5-5-5", "degré 6-4-5"]]
+NOption = Union[
+    int,
+    Literal[
+        "degré 64..45",
+        "degré 54..46",
+        "degré 6 minC",
+        "degré 5 minC",
+        "degré 65..6 minC",
+        "degré 6 min L",
+        "degré 5 minL",
+        "degré 65..6 minL",
+        "degré 6 minL-C",
+        "degré 5 minL-C",
+        "degré 65..6 minL-C",
+    ],
+]
+
+__version__: str
 
 class ComputationError(RuntimeError):
     """A computation that fails on its input (a singular system, too little
@@ -62,9 +84,9 @@ def compute(
     continuity: Continuity = "C2",
     start: EndConstraint = "none",
     end: EndConstraint = "none",
-    bi_option: int = 1,
-    tri_option: int = 2,
-    n_option: int = 8,
+    bi_option: BiOption = 1,
+    tri_option: TriOption = 2,
+    n_option: NOption = 8,
     c1n1: float = 1.0,
     cmuc: float = 0.5,
     cliss: float = 0.5,
@@ -72,3 +94,13 @@ def compute(
     """Computes the trajectory through the passage points as orvanel-calc
     does; raises ValueError on bad input and ComputationError when the
     computation fails."""
+
+def load(path: Union[str, os.PathLike[str]]) -> Trajectory:
+    """Computes a saved document (or any orvanel-calc input document) as
+    orvanel-calc does; raises OSError when the file cannot be read,
+    ValueError when the tool would refuse it and ComputationError when the
+    computation fails."""
+
+def compute_document(document: Mapping[str, Any]) -> Trajectory:
+    """Computes a document given as a dict of JSON values, as load()
+    computes a file."""

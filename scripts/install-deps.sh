@@ -17,6 +17,8 @@ packages=(
   alsa-utils fonts-dejavu-core
   time
   xvfb xauth
+  # pictures of the program under Xvfb: xwd (x11-apps), xdotool for its input
+  x11-apps xdotool
 )
 
 # The Windows build: MinGW-w64 for 64 and 32 bits, Wine to run the tests

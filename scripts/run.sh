@@ -5,5 +5,11 @@ prog="$1"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$prog"
 fi
-echo "No display found: starting the program under Xvfb." >&2
+cat >&2 <<'TEXT'
+No display found (DISPLAY is not set): starting the program on a virtual X
+server (Xvfb), where its windows cannot be seen. Stop it with Ctrl+C, or
+"Fin" (Ctrl+Q) if you reach it. To see the windows, run `make run` from a
+desktop session, or set DISPLAY to your X display (for example
+DISPLAY=:0 make run).
+TEXT
 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$prog"

@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     script << '\n';
     ok = ok && write_accelerators_rc(script, ANALYSIS_ACCEL_NAME, accel_analysis, bad);
     script << '\n';
-    ok = ok && write_dialog_rc(script, IDD_SCHEMES, schemes_dialog, bad);
+    ok = ok && write_dialog_rc(script, IDD_SCHEMES, schemes_dialog_native, bad);
     script << '\n';
     ok = ok && write_dialog_rc(script, IDD_SESSIONS, sessions_dialog, bad);
     if (!ok) {

@@ -31,3 +31,16 @@ def test_the_stub_gives_the_defaults_of_compute():
     module = {name: ast.literal_eval(value) for name, value in re.findall(r"(\w+): object = ([^,)]+)", line)}
     assert stub == module
     assert [a.arg for a in compute.args.args] == ["points"]
+
+
+def test_the_stub_types_every_parameter_and_result():
+    for node in ast.walk(stub_tree()):
+        if not isinstance(node, ast.FunctionDef):
+            continue
+        args = node.args.posonlyargs + node.args.args + node.args.kwonlyargs
+        for a in args:
+            if a.arg != "self":
+                assert a.annotation is not None, f"{node.name}({a.arg})"
+        assert node.returns is not None, node.name
+    version = [n for n in stub_tree().body if isinstance(n, ast.AnnAssign) and n.target.id == "__version__"]
+    assert version and isinstance(orvanel.__version__, str)

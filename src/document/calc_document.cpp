@@ -76,7 +76,8 @@ ordered_json type_json(int type)
     return name != nullptr ? ordered_json(name) : ordered_json(type);
 }
 
-// English reasons and their French wording; $1.. are the captured parts.
+// English reasons and their French wording; $1.. are the captured parts,
+// #1.. the captured point indices of the tool (from 0) counted from 1.
 struct reason_rule {
     const char* english;
     const char* french;
@@ -100,7 +101,7 @@ const reason_rule reason_rules[] = {
      "« $1 » a $2 entrées au lieu de $3 (une par point)"},
     {R"re((\S+) must be an array of 2 numbers)re", "$1 doit être un tableau de 2 nombres"},
     {R"re((\S+) has a coordinate beyond \+-1e7)re", "$1 a une coordonnée au-delà de ±1e7"},
-    {R"re((\S+) \(a degree\) must be an integer (-?\d+)\.\.(-?\d+))re", "$1 (un degré) doit être un entier de $2 à $3"},
+    {R"re((\S+) \(a degree\) must be an integer (-?\d+)\.\.(-?\d+))re", "$1 doit être un degré, entier de $2 à $3"},
     {R"re((\S+) must be an integer (-?\d+)\.\.(-?\d+))re", "$1 doit être un entier de $2 à $3"},
     {R"re((\S+): unknown name "([^"]*)" \(expected one of (.*)\))re", "$1 : nom inconnu « $2 » (attendu : $3)"},
     {R"re((\S+) must be one of (.*))re", "$1 doit valoir l'un de $2"},
@@ -112,17 +113,17 @@ const reason_rule reason_rules[] = {
     {R"re((\S+) is negative; a precision radius is at least 0)re",
      "$1 est négatif ; un rayon de précision vaut au moins 0"},
     {R"re(unknown key "([^"]*)")re", "clé inconnue « $1 »"},
-    {R"re(points (\d+) and (\d+) coincide)re", "les points $1 et $2 sont confondus"},
+    {R"re(points (\d+) and (\d+) coincide)re", "les points #1 et #2 sont confondus"},
     {R"re((\S+): a "circle" node must be followed by a node marked "circle")re",
      "$1 : un nœud « circle » doit être suivi d'un nœud « circle »"},
     {R"re((\S+): the circle pair starting at point (\d+) has no third point)re",
-     "$1 : l'arc commençant au point $2 n'a pas de troisième point"},
+     "$1 : l'arc commençant au point #2 n'a pas de troisième point"},
     {R"re(points (\d+), (\d+), (\d+) are marked as an arc but are collinear)re",
-     "les points $1, $2, $3 sont marqués comme un arc mais sont alignés"},
+     "les points #1, #2, #3 sont marqués comme un arc mais sont alignés"},
     {R"re(points (\d+) and (\d+) are marked as an arc but nearly coincide \(closer than 1e-6\))re",
-     "les points $1 et $2 sont marqués comme un arc mais sont presque confondus (à moins de 1e-6)"},
+     "les points #1 et #2 sont marqués comme un arc mais sont presque confondus (à moins de 1e-6)"},
     {R"re(points (\d+), (\d+), (\d+) are marked as an arc but are nearly collinear: the arc's angles cannot be computed)re",
-     "les points $1, $2, $3 sont marqués comme un arc mais sont presque alignés : les angles de l'arc ne se calculent "
+     "les points #1, #2, #3 sont marqués comme un arc mais sont presque alignés : les angles de l'arc ne se calculent "
      "pas"},
     {R"re(the computation gave a non-finite value)re", "le calcul de la trajectoire donne une valeur non finie"},
 };
@@ -151,15 +152,55 @@ compiled_rules compile(const reason_rule* first, const reason_rule* last)
     return v;
 }
 
+// "#n" of a French wording: the index captured as part n, plus one.
+std::string count_from_one(const std::string& french, const std::smatch& m)
+{
+    std::string out;
+    for (std::size_t i = 0; i < french.size(); ++i) {
+        const char c = french[i];
+        if (c == '#' && i + 1 < french.size() && french[i + 1] >= '1' && french[i + 1] <= '9') {
+            const std::size_t n = std::size_t(french[++i] - '0');
+            out += std::to_string(std::stoll(m[n].str()) + 1);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // The French of the first rule that matches the whole text, or empty.
 std::string translate(const compiled_rules& rules, const std::string& text)
 {
     for (const auto& [pattern, french] : rules) {
         std::smatch m;
         if (std::regex_match(text, m, pattern))
-            return m.format(french);
+            return m.format(count_from_one(french, m));
     }
     return {};
+}
+
+// The document's entries of one point, "points[3]", "types[3]", "prec[3]",
+// also name the point as the user counts them, from 1.
+std::string name_points(const std::string& text)
+{
+    static const std::regex entry(R"re(\b(points|types|prec)\[(\d+)\](\[([01])\])?)re");
+    std::string out;
+    auto last = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        out.append(last, m[0].first);
+        const std::string point = std::to_string(std::stoll(m[2].str()) + 1);
+        if (m[1] != "points")
+            out += m[0].str() + " (point " + point + ")";
+        else if (m[3].matched)
+            out += std::string("la coordonnée ") + (m[4] == "0" ? "x" : "y") + " du point " + point + " (" +
+                   m[0].str() + ")";
+        else
+            out += "le point " + point + " (" + m[0].str() + ")";
+        last = m[0].second;
+    }
+    out.append(last, text.cend());
+    return out;
 }
 
 }  // namespace
@@ -233,5 +274,5 @@ std::string french_reason(const std::string& reason)
             return "document refusé (" + reason + ")";
     }
     // names the tool quotes in JSON style take French quotation marks
-    return std::regex_replace(out, std::regex(R"re("([^"]*)")re"), "« $1 »");
+    return name_points(std::regex_replace(out, std::regex(R"re("([^"]*)")re"), "« $1 »"));
 }

@@ -55,6 +55,14 @@ int named(const json& v, const std::string& where, code_names names)
     return code_of_name(v.get<std::string>(), where, names);
 }
 
+// A scheme option by its number or by the label the scheme dialog gives it.
+int option(const json& v, const std::string& where, int hi, code_names names)
+{
+    if (v.is_string())
+        return code_of_name(v.get<std::string>(), where, names);
+    return integer_in(v, where, 0, hi);
+}
+
 void parse_settings(const json& s, calc_request& r)
 {
     if (!s.is_object())
@@ -68,11 +76,11 @@ void parse_settings(const json& s, calc_request& r)
         else if (key == "continuity")
             r.settings.cont_type = named(v, where, continuity_names);
         else if (key == "bi_option")
-            r.settings.bi_option = integer_in(v, where, 0, MAX_BI_OPTION);
+            r.settings.bi_option = option(v, where, MAX_BI_OPTION, bi_option_names);
         else if (key == "tri_option")
-            r.settings.tri_option = integer_in(v, where, 0, MAX_TRI_OPTION);
+            r.settings.tri_option = option(v, where, MAX_TRI_OPTION, tri_option_names);
         else if (key == "n_option")
-            r.settings.n_option = integer_in(v, where, 0, MAX_N_OPTION);
+            r.settings.n_option = option(v, where, MAX_N_OPTION, n_option_names);
         else if (key == "c1n1")
             r.settings.c1n1 = finite_number(v, where);
         else if (key == "cmuc")

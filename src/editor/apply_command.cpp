@@ -15,6 +15,7 @@ command_outcome apply_command(editor_state& ed, int id)
     case CMD_END_ZEROCURV:
     case CMD_END_NONE: set_end_code(ed, id); return finish_edit(ed) == EDIT_OK ? COMMAND_REDRAW : COMMAND_REFUSED;
     case CMD_COMB: ed.comb = !ed.comb; return COMMAND_REDRAW;
+    case CMD_MARKERS: ed.markers = !ed.markers; return COMMAND_REDRAW;
     default:
         // Quit, help, copy and the segment-type commands are left to the shell
         // or only arm the next left press through pending.

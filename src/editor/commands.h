@@ -15,7 +15,7 @@ enum command_outcome {
 
 // Menu commands and the commands forwarded by the scheme dialog. Stores the
 // id in pending first. Ids 13..16 run select_continuity; CMD_COMB switches
-// the comb on or off (COMMAND_REDRAW).
+// the comb on or off, CMD_MARKERS the point markers (COMMAND_REDRAW).
 command_outcome apply_command(editor_state& ed, int id);
 
 // Continuity selection, id 13..16: prepare_continuity, then for 15 and 16

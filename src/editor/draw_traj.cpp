@@ -3,9 +3,11 @@
 #include "eval/eval.h"
 
 // Cross at the passage point, and in the smoothing modes the hexagon of its
-// precision radius.
-static void draw_marker(surface& s, const segtraj* node, bool smoothing, const view_xf& v)
+// precision radius; nothing while the markers are hidden.
+static void draw_marker(surface& s, const segtraj* node, bool smoothing, const view_xf& v, bool shown)
 {
+    if (!shown)
+        return;
     int x = 0;
     int y = 0;
     if (!view_pixel(v, node->pt[0], node->pt[1], x, y))
@@ -41,7 +43,7 @@ void draw_traj(editor_state& ed, const view_xf& v, surface& s)
         draw_comb(s, ed.teeth, v);
         select_pen(s, PEN_CURVE);
     }
-    draw_marker(s, traj->head, smoothing, v);
+    draw_marker(s, traj->head, smoothing, v, ed.markers);
     if (traj->count < 2)
         return;
     draw_handle(s, traj->head, v);
@@ -66,11 +68,11 @@ void draw_traj(editor_state& ed, const view_xf& v, surface& s)
         pen_down = drawable;
         if (sample.seg != current) {
             current = sample.seg;
-            draw_marker(s, sample.seg, smoothing, v);
+            draw_marker(s, sample.seg, smoothing, v, ed.markers);
             if (drawable)
                 move_to(s, qx, qy);
         }
     }
-    draw_marker(s, traj->tail, smoothing, v);
+    draw_marker(s, traj->tail, smoothing, v, ed.markers);
     draw_handle(s, traj->tail, v);
 }

@@ -20,6 +20,7 @@ void open_editor(editor_state& ed)
     ed.settings = calc_settings{};
     ed.last_input = calc_input{};
     ed.comb = false;
+    ed.markers = true;
     ed.comb_scale = 0.0;
     ed.view = view_xf{};
     ed.panning = false;

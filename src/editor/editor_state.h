@@ -37,6 +37,7 @@ struct editor_state {
     double pan_x = 0.0;    // pointer position of the last pan step (client pixels)
     double pan_y = 0.0;
     bool comb = false;        // curvature comb drawn ("Peigne de courbure")
+    bool markers = true;      // point markers drawn ("Afficher les points")
     double comb_scale = 0.0;  // pixels per unit of curvature of the last comb drawn
     // Why the last refused edit or press was refused, in French, points
     // counted from 1 ("les points 3 et 4 sont confondus"); set by every

@@ -124,8 +124,19 @@ view_outcome fit_view_if_outside(editor_state& ed, int width, int height)
 {
     reset_view(ed);
     const node_box b = bound_nodes(ed.traj);
-    const bool inside = b.x0 >= 0.0 && b.y0 >= 0.0 && b.x1 < width && b.y1 < height;
-    if (!b.empty && !inside)
+    if (b.empty)
+        return VIEW_SET;
+    // the whole drawing at 1:1, not only the nodes: a curve may bulge out of
+    // the window between points that lie in it
+    bool inside = b.x0 >= 0.0 && b.y0 >= 0.0 && b.x1 < width && b.y1 < height;
+    if (inside) {
+        surface s;
+        draw_traj(ed, s);
+        for (const surface_op& op : s.ops)
+            if (op.op != SURF_PEN && (op.x < 0 || op.y < 0 || op.x >= width || op.y >= height))
+                inside = false;
+    }
+    if (!inside)
         fit_view(ed, width, height);
     return VIEW_SET;
 }

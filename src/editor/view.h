@@ -44,8 +44,9 @@ view_outcome pan_view(editor_state& ed, double dx, double dy);
 view_outcome fit_view(editor_state& ed, int width, int height);
 // Back to 1:1 at the origin.
 void reset_view(editor_state& ed);
-// For a newly opened document: 1:1 at the origin when the drawing fits the
-// client area that way, else fit_view. Returns VIEW_SET (redraw).
+// For a newly opened document: 1:1 at the origin when the whole drawing
+// (nodes, curve, markers, handles) fits the client area that way, else
+// fit_view. Returns VIEW_SET (redraw).
 view_outcome fit_view_if_outside(editor_state& ed, int width, int height);
 // The "Affichage" commands 40..43 on a client area of width x height pixels;
 // zoom in and out act around its centre. pending is left as it is (a view

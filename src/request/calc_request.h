@@ -55,6 +55,11 @@ using code_names = std::initializer_list<std::pair<const char*, int>>;
 extern const code_names end_names;         // "none", "zerocurv", "tangent"
 extern const code_names continuity_names;  // "C2", "C2_smooth", "C3", "C3_smooth"
 extern const code_names type_names;        // "poly", "line", "circle"
+// The scheme options by the labels of the scheme dialog's radio buttons:
+// bi_option 0..2, tri_option 0..3, n_option 0..10.
+extern const code_names bi_option_names;   // "Cf. N-segm.", "degré 5-6", "degré 6-5"
+extern const code_names tri_option_names;  // "Cf. N-segm.", "degré 5-4-6", "degré 5-5-5", "degré 6-4-5"
+extern const code_names n_option_names;    // "degré 64..45" .. "degré 65..6 minL-C"
 
 // --- Checks of single values; each throws request_error with the message
 // naming where, or returns the value.

@@ -8,6 +8,13 @@ const code_names end_names = {{"none", CONS_NONE}, {"zerocurv", CONS_ZEROCURV}, 
 const code_names continuity_names = {
     {"C2", CONT_C2}, {"C2_smooth", CONT_C2_SMOOTH}, {"C3", CONT_C3}, {"C3_smooth", CONT_C3_SMOOTH}};
 const code_names type_names = {{"poly", SEG_POLY}, {"line", SEG_LINE}, {"circle", SEG_CIRCLE}};
+const code_names bi_option_names = {{"Cf. N-segm.", 0}, {"degré 5-6", 1}, {"degré 6-5", 2}};
+const code_names tri_option_names = {
+    {"Cf. N-segm.", 0}, {"degré 5-4-6", 1}, {"degré 5-5-5", 2}, {"degré 6-4-5", 3}};
+const code_names n_option_names = {
+    {"degré 64..45", 0},   {"degré 54..46", 1},    {"degré 6 minC", 2},   {"degré 5 minC", 3},
+    {"degré 65..6 minC", 4}, {"degré 6 min L", 5},  {"degré 5 minL", 6},   {"degré 65..6 minL", 7},
+    {"degré 6 minL-C", 8}, {"degré 5 minL-C", 9}, {"degré 65..6 minL-C", 10}};
 
 namespace {
 

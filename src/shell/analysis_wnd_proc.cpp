@@ -3,6 +3,8 @@
 // Closing it only hides it; its "Copier" (Ctrl+C while it has the focus)
 // copies its drawing to the clipboard.
 #include <algorithm>
+#include <climits>
+#include <vector>
 
 #include "shell/shell.h"
 
@@ -20,7 +22,27 @@ void text_out(HDC hdc, int x, int y, const std::string& text)
     // drawn wide.
     std::wstring wide(text.size(), L'\0');
     const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), int(wide.size()));
-    TextOutW(hdc, x, y, wide.data(), n);
+    // With the advance of every character given, a metafile records them (a
+    // recording left to itself may write zero widths and bounds that miss
+    // the text, which its readers then draw as boxes or drop): measured on
+    // the screen in the font the device context holds.
+    std::vector<INT> dx(std::size_t(std::max(n, 1)));
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, GetCurrentObject(hdc, OBJ_FONT));
+    SIZE extent{};
+    int fit = 0;
+    std::vector<INT> ends(dx.size());
+    const bool measured = n > 0 && GetTextExtentExPointW(screen, wide.data(), n, INT_MAX, &fit, ends.data(), &extent);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    if (!measured) {
+        TextOutW(hdc, x, y, wide.data(), n);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        dx[std::size_t(i)] = ends[std::size_t(i)] - (i > 0 ? ends[std::size_t(i - 1)] : 0);
+    const RECT box{x, y, x + extent.cx, y + extent.cy};
+    ExtTextOutW(hdc, x, y, 0, &box, wide.data(), UINT(n), dx.data());
 #else
     TextOutA(hdc, x, y, text.c_str(), int(text.size()));
 #endif
@@ -111,10 +133,12 @@ void show_analysis()
     shell_state& sh = shell();
     if (!IsWindow(sh.analysis)) {
         register_analysis_class();
+        // owned by the main window, beside it
         sh.analysis = CreateWindowExA(0, ANALYSIS_CLASS, ANALYSIS_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                      CW_USEDEFAULT, ANALYSIS_WIDTH, ANALYSIS_HEIGHT, nullptr, nullptr, sh.instance,
+                                      CW_USEDEFAULT, ANALYSIS_WIDTH, ANALYSIS_HEIGHT, sh.main, nullptr, sh.instance,
                                       nullptr);
         ShowWindow(sh.analysis, SW_SHOW);
+        place_beside_main(sh.analysis);
     } else {
         ShowWindow(sh.analysis, SW_RESTORE);
     }
@@ -126,6 +150,9 @@ void invalidate_views()
 {
     shell_state& sh = shell();
     InvalidateRect(sh.main, nullptr, TRUE);
+    sh.arc_known = false;  // the status line measures the change
+    if (IsWindow(sh.status))
+        InvalidateRect(sh.status, nullptr, TRUE);
     if (IsWindow(sh.analysis) && IsWindowVisible(sh.analysis))
         InvalidateRect(sh.analysis, nullptr, TRUE);
 }

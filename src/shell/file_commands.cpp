@@ -21,7 +21,7 @@ std::string file_name(const std::string& path)
 // "« name »" for messages.
 std::string quoted_name(const std::string& path)
 {
-    return "« " + file_name(path) + " »";
+    return quoted(file_name(path));
 }
 
 void error_box(const std::string& text, const char* caption)
@@ -138,6 +138,21 @@ bool replacing_allowed(const std::string& absolute)
 
 }  // namespace
 
+std::string quoted(const std::string& text)
+{
+    // no-break spaces inside the marks and the text: a message box wraps
+    // its lines elsewhere
+    constexpr const char* nbsp = "\u00A0";
+    std::string inner;
+    for (char c : text) {
+        if (c == ' ')
+            inner += nbsp;
+        else
+            inner += c;
+    }
+    return std::string("«") + nbsp + inner + nbsp + "»";
+}
+
 bool work_modified()
 {
     const shell_state& sh = shell();
@@ -154,9 +169,11 @@ void show_caption(bool modified)
     const shell_state& sh = shell();
     if (sh.main == nullptr)
         return;
-    std::string caption = MAIN_CLASS;
+    // "*" for unsaved changes, whether the work has a document or not yet
+    std::string caption = modified ? "*" : "";
+    caption += MAIN_CLASS;
     if (!sh.doc_path.empty())
-        caption = (modified ? "*" : "") + caption + " - " + file_name(sh.doc_path);
+        caption += " - " + file_name(sh.doc_path);
     SetWindowTextA(sh.main, caption.c_str());
 }
 
@@ -183,6 +200,23 @@ bool open_document(const std::string& path)
     show_caption();
     write_session();
     return true;
+}
+
+void open_argument(const std::string& path)
+{
+    shell_state& sh = shell();
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(fs::path(path), ec);
+    if (st.type() != fs::file_type::not_found) {
+        open_document(path);  // says why when it cannot
+        return;
+    }
+    // a new work that the first save writes there
+    sh.doc_path = fs::absolute(fs::path(path), ec).string();
+    if (ec)
+        sh.doc_path = path;
+    sh.saved_text = work_text(sh.ed);
+    show_caption();
 }
 
 bool save_document(const std::string& path)
@@ -273,11 +307,7 @@ void command_export()
         }
         text = csv_of_samples(document_of(sh.ed));
     } else {
-        surface s;
-        draw_traj(sh.ed, s);
-        RECT r{};
-        GetClientRect(sh.main, &r);
-        text = svg_of_drawing(s, r.right - r.left, r.bottom - r.top);
+        text = svg_of_work(sh.ed);
     }
     std::string reason;
     if (!write_file_atomically(path, text, reason, write_options{false, shell().save_hook}))
@@ -317,8 +347,7 @@ void command_recover()
         SetFocus(sh.sessions_dialog);
         return;
     }
-    sh.sessions_dialog =
-        CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_SESSIONS), sh.main, session_dlg_proc, 0);
+    sh.sessions_dialog = CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_SESSIONS), sh.main, session_dlg_proc, 0);
     ShowWindow(sh.sessions_dialog, SW_SHOW);
 }
 

@@ -164,8 +164,9 @@ void hand_session_over(bool ended, bool modified)
         return;
     // said once: the work goes on, only its copy for a crash is missing
     sh.session_warned = true;
-    const std::string message = "La session ne peut pas être gardée dans « " + state_folder() + " » :\n" +
-                                shown_text(problem) + ".\nEnregistrez votre travail avec « Enregistrer ».";
+    const std::string message = "La session ne peut pas être gardée dans " + quoted(state_folder()) + " :\n" +
+                                shown_text(problem) + ".\nEnregistrez votre travail avec " + quoted("Enregistrer") +
+                                ".";
     MessageBoxA(sh.main, message.c_str(), "Orvanel", MB_OK | MB_ICONWARNING);
 }
 

@@ -1,6 +1,9 @@
 // The main window: menu commands, mouse routing, painting (with the
 // curvature comb when it is on), the clipboard copy, the help window and the
 // error sound.
+#include <cstring>
+
+#include "editor/clip_surface.h"
 #include "shell/shell.h"
 
 namespace {
@@ -20,15 +23,10 @@ void invalidate(HWND)
     invalidate_views();
 }
 
-// Draws the trajectory on a device context: the renderer records its lines
-// and pens, which are replayed; the comb's pen is created for the drawing.
-// The record keeps its storage from one drawing to the next, so that a drag
-// redraws without allocating.
-void draw_on(HDC hdc)
+// Replays a recorded drawing on a device context; the comb's pen is created
+// for the drawing.
+void replay(HDC hdc, const surface& s)
 {
-    surface& s = shell().main_drawing;
-    s.ops.clear();
-    draw_traj(shell().ed, s);
     HPEN comb = nullptr;
     for (const surface_op& op : s.ops) {
         if (op.op == SURF_MOVE) {
@@ -48,15 +46,35 @@ void draw_on(HDC hdc)
         DeleteObject(comb);
 }
 
+// Draws the trajectory on a device context, in the window or for the
+// clipboard copy, as the window shows it: the lines are cut to the drawing's
+// area first, a pixel beyond every edge (zoomed in, one line may reach a
+// hundred million pixels beyond the window, and is not rasterised there; a
+// drawing inside the window is drawn unchanged). The records keep their
+// storage from one drawing to the next, so that a drag redraws without
+// allocating.
+void draw_on(HDC hdc)
+{
+    shell_state& sh = shell();
+    sh.main_drawing.ops.clear();
+    draw_traj(sh.ed, sh.main_drawing);
+    const RECT area = drawing_rect();
+    const clip_box box{area.left - 2, area.top - 2, area.right + 1, area.bottom + 1};
+    clip_surface(sh.main_drawing, box, sh.main_clipped);
+    replay(hdc, sh.main_clipped);
+}
+
 void show_help()
 {
     shell_state& sh = shell();
     if (IsWindow(sh.help)) {
         ShowWindow(sh.help, SW_RESTORE);
     } else {
-        sh.help = CreateWindowExA(0, "edit", nullptr,
-                                  WS_VISIBLE | WS_OVERLAPPEDWINDOW | WS_VSCROLL | ES_READONLY | ES_MULTILINE,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, 400, 200, nullptr, nullptr, sh.instance, nullptr);
+        // owned by the main window, beside it
+        sh.help = CreateWindowExA(0, "edit", nullptr, WS_OVERLAPPEDWINDOW | WS_VSCROLL | ES_READONLY | ES_MULTILINE,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, HELP_WIDTH, HELP_HEIGHT, sh.main, nullptr,
+                                  sh.instance, nullptr);
+
         LOGFONTA lf{};
         GetObjectA(GetStockObject(ANSI_FIXED_FONT), sizeof lf, &lf);
         // The font of a closed help window is released with its successor's creation.
@@ -65,6 +83,8 @@ void show_help()
         sh.help_font = CreateFontIndirectA(&lf);
         SendMessageA(sh.help, WM_SETFONT, reinterpret_cast<WPARAM>(sh.help_font), FALSE);
         SetWindowTextA(sh.help, help_text);
+        ShowWindow(sh.help, SW_SHOW);
+        place_beside_main(sh.help);
     }
     SetFocus(sh.help);
 }
@@ -117,8 +137,7 @@ void continuity_steps(HWND hwnd, int id)
 // edit nothing, so an armed toggle stays armed.
 void view_steps(HWND hwnd, int id)
 {
-    RECT r{};
-    GetClientRect(hwnd, &r);
+    const RECT r = drawing_rect();
     if (view_command(shell().ed, id, r.right - r.left, r.bottom - r.top))
         invalidate(hwnd);
 }
@@ -166,7 +185,12 @@ void command(HWND hwnd, int id)
         check_item(CMD_COMB, shell().ed.comb);
         invalidate(hwnd);
         break;
+    case CMD_MARKERS:
+        check_item(CMD_MARKERS, shell().ed.markers);
+        invalidate(hwnd);
+        break;
     case CMD_ANALYSIS: show_analysis(); break;
+    case CMD_SCHEMES: show_scheme_dialog(); break;
     default:
         if (redraw)
             invalidate(hwnd);
@@ -179,7 +203,7 @@ void command(HWND hwnd, int id)
 LRESULT press_outcome(HWND hwnd, const gesture_outcome& g, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     switch (g.kind) {
-    case GESTURE_FAIL: PlaySoundA(ERROR_SOUND, nullptr, SND_FILENAME | SND_ASYNC); return 0;
+    case GESTURE_FAIL: signal_refusal(); return 0;
     case GESTURE_WARP: {
         POINT p{g.x, g.y};
         ClientToScreen(hwnd, &p);
@@ -205,6 +229,26 @@ void sync_controls()
     CheckRadioButton(sh.dialog, IDC_N_FIRST, IDC_N_LAST, ed.n_radio);
     show_weight_bars(sh.dialog);
     check_item(CMD_COMB, ed.comb);
+    check_item(CMD_MARKERS, ed.markers);
+}
+
+// The one-line hint of the empty window, at its top left.
+void draw_hint(HDC hdc)
+{
+    const trajlist* t = shell().ed.traj;
+    if (t != nullptr && t->count == 0)
+        TextOutA(hdc, HINT_MARGIN, HINT_MARGIN, EMPTY_HINT, int(std::strlen(EMPTY_HINT)));
+}
+
+// Signed client coordinates: while the pointer is captured it may be left
+// of or above the window.
+double pointer_x(LPARAM lparam)
+{
+    return SHORT(LOWORD(std::uintptr_t(lparam)));
+}
+double pointer_y(LPARAM lparam)
+{
+    return SHORT(HIWORD(std::uintptr_t(lparam)));
 }
 
 }  // namespace
@@ -230,14 +274,15 @@ void show_work()
 void show_document(const calc_document& doc)
 {
     shell_state& sh = shell();
-    // The comb is part of the view, which no document holds: it stays as
-    // the menu shows it.
+    // The comb and the markers are part of the view, which no document
+    // holds: they stay as the menu shows them.
     const bool comb = sh.ed.comb;
+    const bool markers = sh.ed.markers;
     load_document(sh.ed, doc);
     sh.ed.comb = comb;
+    sh.ed.markers = markers;
     // At 1:1, unless the document's drawing does not fit the window.
-    RECT r{};
-    GetClientRect(sh.main, &r);
+    const RECT r = drawing_rect();
     fit_view_if_outside(sh.ed, r.right - r.left, r.bottom - r.top);
     sh.pos_c1n1 = pos_from_c1n1(sh.ed.c1n1);
     sh.pos_cmuc = pos_from_unit(sh.ed.cmuc);
@@ -264,7 +309,7 @@ void end_change()
         return;
     restore_work_step(sh.before_change);
     sync_controls();
-    PlaySoundA(ERROR_SOUND, nullptr, SND_FILENAME | SND_ASYNC);
+    signal_refusal();
     invalidate(sh.main);
 }
 
@@ -280,8 +325,15 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
             check_item(id, id == ed.cont_cmd);
         check_constraints();
+        check_item(CMD_MARKERS, ed.markers);
+        sh.status = CreateWindowExA(0, STATUS_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, STATUS_HEIGHT, hwnd,
+                                    reinterpret_cast<HMENU>(std::uintptr_t(IDC_STATUS)), sh.instance, nullptr);
+        sh.pointer_known = false;
+        sh.refusal_shown.clear();
         sh.dialog = CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_SCHEMES), nullptr, scheme_dlg_proc, 0);
+        // where it can be seen: beside the main window (once shown, with its frame)
         ShowWindow(sh.dialog, SW_SHOW);
+        place_beside_main(sh.dialog);
         // a new work: no document, no steps
         sh.doc_path.clear();
         sh.saved_text = work_text(ed);
@@ -310,10 +362,18 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         sh.sessions_dialog = nullptr;
         close_editor(ed);
         return 0;
+    case WM_SIZE:
+        if (IsWindow(sh.status)) {
+            const int w = LOWORD(std::uintptr_t(lparam));
+            const int h = HIWORD(std::uintptr_t(lparam));
+            MoveWindow(sh.status, 0, std::max(h - STATUS_HEIGHT, 0), w, STATUS_HEIGHT, TRUE);
+        }
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
         draw_on(hdc);
+        draw_hint(hdc);
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -333,9 +393,11 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
-        // a press begins a step, which its release ends
+        // a press begins a step, which its release ends, wherever the
+        // pointer is then
         close_step();
         open_step();
+        SetCapture(hwnd);
         // The position as two unsigned 16-bit values.
         const double x = LOWORD(std::uintptr_t(lparam));
         const double y = HIWORD(std::uintptr_t(lparam));
@@ -354,11 +416,18 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
+        ReleaseCapture();
         button_release(ed);
         close_step();
         return 0;
-    case WM_MBUTTONDOWN: begin_pan(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam))); return 0;
-    case WM_MBUTTONUP: end_pan(ed); return 0;
+    case WM_MBUTTONDOWN:
+        SetCapture(hwnd);
+        begin_pan(ed, pointer_x(lparam), pointer_y(lparam));
+        return 0;
+    case WM_MBUTTONUP:
+        ReleaseCapture();
+        end_pan(ed);
+        return 0;
     case WM_MOUSEWHEEL: {
         // Screen coordinates, signed.
         POINT p{SHORT(LOWORD(std::uintptr_t(lparam))), SHORT(HIWORD(std::uintptr_t(lparam)))};
@@ -368,10 +437,13 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         return 0;
     }
     case WM_MOUSEMOVE: {
-        // a drag whose button was released outside the window goes on
+        // a drag whose release was not seen (the capture was lost) goes on
         if (drag_state(ed.pending))
             open_step();
-        const gesture_outcome g = pointer_move(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)));
+        const double x = pointer_x(lparam);
+        const double y = pointer_y(lparam);
+        const gesture_outcome g = pointer_move(ed, x, y);
+        note_pointer(x, y);
         return press_outcome(hwnd, g, msg, wparam, lparam);
     }
     default: return DefWindowProcA(hwnd, msg, wparam, lparam);

@@ -11,37 +11,42 @@ constexpr DWORD VBAR = SBS_VERT | WS_TABSTOP;
 
 }  // namespace
 
+// "&" marks the key that opens a menu with Alt, or chooses an item in an
+// open menu.
 const MENU_RESOURCE menu_spline = {
-    {"Fenêtre",
-     {{"Ouvrir…\tCtrl+O", CMD_OPEN},
-      {"Enregistrer\tCtrl+S", CMD_SAVE},
-      {"Enregistrer sous…\tCtrl+Shift+S", CMD_SAVE_AS},
-      {"Exporter…", CMD_EXPORT},
-      {"Reprendre une session…", CMD_RECOVER},
+    {"&Fenêtre",
+     {{"&Ouvrir…\tCtrl+O", CMD_OPEN},
+      {"&Enregistrer\tCtrl+S", CMD_SAVE},
+      {"Enregistrer &sous…\tCtrl+Shift+S", CMD_SAVE_AS},
+      {"E&xporter…", CMD_EXPORT},
+      {"&Reprendre une session…", CMD_RECOVER},
       MENU_SEPARATOR,
-      {"Annuler\tCtrl+Z", CMD_UNDO, MF_GRAYED},
-      {"Rétablir\tCtrl+Y", CMD_REDO, MF_GRAYED},
+      {"&Annuler\tCtrl+Z", CMD_UNDO, MF_GRAYED},
+      {"Ré&tablir\tCtrl+Y", CMD_REDO, MF_GRAYED},
       MENU_SEPARATOR,
-      {"Copier\tCtrl+C", CMD_COPY},
-      {"Fin", CMD_QUIT}}},
-    {"Type continuité",
-     {{"Continuité C2 ", CMD_C2},
-      {"C2 lissante", CMD_C2_SMOOTH},
-      {"Continuité C3", CMD_C3},
-      {"C3 lissante", CMD_C3_SMOOTH}}},
-    {"Type segment", {{"Droite/Pol", CMD_LINE}, {"Cercle/Pol", CMD_CIRCLE}, {"Orthodromie/Pol", CMD_ORTHO}}},
-    {"Contraintes début",
-     {{"Tangente", CMD_START_TANGENT}, {"Courbure nulle", CMD_START_ZEROCURV}, {"Neant", CMD_START_NONE}}},
-    {"Contraintes fin", {{"Tangente", CMD_END_TANGENT}, {"Courbure nulle", CMD_END_ZEROCURV}, {"Neant", CMD_END_NONE}}},
-    {"Affichage",
-     {{"Peigne de courbure", CMD_COMB},
-      {"Analyse de courbure", CMD_ANALYSIS},
+      {"&Copier\tCtrl+C", CMD_COPY},
+      {"&Fin\tCtrl+Q", CMD_QUIT}}},
+    {"Type &continuité",
+     {{"Continuité C&2 ", CMD_C2},
+      {"C2 &lissante", CMD_C2_SMOOTH},
+      {"Continuité C&3", CMD_C3},
+      {"C3 l&issante", CMD_C3_SMOOTH}}},
+    {"Type &segment", {{"&Droite/Pol", CMD_LINE}, {"&Cercle/Pol", CMD_CIRCLE}, {"&Orthodromie/Pol", CMD_ORTHO}}},
+    {"Contraintes &début",
+     {{"&Tangente", CMD_START_TANGENT}, {"&Courbure nulle", CMD_START_ZEROCURV}, {"&Neant", CMD_START_NONE}}},
+    {"Contraintes fi&n",
+     {{"&Tangente", CMD_END_TANGENT}, {"&Courbure nulle", CMD_END_ZEROCURV}, {"&Neant", CMD_END_NONE}}},
+    {"&Affichage",
+     {{"&Peigne de courbure", CMD_COMB},
+      {"&Analyse de courbure", CMD_ANALYSIS},
+      {"A&fficher les points", CMD_MARKERS},
+      {"&Dialogue des schémas", CMD_SCHEMES},
       MENU_SEPARATOR,
-      {"Ajuster à la fenêtre\tCtrl+0", CMD_VIEW_FIT},
-      {"Zoom avant\tCtrl++", CMD_ZOOM_IN},
-      {"Zoom arrière\tCtrl+-", CMD_ZOOM_OUT},
-      {"Taille réelle\tCtrl+1", CMD_VIEW_ACTUAL}}},
-    {"Aide", CMD_HELP},
+      {"A&juster à la fenêtre\tCtrl+0", CMD_VIEW_FIT},
+      {"&Zoom avant\tCtrl++", CMD_ZOOM_IN},
+      {"Zoom a&rrière\tCtrl+-", CMD_ZOOM_OUT},
+      {"&Taille réelle\tCtrl+1", CMD_VIEW_ACTUAL}}},
+    {"A&ide", CMD_HELP},
 };
 
 const DIALOG_RESOURCE schemes_dialog = {
@@ -105,6 +110,52 @@ std::vector<DIALOG_CONTROL> session_controls()
     return c;
 }
 
+// Where a control of the Windows template differs: its id (the group box
+// by its text) and its new x and width.
+struct native_place {
+    int id;
+    const char* text;
+    int x;
+    int cx;
+};
+
+// The platform draws "MS Sans Serif" 8 wider than the layer's font, and cuts
+// a label at its control's edge where the layer condenses it: the column of
+// the optimised N-segment schemes is 8 units wider, the weights move right
+// and their values get the width of "10000.0000".
+constexpr native_place native_places[] = {
+    {IDC_STATIC, "N-segments opt.", 78, 82},
+    {1009, nullptr, 83, 75},
+    {1010, nullptr, 83, 75},
+    {1011, nullptr, 83, 75},
+    {1012, nullptr, 83, 75},
+    {1014, nullptr, 83, 75},
+    {1013, nullptr, 83, 75},
+    {1015, nullptr, 83, 75},
+    {1016, nullptr, 83, 75},
+    {1017, nullptr, 83, 75},
+    {IDC_WEIGHT_LABEL, nullptr, 164, 26},
+    {IDC_WEIGHT_BAR, nullptr, 173, 10},
+    {IDC_WEIGHT_VALUE, nullptr, 160, 36},
+    {IDC_CLISS_LABEL, nullptr, 207, 16},
+    {IDC_CLISS_BAR, nullptr, 205, 10},
+    {IDC_CLISS_VALUE, nullptr, 198, 36},
+};
+constexpr int NATIVE_WIDTH = 238;
+
+DIALOG_RESOURCE native_schemes_dialog()
+{
+    DIALOG_RESOURCE d = schemes_dialog;
+    d.cx = NATIVE_WIDTH;
+    for (DIALOG_CONTROL& c : d.controls)
+        for (const native_place& p : native_places)
+            if (c.id == p.id && (p.text == nullptr || c.text == p.text)) {
+                c.x = p.x;
+                c.cx = p.cx;
+            }
+    return d;
+}
+
 }  // namespace
 
 const DIALOG_RESOURCE sessions_dialog = {
@@ -119,6 +170,8 @@ const DIALOG_RESOURCE sessions_dialog = {
     session_controls(),
 };
 
+const DIALOG_RESOURCE schemes_dialog_native = native_schemes_dialog();
+
 const ACCEL_RESOURCE accel_spline = {
     {FVIRTKEY | FCONTROL, 'O', CMD_OPEN},
     {FVIRTKEY | FCONTROL, 'S', CMD_SAVE},
@@ -127,6 +180,7 @@ const ACCEL_RESOURCE accel_spline = {
     {FVIRTKEY | FCONTROL, 'Y', CMD_REDO},
     {FVIRTKEY | FCONTROL | FSHIFT, 'Z', CMD_REDO},
     {FVIRTKEY | FCONTROL, 'C', CMD_COPY},
+    {FVIRTKEY | FCONTROL, 'Q', CMD_QUIT},
     {FVIRTKEY, VK_F1, CMD_HELP},
     // The view: the digit row and the keypad; "+" with or without Shift,
     // as the key that carries it needs Shift on most layouts.

@@ -11,3 +11,7 @@ extern const ACCEL_RESOURCE accel_spline;     // its keyboard shortcuts, ACCEL_N
 extern const ACCEL_RESOURCE accel_analysis;   // the analysis window's, ANALYSIS_ACCEL_NAME
 extern const DIALOG_RESOURCE schemes_dialog;  // the dialog template IDD_SCHEMES
 extern const DIALOG_RESOURCE sessions_dialog;  // the dialog template IDD_SESSIONS
+// The same template for the Windows executable, whose font is wider and
+// whose labels are cut rather than condensed: the optimised N-segment column
+// and the weights a few dialog units wider (a platform difference).
+extern const DIALOG_RESOURCE schemes_dialog_native;

@@ -75,12 +75,55 @@ inline constexpr COLORREF COMB_COLOR = RGB(COMB_GREY, COMB_GREY, COMB_GREY);
 // The wave file of the error sound.
 inline constexpr const char* ERROR_SOUND = "c:\\windows\\S_error.wav";
 
-// The help window's text: 43 lines, each ended by CR LF.
+// The help window's text: the 43 lines of the mouse bindings and the C3
+// rules, each ended by CR LF, then a second section on what the program
+// added since (files, undo, view, comb and analysis, shortcuts).
 extern const char* const help_text;
+inline constexpr int HELP_WIDTH = 400;
+inline constexpr int HELP_HEIGHT = 200;
+
+// Margin of the empty window's hint; child id of the status line.
+inline constexpr int HINT_MARGIN = 10;
+inline constexpr int IDC_STATUS = 200;
+
+// --- Placement of the other windows (window_places.cpp).
+// Moves a top-level window beside the main window: at its right, else at its
+// left, else at the right of the screen, below the scheme dialog when the
+// dialog is on that side already; its frame stays on the screen's work area.
+void place_beside_main(HWND w);
+// "Dialogue des schémas": shows the scheme dialog again (restored when it
+// was minimised) and gives it the focus.
+void show_scheme_dialog();
 
 // Makes the menu and the dialog template available to the window
 // functions (the Windows executable carries them as compiled resources).
 void register_resources();
+
+// --- Status line (status_line.cpp): a child window along the bottom of the
+// main window's client area with the pointer's position in trajectory units,
+// the number of points, the arc length, the zoom and, for a few seconds, the
+// reason of the last refusal.
+inline constexpr const char* STATUS_CLASS = "OrvanelEtat";
+inline constexpr int STATUS_HEIGHT = 20;
+inline constexpr UINT_PTR REFUSAL_TIMER = 1;
+inline constexpr UINT REFUSAL_SHOWN_MS = 4000;
+// The one-line hint the empty window shows.
+inline constexpr const char* EMPTY_HINT =
+    "Ctrl + clic droit : placer le premier point (F1 : aide)";
+
+LRESULT CALLBACK status_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+// Registers the status line's class (before the main window is created).
+void register_status_class(HINSTANCE instance);
+// The status line's text as it is shown now.
+std::string status_text();
+// The pointer moved over the drawing, at a client position.
+void note_pointer(double x, double y);
+// The error sound, and the reason of the refusal (the editor's, when it
+// gave one) in the status line for REFUSAL_SHOWN_MS.
+void signal_refusal();
+// The part of the main window's client area the drawing takes: all of it
+// but the status line.
+RECT drawing_rect();
 
 // --- Curvature analysis window (analysis_wnd_proc.cpp; what it plots is in
 // work/curv_plot.h). Its WM_COMMAND CMD_COPY (Ctrl+C while it has the
@@ -115,6 +158,17 @@ struct shell_state {
     HWND analysis = nullptr;  // curvature analysis window, or none
     curv_view analysis_view;  // reused by every drawing of the analysis
     surface main_drawing;     // reused by every drawing of the main window
+    surface main_clipped;     // the same cut to the drawing's area
+    // The status line: its window, the pointer's last position over the
+    // drawing (trajectory units), the refusal shown (empty when none), and
+    // the arc length, measured again after every change that is shown.
+    HWND status = nullptr;
+    bool pointer_known = false;
+    double pointer_x = 0.0;
+    double pointer_y = 0.0;
+    std::string refusal_shown;
+    bool arc_known = false;
+    double arc_length = 0.0;
     // scheme dialog controls 1018..1023
     HWND weight_value = nullptr;
     HWND weight_bar = nullptr;
@@ -196,8 +250,8 @@ bool resume_session(const session_info& s);
 // (a crash, a power cut) left with unsaved work is offered; true when it was
 // resumed. Answered either way, it is not offered again.
 bool offer_lost_session();
-// The caption: "Orvanel", or "Orvanel - name.json" led by "*" while the
-// document has unsaved changes.
+// The caption: "Orvanel", or "Orvanel - name.json" for a document, led by
+// "*" while the work has unsaved changes.
 void show_caption();
 void show_caption(bool modified);  // work_modified() known
 bool work_modified();
@@ -280,4 +334,22 @@ int run_message_loop();
 // The file named on the command line (the whole line, without surrounding
 // spaces and quotes), or empty.
 std::string file_argument(const char* cmdline);
+// What the command line asks of the terminal instead of a window: --help
+// and --version print their text on standard output (status 0), another
+// option is an error on standard error (status 2); anything else is a
+// document to open (TERMINAL_NONE).
+inline constexpr int TERMINAL_NONE = 0;
+inline constexpr int TERMINAL_OUT = 1;
+inline constexpr int TERMINAL_ERROR = 2;
+struct terminal_answer {
+    int kind = TERMINAL_NONE;
+    std::string text;
+};
+terminal_answer terminal_option(const std::string& argument);
+// "« text »" for a message, with no-break spaces inside the quotation marks
+// and for the text's own spaces, so that no line break falls inside it.
+std::string quoted(const std::string& text);
+// `orvanel FILE`: opens the document, or, when no such file exists, starts
+// a new work under that name (the first save writes it).
+void open_argument(const std::string& path);
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show);

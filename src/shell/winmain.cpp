@@ -28,6 +28,7 @@ HWND create_main_window(HINSTANCE instance)
     start_sessions();
     sh.sessions_dialog = nullptr;
     register_resources();
+    register_status_class(instance);
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -43,7 +44,7 @@ HWND create_main_window(HINSTANCE instance)
     wc.hIconSm = LoadIconA(nullptr, IDI_APPLICATION);
     RegisterClassExA(&wc);
     // The creation message builds the editor state and the scheme dialog.
-    sh.main = CreateWindowExA(0, MAIN_CLASS, MAIN_CLASS, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+    sh.main = CreateWindowExA(0, MAIN_CLASS, MAIN_CLASS, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     sh.accel = LoadAcceleratorsA(instance, ACCEL_NAME);
     sh.analysis_accel = LoadAcceleratorsA(instance, ANALYSIS_ACCEL_NAME);
@@ -83,14 +84,45 @@ std::string file_argument(const char* cmdline)
     return s;
 }
 
+#ifdef _WIN32
+namespace {
+
+// A program of the GUI subsystem has no terminal of its own: it writes to
+// the handle it was given (a redirection), else to the console of the
+// program that started it.
+void write_terminal(const std::string& text, bool error)
+{
+    const DWORD which = error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
+    HANDLE h = GetStdHandle(which);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) {
+        if (!AttachConsole(ATTACH_PARENT_PROCESS))
+            return;
+        h = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return;
+    }
+    DWORD written = 0;
+    WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
+}
+
+}  // namespace
+#endif
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdline, int show)
 {
+    const std::string file = file_argument(cmdline);
+#ifdef _WIN32
+    // --help and --version (the layer's entry answers them before it starts)
+    if (const terminal_answer a = terminal_option(file); a.kind != TERMINAL_NONE) {
+        write_terminal(a.text, a.kind == TERMINAL_ERROR);
+        return a.kind == TERMINAL_OUT ? 0 : 2;
+    }
+#endif
     HWND hwnd = create_main_window(instance);
     ShowWindow(hwnd, show);
     UpdateWindow(hwnd);
-    const std::string file = file_argument(cmdline);
     // work a crash left unsaved comes first: the named file can be opened after
     if (!offer_lost_session() && !file.empty())
-        open_document(file);
+        open_argument(file);
     return run_message_loop();
 }

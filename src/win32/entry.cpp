@@ -3,8 +3,12 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "win32/internal.h"
 #include "win32/win32_qt.h"
@@ -15,7 +19,27 @@ struct win32_instance {
 
 namespace {
 win32_instance the_instance;
+
+// Qt warns on standard error when XDG_RUNTIME_DIR is unset (a session
+// without a login manager, a virtual display): give it a private folder of
+// the program's own, as the variable's definition asks (owned, mode 0700).
+void provide_runtime_dir()
+{
+    const char* current = std::getenv("XDG_RUNTIME_DIR");
+    if (current && *current)
+        return;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = tmp && *tmp == '/' ? tmp : "/tmp";
+    dir += "/orvanel-runtime-" + std::to_string(getuid());
+    mkdir(dir.c_str(), 0700);
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+        return;  // someone else's: leave the choice to Qt
+    if ((st.st_mode & 0777) != 0700 && chmod(dir.c_str(), 0700) != 0)
+        return;
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
+}  // namespace
 
 bool PreferX11UnderWayland()
 {
@@ -40,6 +64,7 @@ HINSTANCE GetModuleHandleA(LPCSTR)
 int Win32Main(int argc, char** argv, WINMAIN winmain)
 {
     PreferX11UnderWayland();
+    provide_runtime_dir();
     int rc = 0;
     {
         QApplication app(argc, argv);

@@ -123,3 +123,21 @@ POINT win32_last_cursor_request()
 {
     return layer().last_warp;
 }
+
+HWND SetCapture(HWND hwnd)
+{
+    HWND previous = layer().capture;
+    layer().capture = rec_of(hwnd) ? hwnd : nullptr;
+    return previous;
+}
+
+BOOL ReleaseCapture()
+{
+    layer().capture = nullptr;
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    return layer().capture;
+}

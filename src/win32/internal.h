@@ -25,6 +25,7 @@
 class QAction;
 class QPainter;
 class QProcess;
+class QTimer;
 
 // An accelerator table: its entries in order.
 struct win32_accel_table {
@@ -144,6 +145,8 @@ window_record* rec_of_widget(const QWidget* widget);
 HWND add_window(std::unique_ptr<window_record> rec);
 void install_input_hooks();
 void forget_window_widgets(window_record* rec);
+// Stops the timers of a window, or of every window for null (timer.cpp).
+void kill_window_timers(HWND hwnd);
 
 // The widget that shows a window's client area: the client of a class
 // window's frame, else the window's own widget. Null when it is gone.
@@ -386,6 +389,11 @@ struct layer_state {
     bool input_seen = false;
     bool space_down = false;
     POINT last_warp{0, 0};
+    // The window that has the pointer's capture (input.cpp).
+    HWND capture = nullptr;
+
+    // Timers by window and id (timer.cpp).
+    std::map<std::pair<HWND, UINT_PTR>, std::unique_ptr<QTimer>> timers;
 
     // The error of the last common dialog (common_dialogs.cpp).
     DWORD dialog_error = 0;

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -48,7 +49,7 @@ void win32_reset()
     std::vector<QPointer<QWidget>> tops;
     for (auto& [h, rec] : w) {
         rec->destroying = true;
-        if (rec->top && !rec_of(rec->parent))
+        if (rec->top && (rec->top->isWindow() || !rec_of(rec->parent)))
             tops.push_back(rec->top);
     }
     for (auto& t : tops)
@@ -61,6 +62,8 @@ void win32_reset()
     layer().quit_code = 0;
     layer().cascade_count = 0;
     layer().last_top_level = nullptr;
+    kill_window_timers(nullptr);
+    layer().capture = nullptr;
     layer_state& L = layer();
     L.clip_open = false;
     L.clip_emptied = false;

@@ -27,7 +27,8 @@
 //   Messages, styles                                (constants only)
 //   Resources                                       menu.cpp (the tables are the program's)
 //   Program entry                                   entry.cpp
-//   Window classes and windows                      window.cpp; icons and cursors icons.cpp
+//   Window classes and windows                      window.cpp; icons and cursors icons.cpp;
+//                                                   where windows lie geometry.cpp
 //   Message loop                                    message_loop.cpp
 //   Accelerators                                    accel.cpp
 //   Menus                                           menu.cpp
@@ -35,6 +36,7 @@
 //   Painting and GDI                                paint.cpp, gdi.cpp, metafile.cpp
 //   Clipboard                                       clipboard.cpp
 //   Input                                           input.cpp, keyboard.cpp
+//   Timers                                          timer.cpp
 //   Message box and common file dialogs             common_dialogs.cpp
 //   Sound                                           sound.cpp
 //   Qt access for tests and the entry               win32_qt.h; qt_access.cpp
@@ -104,6 +106,7 @@ using HENHMETAFILE = win32_metafile*;
 using HACCEL = win32_accel_table*;
 
 using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void(CALLBACK*)(HWND, UINT, UINT_PTR, DWORD);
 using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 
 // ---------------------------------------------------------------------------
@@ -305,6 +308,8 @@ inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_HSCROLL = 0x0114;
 inline constexpr UINT WM_VSCROLL = 0x0115;
+// A timer of SetTimer elapsed: wParam the timer's id.
+inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -380,6 +385,7 @@ inline constexpr int VK_SUBTRACT = 0x6D;
 inline constexpr int VK_DECIMAL = 0x6E;
 inline constexpr int VK_DIVIDE = 0x6F;
 inline constexpr int VK_F1 = 0x70;  // .. VK_F12 = 0x7B
+inline constexpr int VK_F10 = 0x79;
 inline constexpr int VK_F12 = 0x7B;
 inline constexpr int VK_OEM_PLUS = 0xBB;  // the "=" / "+" key
 inline constexpr int VK_OEM_COMMA = 0xBC;
@@ -419,6 +425,7 @@ inline constexpr DWORD WS_CHILD = 0x40000000;
 inline constexpr DWORD WS_MINIMIZE = 0x20000000;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_DISABLED = 0x08000000;
+inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;  // accepted; the layer always clips children
 inline constexpr DWORD WS_MAXIMIZE = 0x01000000;
 inline constexpr DWORD WS_CAPTION = 0x00C00000;
 inline constexpr DWORD WS_BORDER = 0x00800000;
@@ -703,6 +710,19 @@ BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 
+// Where a window lies: a top-level window's frame in screen coordinates, a
+// child's rectangle in its parent's client coordinates (MoveWindow) or on
+// the screen (GetWindowRect). MoveWindow of a top-level window places its
+// frame's top left corner and sizes its frame.
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL GetWindowRect(HWND hwnd, RECT* rect);
+// SPI_GETWORKAREA only: the screen's area not taken by panels, in pixels.
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+BOOL SystemParametersInfoA(UINT action, UINT uparam, LPVOID pvparam, UINT winini);
+
+// A window is the owner of the top-level windows created with it as parent
+// (without WS_CHILD): they stay in front of it and are destroyed with it.
+
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -822,8 +842,22 @@ BOOL CloseClipboard();
 
 // Negative when the key is down, as of the input event being handled.
 SHORT GetKeyState(int virtual_key);
+// While a window has the capture, its moves and button releases are reported
+// to it wherever the pointer is (positions outside the client area are then
+// negative or beyond its size, as signed 16-bit values).
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
 BOOL SetCursorPos(int x, int y);
 BOOL GetCursorPos(POINT* point);
+
+// ---------------------------------------------------------------------------
+// Timers: WM_TIMER posted to hwnd every `elapse` milliseconds until
+// KillTimer or the window's destruction; SetTimer with an id in use restarts
+// that timer. Timer procedures are not supported (pass null).
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 // ---------------------------------------------------------------------------
 // Message box and common file dialogs: modal, owned by hwnd (the caller's

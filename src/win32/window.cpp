@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -62,9 +64,9 @@ WPARAM mouse_keys(const QSinglePointEvent* e)
 }
 
 // The client area of a class window: paints through WM_PAINT, reports its
-// size changes with WM_SIZE and turns mouse input into mouse messages. The
-// pointer is not captured: moves and releases outside the client area are
-// not reported.
+// size changes with WM_SIZE and turns mouse input into mouse messages. Moves
+// and releases outside the client area are reported only to the window that
+// has the capture (SetCapture).
 class client_widget : public QWidget {
 public:
     client_widget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd)
@@ -99,12 +101,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override { button(e, true); }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (inside(e))
+        if (inside(e) || layer().capture == hwnd_)
             button(e, false);
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        if (inside(e))
+        if (inside(e) || layer().capture == hwnd_)
             SendMessageA(hwnd_, WM_MOUSEMOVE, mouse_keys(e), position(e));
     }
     void wheelEvent(QWheelEvent* e) override
@@ -159,6 +161,20 @@ QWidget* parent_widget(HWND parent)
     if (!p)
         return nullptr;
     return client_area_of(p);
+}
+
+// A top-level window created with a parent is owned by the parent's
+// top-level window: the window system keeps it in front of its owner.
+void set_owner(QWidget* w, HWND owner)
+{
+    window_record* o = rec_of(owner);
+    if (!o || !o->top)
+        return;
+    QWidget* owner_top = o->top->window();
+    owner_top->winId();
+    w->winId();
+    if (w->windowHandle() && owner_top->windowHandle())
+        w->windowHandle()->setTransientParent(owner_top->windowHandle());
 }
 
 }  // namespace
@@ -279,6 +295,7 @@ HWND create_class_window(const class_record& cls, const std::string& cname, LPCS
         f->layout()->setSizeConstraint(QLayout::SetNoConstraint);
         place_top_level(f, x, y, width, height);
         note_top_level(hwnd);
+        set_owner(f, parent);
     }
     if (!(cls.style & (CS_HREDRAW | CS_VREDRAW))) {
         // only the uncovered part is painted after a resize
@@ -335,6 +352,7 @@ HWND create_edit(LPCSTR text, DWORD style, int x, int y, int width, int height, 
     } else {
         place_top_level(e, x, y, width, height);
         note_top_level(hwnd);
+        set_owner(e, parent);
     }
     set_window_text(r, text ? text : "");
     if (style & WS_VISIBLE)
@@ -453,6 +471,25 @@ void set_window_text(window_record* rec, const std::string& text)
     set_control_text(rec, text);
 }
 
+namespace {
+// Opens the first menu of the menu bar of the frame that holds rec; false
+// when there is none.
+bool open_menu_bar(window_record* rec)
+{
+    while (rec && rec->k != kind::frame)
+        rec = rec_of(rec->parent);
+    auto* frame = rec && rec->top ? qobject_cast<QMainWindow*>(rec->top.data()) : nullptr;
+    if (!frame || !frame->menuWidget())
+        return false;
+    auto* bar = qobject_cast<QMenuBar*>(frame->menuWidget());
+    if (!bar || bar->actions().isEmpty())
+        return false;
+    bar->setFocus(Qt::MenuBarFocusReason);
+    bar->setActiveAction(bar->actions().first());
+    return true;
+}
+}  // namespace
+
 LRESULT default_proc(window_record* rec, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     switch (msg) {
@@ -477,8 +514,13 @@ LRESULT default_proc(window_record* rec, UINT msg, WPARAM wparam, LPARAM lparam)
     }
     case WM_ERASEBKGND: return TRUE;
     case WM_KEYDOWN:
-    case WM_KEYUP:
     case WM_SYSKEYDOWN:
+        // F10 opens the menu bar of the window's frame, as on the platform
+        if (wparam == WPARAM(VK_F10) && open_menu_bar(rec))
+            return 0;
+        deliver_current_key(rec->handle, msg, wparam, lparam);
+        return 0;
+    case WM_KEYUP:
     case WM_SYSKEYUP: deliver_current_key(rec->handle, msg, wparam, lparam); return 0;
     default: return 0;
     }
@@ -551,6 +593,9 @@ BOOL DestroyWindow(HWND hwnd)
     if (!rec || rec->destroying)
         return FALSE;
     rec->destroying = true;
+    kill_window_timers(hwnd);
+    if (layer().capture == hwnd)
+        layer().capture = nullptr;
     if (rec->top && !rec->top->parentWidget())
         rec->top->hide();
     if (rec->proc)

@@ -39,8 +39,8 @@ struct plot_frame {
 
 void merge_curv_plot(const std::vector<curv_sample>& samples, const std::vector<curv_joint>& joints,
                      std::vector<curv_sample>& out);
-// Builds the arc-length table of traj and the view at resolution + 1
-// samples; an empty view with fewer than 2 nodes.
+// Builds the arc-length table of traj and the view at
+// resolution + 1 samples; an empty view with fewer than 2 nodes.
 void fill_curv_view(trajlist* traj, int resolution, curv_view& v);
 // The two plots, kappa above dkappa/ds, in a client area of width x height.
 void layout_curv_plots(int width, int height, const curv_view& v, plot_frame& kappa, plot_frame& dkappa);

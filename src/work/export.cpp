@@ -25,56 +25,122 @@ std::string number_text(double v)
 
 }  // namespace
 
-std::string svg_of_drawing(const surface& s, int width, int height)
-{
-    const std::string w = std::to_string(width);
-    const std::string h = std::to_string(height);
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w + "\" height=\"" + h +
-           "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
-    out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-    // the lines through pixel centres, from the current position as on a
-    // device context (the origin at first); a move starts a subpath only
-    // where a line follows it, a change of pen starts a new path
-    std::string d;
-    int pen = PEN_CURVE;
-    auto flush = [&] {
-        if (d.empty())
+namespace {
+
+// The box of what the picture holds, in trajectory units.
+struct svg_box {
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+    bool empty = true;
+    void add(double x, double y)
+    {
+        if (!std::isfinite(x) || !std::isfinite(y))
             return;
-        const unsigned grey = pen == PEN_COMB ? COMB_GREY : 0;
-        char colour[8];
-        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", grey, grey, grey);
-        out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + colour +
-               "\" stroke-width=\"1\" stroke-linecap=\"butt\"/>\n";
-        d.clear();
-    };
-    bool moved = true;
-    int cx = 0, cy = 0;
-    auto xy = [](int x, int y) { return number_text(x + 0.5) + " " + number_text(y + 0.5); };
-    for (const surface_op& op : s.ops) {
-        switch (op.op) {
-        case SURF_LINE:
-            if (moved || d.empty())
-                d += (d.empty() ? "M " : " M ") + xy(cx, cy);
-            d += " L " + xy(op.x, op.y);
-            moved = false;
-            cx = op.x;
-            cy = op.y;
-            break;
-        case SURF_MOVE:
-            moved = true;
-            cx = op.x;
-            cy = op.y;
-            break;
-        default:  // SURF_PEN: the position stays
-            if (op.x != pen) {
-                flush();
-                pen = op.x;
-            }
-            break;
+        if (empty) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            empty = false;
+            return;
         }
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
     }
-    flush();
+};
+
+std::string xy_text(double x, double y)
+{
+    return number_text(x) + " " + number_text(y);
+}
+
+std::string grey_text(unsigned grey)
+{
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", grey, grey, grey);
+    return colour;
+}
+
+// One path; its lines keep one pixel's width at any size of the picture.
+std::string svg_path(const std::string& d, unsigned grey)
+{
+    return "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + grey_text(grey) +
+           "\" stroke-width=\"1\" vector-effect=\"non-scaling-stroke\"/>\n";
+}
+
+}  // namespace
+
+std::string svg_of_work(editor_state& ed)
+{
+    const trajlist* t = ed.traj;
+    std::vector<curve_sample> samples;
+    if (t != nullptr && t->count >= 2)
+        collect_curve_samples(ed.traj, samples);
+    svg_box box;
+    for (const curve_sample& c : samples)
+        box.add(c.p[0], c.p[1]);
+    if (t != nullptr)
+        for (const segtraj* n = t->head; n != nullptr; n = n->next)
+            box.add(n->pt[0], n->pt[1]);
+    if (box.empty)
+        box.add(0.0, 0.0);
+    // what keeps its size in pixels (crosses, comb teeth) is drawn at the
+    // scale of a picture SVG_PICTURE_SIZE pixels across
+    const double extent = std::max(box.x1 - box.x0, box.y1 - box.y0);
+    const double unit = extent > 0.0 ? extent / SVG_PICTURE_SIZE : 1.0;  // trajectory units per pixel
+    std::vector<comb_tooth> teeth;
+    const bool comb = ed.comb && samples.size() >= 2 && calc_comb(samples, teeth) > 0.0;
+    if (comb)
+        for (const comb_tooth& k : teeth)
+            if (k.defined)
+                box.add(k.x0 + unit * k.dx, k.y0 + unit * k.dy);
+    const double cross = SVG_CROSS_PIXELS * unit;
+    if (ed.markers && t != nullptr && t->count > 0) {
+        box.x0 -= cross;
+        box.y0 -= cross;
+        box.x1 += cross;
+        box.y1 += cross;
+    }
+    const double margin = SVG_MARGIN_PIXELS * unit;
+    box.x0 -= margin;
+    box.y0 -= margin;
+    box.x1 += margin;
+    box.y1 += margin;
+    const double w = box.x1 - box.x0;
+    const double h = box.y1 - box.y0;
+    const double px = SVG_PICTURE_SIZE / std::max(w, h);  // pixels of the picture per unit
+
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + number_text(std::ceil(w * px)) +
+           "\" height=\"" + number_text(std::ceil(h * px)) + "\" viewBox=\"" + xy_text(box.x0, box.y0) + " " +
+           xy_text(w, h) + "\">\n";
+    out += "<rect x=\"" + number_text(box.x0) + "\" y=\"" + number_text(box.y0) + "\" width=\"" + number_text(w) +
+           "\" height=\"" + number_text(h) + "\" fill=\"#ffffff\"/>\n";
+    if (comb) {
+        std::string d;
+        for (const comb_tooth& k : teeth)
+            if (k.defined)
+                d += (d.empty() ? "M " : " M ") + xy_text(k.x0, k.y0) + " l " + xy_text(unit * k.dx, unit * k.dy);
+        out += svg_path(d, COMB_GREY);
+    }
+    // the curve through its samples, in trajectory coordinates; a sample that
+    // is no number breaks it
+    std::string d;
+    bool down = false;
+    for (const curve_sample& c : samples) {
+        const bool drawable = std::isfinite(c.p[0]) && std::isfinite(c.p[1]);
+        if (drawable)
+            d += (d.empty() ? "M " : down ? " L " : " M ") + xy_text(c.p[0], c.p[1]);
+        down = drawable;
+    }
+    if (!d.empty())
+        out += svg_path(d, 0);
+    if (ed.markers && t != nullptr && t->count > 0) {
+        std::string m;
+        for (const segtraj* n = t->head; n != nullptr; n = n->next)
+            m += (m.empty() ? "M " : " M ") + xy_text(n->pt[0] - cross, n->pt[1]) + " h " + number_text(2 * cross) +
+                 " M " + xy_text(n->pt[0], n->pt[1] - cross) + " v " + number_text(2 * cross);
+        out += svg_path(m, 0);
+    }
     out += "</svg>\n";
     return out;
 }

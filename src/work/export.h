@@ -11,10 +11,17 @@
 // and in the SVG picture.
 inline constexpr unsigned char COMB_GREY = 192;
 
-// The drawing, from the renderer's line records, as an SVG picture of the
-// window's client area: one-pixel lines through pixel centres on white, one
-// path per pen (the curve's black, the comb's grey).
-std::string svg_of_drawing(const surface& s, int width, int height);
+// The whole trajectory as an SVG picture in trajectory units, whatever the
+// view: a viewBox of the drawing's bounds (curve, points, comb teeth) with a
+// margin, the curve through the renderer's samples at their true
+// coordinates, the crosses of the points while they are shown and the comb
+// while it is on, in lines one pixel wide at any size. The picture is
+// SVG_PICTURE_SIZE pixels across; the crosses and teeth keep their pixel
+// sizes at that scale.
+inline constexpr double SVG_PICTURE_SIZE = 800.0;
+inline constexpr double SVG_CROSS_PIXELS = 4.0;
+inline constexpr double SVG_MARGIN_PIXELS = 8.0;
+std::string svg_of_work(editor_state& ed);
 // Samples at equal arc-length steps: a header line "s,x,y,u,kappa", then
 // csv_sample_count + 1 lines (s from 0 to the length), numbers with a dot
 // and every digit needed to read back the same double; kappa is "nan" where

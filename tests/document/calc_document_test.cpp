@@ -86,6 +86,54 @@ TEST(CalcDocument, WrittenDocumentsReadBackToTheSameValues)
 }
 
 // One case per refusal: the tool's reason and the program's French words.
+// The scheme options by the labels of the dialog's radio buttons, as by
+// their numbers; another label is refused with the list of the labels.
+TEST(CalcDocument, SchemeOptionsByTheirDialogLabels)
+{
+    struct row {
+        const char* key;
+        const char* label;
+        int option;
+    };
+    const row rows[] = {
+        {"bi_option", "Cf. N-segm.", 0},      {"bi_option", "degré 6-5", 2},
+        {"tri_option", "Cf. N-segm.", 0},     {"tri_option", "degré 5-4-6", 1},
+        {"tri_option", "degré 6-4-5", 3},     {"n_option", "degré 64..45", 0},
+        {"n_option", "degré 6 min L", 5},     {"n_option", "degré 65..6 minL", 7},
+        {"n_option", "degré 65..6 minL-C", 10},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        const calc_document named = read_document(std::string(R"({"points": [[0, 0], [1, 1]], "settings": {")") +
+                                                  r.key + "\": \"" + r.label + "\"}}");
+        const calc_document numbered = read_document(std::string(R"({"points": [[0, 0], [1, 1]], "settings": {")") +
+                                                     r.key + "\": " + std::to_string(r.option) + "}}");
+        const calc_settings& a = named.request.settings;
+        const calc_settings& b = numbered.request.settings;
+        EXPECT_EQ(a.bi_option, b.bi_option);
+        EXPECT_EQ(a.tri_option, b.tri_option);
+        EXPECT_EQ(a.n_option, b.n_option);
+        EXPECT_EQ(std::string(r.key) == "n_option" ? a.n_option : std::string(r.key) == "bi_option" ? a.bi_option
+                                                                                                    : a.tri_option,
+                  r.option);
+    }
+    // each list holds every option once, in order
+    int i = 0;
+    for (const auto& [label, option] : n_option_names)
+        EXPECT_EQ(option, i++) << label;
+    EXPECT_EQ(i, MAX_N_OPTION + 1);
+    try {
+        read_document(R"({"points": [[0, 0], [1, 1]], "settings": {"n_option": "degré 7 minC"}})");
+        ADD_FAILURE() << "accepted";
+    } catch (const request_error& e) {
+        EXPECT_EQ(french_reason(e.what()).rfind("settings.n_option : nom inconnu « degré 7 minC » (attendu : « degré "
+                                                "64..45 »",
+                                                0),
+                  0u)
+            << french_reason(e.what());
+    }
+}
+
 TEST(CalcDocument, EveryRefusalHasAFrenchReason)
 {
     const std::string two = R"("points": [[0, 0], [10, 0]])";
@@ -110,29 +158,29 @@ TEST(CalcDocument, EveryRefusalHasAFrenchReason)
         {"{" + two + R"(, "colour": 3})", "clé inconnue « colour »"},
         {"{" + two + R"(, "settings": {"speed": 1}})", "clé inconnue « settings.speed »"},
         {"{" + two + R"(, "types": ["poly", "spline"]})",
-         "types[1] : nom inconnu « spline » (attendu : « poly », « line », « circle »)"},
+         "types[1] (point 2) : nom inconnu « spline » (attendu : « poly », « line », « circle »)"},
         {"{" + two + R"(, "settings": {"start": 2}})",
          "settings.start doit valoir l'un de « none », « zerocurv », « tangent »"},
         {"{" + two + R"(, "prec": [1, 2, 3]})", "« prec » a 3 entrées au lieu de 2 (une par point)"},
-        {R"({"points": [[0, 0], [1, 2, 3]]})", "points[1] doit être un tableau de 2 nombres"},
-        {"{" + two + R"(, "types": ["poly", 8]})", "types[1] (un degré) doit être un entier de 1 à 7"},
+        {R"({"points": [[0, 0], [1, 2, 3]]})", "le point 2 (points[1]) doit être un tableau de 2 nombres"},
+        {"{" + two + R"(, "types": ["poly", 8]})", "types[1] (point 2) doit être un degré, entier de 1 à 7"},
         {"{" + two + R"(, "settings": {"bi_option": 3}})", "settings.bi_option doit être un entier de 0 à 2"},
         {"{" + two + R"(, "settings": {"c1n1": "un"}})", "settings.c1n1 doit être un nombre"},
         {R"({"points": [[0, 0], [1e999, 0]]})", "le nombre 1e999 dépasse la plage des nombres en double précision"},
-        {"{" + two + R"(, "prec": [1, -2]})", "prec[1] est négatif ; un rayon de précision vaut au moins 0"},
-        {R"({"points": [[0, 0], [5, 5], [5, 5]]})", "les points 1 et 2 sont confondus"},
+        {"{" + two + R"(, "prec": [1, -2]})", "prec[1] (point 2) est négatif ; un rayon de précision vaut au moins 0"},
+        {R"({"points": [[0, 0], [5, 5], [5, 5]]})", "les points 2 et 3 sont confondus"},
         {R"({"points": [[0, 0], [5, 5], [9, 0]], "types": ["circle", "poly", "poly"]})",
-         "types[0] : un nœud « circle » doit être suivi d'un nœud « circle »"},
+         "types[0] (point 1) : un nœud « circle » doit être suivi d'un nœud « circle »"},
         {R"({"points": [[0, 0], [5, 5], [9, 0]], "types": ["poly", "circle", "circle"]})",
-         "types[1] : l'arc commençant au point 1 n'a pas de troisième point"},
+         "types[1] (point 2) : l'arc commençant au point 2 n'a pas de troisième point"},
         {R"({"points": [[0, 0], [5, 5], [10, 10]], "types": ["circle", "circle", "poly"]})",
-         "les points 0, 1, 2 sont marqués comme un arc mais sont alignés"},
+         "les points 1, 2, 3 sont marqués comme un arc mais sont alignés"},
         {R"({"points": [[0, 0], [5, 5], [5, 5.0000001]], "types": ["circle", "circle", "poly"]})",
-         "les points 1 et 2 sont marqués comme un arc mais sont presque confondus (à moins de 1e-6)"},
+         "les points 2 et 3 sont marqués comme un arc mais sont presque confondus (à moins de 1e-6)"},
         {R"({"points": [[0, 0], [1, 0], [2, 1e-300]], "types": ["circle", "circle", "poly"]})",
-         "les points 0, 1, 2 sont marqués comme un arc mais sont presque alignés : les angles de l'arc ne se calculent "
+         "les points 1, 2, 3 sont marqués comme un arc mais sont presque alignés : les angles de l'arc ne se calculent "
          "pas"},
-        {R"({"points": [[0, 0], [2e7, 0]]})", "points[1] a une coordonnée au-delà de ±1e7"},
+        {R"({"points": [[0, 0], [2e7, 0]]})", "le point 2 (points[1]) a une coordonnée au-delà de ±1e7"},
         {"{" + two + R"(, "editor": {"n_radio": 1000}})", "editor.n_radio doit être un entier de 1007 à 1017"},
         {"{" + two + R"(, "editor": {"current": 2}})", "editor.current doit être un entier de -1 à 1"},
         {"{" + two + R"(, "editor": {"cmuc": "x"}})", "editor.cmuc doit être un nombre fini"},

@@ -336,11 +336,18 @@ TEST_F(View, OpenedDocumentIsFittedOnlyWhenOutside)
         {{{100, 100}, {300, 200}, {5000, 120}}, true},
         {{{-40, 100}, {300, 200}, {500, 120}}, true},
         {{{10.1, 40.2}, {30.3, 50.25}, {50.5, 45.1}}, false},
+        // the points lie in the window, the curve between them leaves it
+        {{{100, 300}, {105, 30}, {700, 300}}, true},
     };
     for (const Case& c : cases) {
         open_editor(ed);
         for (auto [x, y] : c.pts)
             ASSERT_EQ(add_tail(ed, x, y), 0);
+        if (c.pts[1].second == 30) {
+            std::vector<curve_sample> samples;
+            collect_curve_samples(ed.traj, samples);
+            EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](const curve_sample& q) { return q.p[1] < 0; }));
+        }
         ed.view = view_xf{2.0, 10.0, 10.0};
         EXPECT_TRUE(fit_view_if_outside(ed, 800, 600));
         const bool one = ed.view.scale == 1.0 && ed.view.off_x == 0.0 && ed.view.off_y == 0.0;

@@ -84,6 +84,7 @@ TEST_F(CurvatureView, OffAndClosedDrawWhatTheProgramDrewBefore)
 // the pen's deletion, the lines being the renderer's.
 TEST_F(CurvatureView, CombMenuCheckMarkAndCopy)
 {
+    make_room(700, 400);
     add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
     EXPECT_EQ(send_command(main, CMD_COMB), 0);
     EXPECT_TRUE(shell().ed.comb);
@@ -128,17 +129,16 @@ TEST_F(CurvatureView, CombMenuCheckMarkAndCopy)
 TEST_F(CurvatureView, PaintedCombFollowsADrag)
 {
     add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
-    QWidget* w = qt_widget(main);
-    EXPECT_EQ(grey_pixels(w->grab().toImage()), 0);
+    EXPECT_EQ(grey_pixels(drawing_image()), 0);
     send_command(main, CMD_COMB);
-    const QImage first = w->grab().toImage();
+    const QImage first = drawing_image();
     EXPECT_GT(grey_pixels(first), 200);
 
     press(WM_LBUTTONDOWN, 250, 120);
     ASSERT_EQ(shell().ed.pending, PEND_POINT);
     pump();  // the pointer's warp onto the point
     SendMessageA(main, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(260, 60));
-    const QImage moved = w->grab().toImage();
+    const QImage moved = drawing_image();
     ASSERT_GT(moved.width(), 400) << moved.height();
     ASSERT_EQ(points()[1], (point{260, 60}));
     int differ = 0;

@@ -33,6 +33,7 @@ bool dark(QRgb c)
 
 TEST_F(Drawing, CopyPutsTheDrawnLinesOnTheClipboard)
 {
+    make_room(700, 400);
     add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}});
     send_command(main, CMD_C2_SMOOTH);  // adds the precision markers to the drawing
     reset_calcs();
@@ -89,8 +90,7 @@ TEST_F(Drawing, WindowAndMetafileShowTheSamePicture)
     ASSERT_TRUE(f.ok) << f.error;
     const QImage png = clipboard_png();
     ASSERT_FALSE(png.isNull());
-    QWidget* w = qt_widget(main);
-    const QImage win = w->grab().toImage();
+    const QImage win = drawing_image();
     ASSERT_GE(win.width(), f.bounds.right + 1);
     ASSERT_GE(win.height(), f.bounds.bottom + 1);
     const int margin = (png.width() - (f.bounds.right - f.bounds.left + 1)) / 2;

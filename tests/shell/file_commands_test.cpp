@@ -82,7 +82,7 @@ TEST_F(Files, AFileThatIsNoValidDocumentLeavesTheWorkUntouched)
         {"texte.json", "des points, pas du JSON", "n'est pas un JSON valide"},
         {"vide.json", " ", "n'est pas un JSON valide"},
         {"tableau.json", "[[0, 0], [1, 1]]", "doit être un objet JSON"},
-        {"types.json", R"({"points": [[0, 0], ["1", 1]]})", "points[1][0] doit être un nombre"},
+        {"types.json", R"({"points": [[0, 0], ["1", 1]]})", "la coordonnée x du point 2 (points[1][0]) doit être un nombre"},
         {"cle.json", R"({"points": [[0, 0], [1, 1]], "couleur": 1})", "clé inconnue « couleur »"},
         {"nom.json", R"({"points": [[0, 0], [1, 1]], "settings": {"continuity": "C4"}})", "nom inconnu « C4 »"},
         {"options.json", R"({"points": [[0, 0], [1, 1]], "settings": {"n_option": 11}})",
@@ -91,7 +91,7 @@ TEST_F(Files, AFileThatIsNoValidDocumentLeavesTheWorkUntouched)
         {"loin.json", R"({"points": [[0, 0], [2e7, 1]]})", "au-delà de ±1e7"},
         {"rayon.json", R"({"points": [[0, 0], [1, 1]], "prec": [0, -1]})", "est négatif"},
         {"aucun.json", R"({"points": []})", "aucun point"},
-        {"egaux.json", R"({"points": [[0, 0], [3, 3], [3, 3]]})", "les points 1 et 2 sont confondus"},
+        {"egaux.json", R"({"points": [[0, 0], [3, 3], [3, 3]]})", "les points 2 et 3 sont confondus"},
         {"arc.json", R"({"points": [[0, 0], [3, 3], [6, 0]], "types": ["circle", "poly", "poly"]})",
          "doit être suivi d'un nœud « circle »"},
         {"arc3.json", R"({"points": [[0, 0], [3, 3], [6, 0]], "types": ["poly", "circle", "circle"]})",
@@ -120,7 +120,7 @@ TEST_F(Files, AFileThatIsNoValidDocumentLeavesTheWorkUntouched)
         const auto boxes = boxes_during([&] { opened = open_document(file); });
         EXPECT_FALSE(opened);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].rfind(std::string("Impossible d'ouvrir « ") + c.name + " » :\n", 0), 0u) << boxes[0];
+        EXPECT_EQ(boxes[0].rfind(std::string("Impossible d'ouvrir «\u00A0") + c.name + "\u00A0» :\n", 0), 0u) << boxes[0];
         EXPECT_NE(boxes[0].find(c.reason), std::string::npos) << boxes[0];
         EXPECT_EQ(work_text(shell().ed), before);
         EXPECT_EQ(window_text(main), caption);
@@ -162,7 +162,7 @@ TEST_F(Files, AFailedSaveShowsWhyAndKeepsThePreviousFileAndTheWorkUnsaved)
         const auto boxes = boxes_during([&] { saved = save_document(c.target); });
         EXPECT_FALSE(saved);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].rfind("Impossible d'enregistrer « " + fs::path(c.target).filename().string() + " » :\n", 0),
+        EXPECT_EQ(boxes[0].rfind("Impossible d'enregistrer " + quoted(fs::path(c.target).filename().string()) + " :\n", 0),
                   0u)
             << boxes[0];
         EXPECT_NE(boxes[0].find(c.reason), std::string::npos) << boxes[0];
@@ -200,7 +200,7 @@ TEST_F(Files, TheSessionFollowsEveryStepAndComesBack)
     const auto boxes = boxes_during([] { recover(); });
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(work_text(shell().ed), work);
-    EXPECT_EQ(window_text(main), "Orvanel");
+    EXPECT_EQ(window_text(main), "*Orvanel");
     EXPECT_TRUE(work_modified());
 
     // the session of a document remembers it, with its unsaved changes
@@ -253,45 +253,53 @@ TEST_F(Files, ExportWritesTheDrawingAsSvgAndArcLengthSamplesAsCsv)
 {
     make_work();
     send_command(main, CMD_COMB);
-    // SVG: the renderer's lines through pixel centres, at the window's size,
-    // the comb in its grey
+    // SVG: the whole trajectory in its own units, whatever the view: zoomed
+    // in, with most of the curve out of the window, the same picture
+    ASSERT_TRUE(zoom_view(shell().ed, 10, 10, 8.0));
     const std::string svg_file = path("dessin.svg");
     spit(svg_file, "ancien");
-    on_next_modal<QFileDialog>([&](QFileDialog* d) {
-        d->selectNameFilter(d->nameFilters()[0]);
-        d->selectFile(QString::fromStdString(svg_file));
-        on_next_modal<QMessageBox>([](QMessageBox* box) {
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == "Oui")
-                    b->click();
+    auto export_svg = [&] {
+        on_next_modal<QFileDialog>([&](QFileDialog* d) {
+            d->selectNameFilter(d->nameFilters()[0]);
+            d->selectFile(QString::fromStdString(svg_file));
+            on_next_modal<QMessageBox>([](QMessageBox* box) {
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == "Oui")
+                        b->click();
+            });
+            QMetaObject::invokeMethod(d, "accept");
         });
-        QMetaObject::invokeMethod(d, "accept");
-    });
-    send_command(main, CMD_EXPORT);
-    const std::string svg = slurp(svg_file);
-    RECT r{};
-    GetClientRect(main, &r);
-    EXPECT_NE(svg.find("width=\"" + std::to_string(r.right) + "\" height=\"" + std::to_string(r.bottom) + "\""),
-              std::string::npos);
-    surface s;
-    draw_traj(shell().ed, s);
-    std::size_t lines = 0;
-    for (const surface_op& op : s.ops)
-        lines += op.op == SURF_LINE;
-    EXPECT_EQ(std::size_t(std::count(svg.begin(), svg.end(), 'L')), lines);
-    auto centre = [](int v) {
-        char b[32];
-        std::snprintf(b, sizeof b, "%.1f", v + 0.5);
-        return std::string(b);
+        send_command(main, CMD_EXPORT);
+        return slurp(svg_file);
     };
-    for (std::size_t i = 0; i + 1 < s.ops.size(); ++i) {
-        if (s.ops[i].op != SURF_MOVE || s.ops[i + 1].op != SURF_LINE)
-            continue;
-        EXPECT_NE(svg.find("M " + centre(s.ops[i].x) + " " + centre(s.ops[i].y) + " L " + centre(s.ops[i + 1].x) + " " +
-                           centre(s.ops[i + 1].y)),
-                  std::string::npos)
-            << i;
+    const std::string svg = export_svg();
+    reset_view(shell().ed);
+    EXPECT_EQ(export_svg(), svg) << "the view changes nothing";
+    std::vector<curve_sample> samples;
+    collect_curve_samples(shell().ed.traj, samples);
+    // the viewBox holds every sample and point
+    double box[4] = {0, 0, 0, 0};
+    const std::size_t vb = svg.find("viewBox=\"");
+    ASSERT_NE(vb, std::string::npos);
+    ASSERT_EQ(std::sscanf(svg.c_str() + vb, "viewBox=\"%lf %lf %lf %lf\"", &box[0], &box[1], &box[2], &box[3]), 4);
+    for (const curve_sample& c : samples) {
+        EXPECT_GE(c.p[0], box[0]);
+        EXPECT_LE(c.p[0], box[0] + box[2]);
+        EXPECT_GE(c.p[1], box[1]);
+        EXPECT_LE(c.p[1], box[1] + box[3]);
     }
+    // the curve's path goes through the samples at their true coordinates
+    const std::size_t black = svg.find("<path d=\"M ", svg.find("#c0c0c0"));
+    ASSERT_NE(black, std::string::npos);
+    std::istringstream d(svg.substr(black + 9, svg.find('"', black + 9) - black - 9));
+    std::size_t k = 0;
+    for (std::string op; d >> op && k < samples.size(); ++k) {
+        double x = 0, y = 0;
+        d >> x >> y;
+        EXPECT_EQ(op, k == 0 ? "M" : "L");
+        EXPECT_TRUE(same_bits(x, samples[k].p[0]) && same_bits(y, samples[k].p[1])) << k << ": " << x << "," << y;
+    }
+    EXPECT_EQ(k, samples.size());
     EXPECT_NE(svg.find("stroke=\"#c0c0c0\""), std::string::npos) << "the comb";
     EXPECT_NE(svg.find("stroke=\"#000000\""), std::string::npos) << "the curve";
 
@@ -353,7 +361,7 @@ TEST_F(Files, TheMenuCommandsGoThroughTheDialogs)
     const std::string changed = work_text(shell().ed);
     const auto kept = boxes_during([&] { send_command(main, CMD_OPEN); }, "Annuler");
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0], "Enregistrer les modifications de « menu.json » ?");
+    EXPECT_EQ(kept[0], "Enregistrer les modifications de " + quoted("menu.json") + " ?");
     EXPECT_EQ(work_text(shell().ed), changed);
 
     // "Non" drops them and opens the chosen file

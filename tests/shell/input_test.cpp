@@ -33,11 +33,11 @@ QAction* menu_action(const QString& text)
     if (!frame)
         return nullptr;
     for (QAction* top : frame->menuBar()->actions()) {
-        if (top->text() == text)
+        if (plain_text(top) == text)
             return top;
         if (top->menu())
             for (QAction* a : top->menu()->actions())
-                if (a->text() == text)
+                if (plain_text(a) == text)
                     return a;
     }
     return nullptr;
@@ -129,7 +129,7 @@ TEST_F(RealInput, MenuActionsSendTheirCommands)
     help->trigger();
     EXPECT_TRUE(IsWindow(shell().help));
 
-    QAction* fin = menu_action(QStringLiteral("Fin"));
+    QAction* fin = menu_action(QStringLiteral("Fin\tCtrl+Q"));
     ASSERT_NE(fin, nullptr);
     fin->trigger();
     EXPECT_FALSE(IsWindow(main));
@@ -166,18 +166,18 @@ TEST_F(RealInput, MenuItemsCarryTheirCommands)
     ASSERT_NE(frame, nullptr);
     QStringList titles;
     for (QAction* top : frame->menuBar()->actions())
-        titles << top->text();
+        titles << plain_text(top);
     EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début", "Contraintes fin",
                                    "Affichage", "Aide"}));
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
         QAction* found = nullptr;
         for (QAction* top : frame->menuBar()->actions()) {
-            if (!r.popup && top->text() == QString::fromUtf8(r.text))
+            if (!r.popup && plain_text(top) == QString::fromUtf8(r.text))
                 found = top;
-            if (r.popup && top->text() == QString::fromUtf8(r.popup) && top->menu())
+            if (r.popup && plain_text(top) == QString::fromUtf8(r.popup) && top->menu())
                 for (QAction* a : top->menu()->actions())
-                    if (a->text() == QString::fromUtf8(r.text))
+                    if (plain_text(a) == QString::fromUtf8(r.text))
                         found = a;
         }
         ASSERT_NE(found, nullptr);

@@ -91,12 +91,12 @@ TEST_F(Keeping, EveryWayOutAsksAboutUnsavedChanges)
                 });
                 boxes = boxes_during([&] { ask_to_quit(how); });
                 ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0].rfind("Impossible d'enregistrer « fin.json »", 0), 0u) << boxes[0];
+                EXPECT_EQ(boxes[0].rfind("Impossible d'enregistrer «\u00A0fin.json\u00A0»", 0), 0u) << boxes[0];
                 shell().save_hook = nullptr;
             } else {
                 boxes = boxes_during([&] { ask_to_quit(how); }, r.answer);
                 ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0], r.titled ? "Enregistrer les modifications de « fin.json » ?"
+                EXPECT_EQ(boxes[0], r.titled ? "Enregistrer les modifications de «\u00A0fin.json\u00A0» ?"
                                              : "Enregistrer les modifications de la trajectoire ?");
             }
             EXPECT_EQ(IsWindow(main) == FALSE, r.ends);
@@ -217,7 +217,7 @@ TEST_F(Keeping, ASaveAsksBeforeReplacingADocumentChangedOnDisk)
     bool saved = true;
     const auto refused = boxes_during([&] { saved = save_document(file); }, "Non");
     ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0], "« partage.json » a changé sur le disque depuis qu'il a été ouvert ou enregistré ici.\n"
+    EXPECT_EQ(refused[0], "«\u00A0partage.json\u00A0» a changé sur le disque depuis qu'il a été ouvert ou enregistré ici.\n"
                           "Le remplacer par le travail en cours ?");
     EXPECT_FALSE(saved);
     EXPECT_EQ(slurp(file), theirs);

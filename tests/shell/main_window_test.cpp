@@ -429,7 +429,9 @@ TEST_F(MainWindow, HelpWindowIsCreatedRestoredAndRecreatedAfterClose)
     EXPECT_EQ(window_text(shell().help), std::string(help_text));
 }
 
-TEST(HelpText, Has43LinesEachEndedByCrLf)
+// The 43 lines of the bindings and the C3 rules, then an empty line and a
+// second section on what the program added.
+TEST(HelpText, Keeps43LinesThenASecondSectionEachEndedByCrLf)
 {
     const std::string t = help_text;
     std::vector<std::string> lines;
@@ -440,7 +442,7 @@ TEST(HelpText, Has43LinesEachEndedByCrLf)
         lines.push_back(t.substr(at, end - at));
         at = end + 2;
     }
-    ASSERT_EQ(lines.size(), 43u);
+    ASSERT_GT(lines.size(), 46u);
     for (const std::string& l : lines)
         EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << l;
     // the mouse bindings, as the editor implements them
@@ -460,6 +462,12 @@ TEST(HelpText, Has43LinesEachEndedByCrLf)
         EXPECT_EQ(lines[i], bindings[i]) << i + 1;
     EXPECT_EQ(lines[14], "Si l'option \"Cf. N-segm.\" est cochée ils sont traités");
     EXPECT_EQ(lines[42], "permet de faire varier la pondération du lissage.");
+    EXPECT_EQ(lines[43], "");
+    EXPECT_EQ(lines[44], "    Ce que le programme a gagné depuis :");
+    const std::string added = t.substr(t.find(lines[44]));
+    for (const char* what : {"Ouvrir Ctrl+O", "Annuler Ctrl+Z", "molette", "Peigne de courbure", "Analyse de courbure",
+                             "F10", "Fin Ctrl+Q", "ligne d'état"})
+        EXPECT_NE(added.find(what), std::string::npos) << what;
 }
 
 TEST_F(MainWindow, FinClosesTheWindowAndEndsTheLoopWithCode0)

@@ -3,6 +3,7 @@
 // count of trajectory computations.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -82,6 +84,34 @@ inline std::string window_text(HWND hwnd)
     const int n = GetWindowTextA(hwnd, s.data(), int(s.size()));
     s.resize(std::size_t(n));
     return s;
+}
+
+// A menu item's text without its mnemonic marks ("&Fenêtre" is "Fenêtre").
+inline QString plain_text(const QAction* a)
+{
+    return a->text().remove(QLatin1Char('&'));
+}
+
+// What the main window shows of the drawing: its client area above the
+// status line.
+inline QImage drawing_image()
+{
+    const RECT r = drawing_rect();
+    return qt_widget(shell().main)->grab(QRect(0, 0, r.right, r.bottom)).toImage();
+}
+
+// Resizes the main window so that its drawing area is at least width x
+// height pixels: on the tests' small screen the main window leaves room for
+// the scheme dialog, and a drawing beyond its area is not drawn.
+inline void make_room(int width, int height)
+{
+    RECT w{};
+    GetWindowRect(shell().main, &w);
+    const RECT d = drawing_rect();
+    const int grow_x = std::max(0, width - int(d.right));
+    const int grow_y = std::max(0, height - int(d.bottom));
+    MoveWindow(shell().main, w.left, w.top, w.right - w.left + grow_x, w.bottom - w.top + grow_y, TRUE);
+    QApplication::processEvents();
 }
 
 inline bool visible(int id)

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+#include "editor/clip_surface.h"
+
 #include "win32/emf_reader.h"
 
 using ViewInWindow = shell_fixture;
@@ -59,9 +61,9 @@ QAction* view_action(const QString& text)
     if (!frame)
         return nullptr;
     for (QAction* top : frame->menuBar()->actions())
-        if (top->text() == QStringLiteral("Affichage") && top->menu())
+        if (plain_text(top) == QStringLiteral("Affichage") && top->menu())
             for (QAction* a : top->menu()->actions())
-                if (a->text() == text)
+                if (plain_text(a) == text)
                     return a;
     return nullptr;
 }
@@ -138,7 +140,7 @@ TEST_F(ViewInWindow, ViewMenuFitsZoomsAndResets)
     ASSERT_NE(frame, nullptr);
     QStringList titles;
     for (QAction* top : frame->menuBar()->actions())
-        titles << top->text();
+        titles << plain_text(top);
     EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début", "Contraintes fin",
                                    "Affichage", "Aide"}));
 
@@ -146,8 +148,7 @@ TEST_F(ViewInWindow, ViewMenuFitsZoomsAndResets)
     // A point far outside the window, as an opened document may have.
     add_points({{5000, 3000}});
     send_command(main, CMD_LINE);
-    RECT r{};
-    GetClientRect(main, &r);
+    const RECT r = drawing_rect();  // the view's area: the client area above the status line
     struct row {
         const char* text;
         double scale;  // afterwards; 0: fitted
@@ -197,9 +198,13 @@ TEST_F(ViewInWindow, CopyHoldsTheLinesOfTheView)
     const QByteArray b = md->data(QStringLiteral("image/emf"));
     const emf::file f = emf::read(std::vector<std::uint8_t>(b.begin(), b.end()));
     ASSERT_TRUE(f.ok) << f.error;
+    surface whole;
+    draw_traj(shell().ed, whole);
+    ASSERT_NE(whole.ops, one_to_one.ops);
+    // as the window shows them: cut to its drawing area, a pixel beyond
+    const RECT area = drawing_rect();
     surface shown;
-    draw_traj(shell().ed, shown);
-    ASSERT_NE(shown.ops, one_to_one.ops);
+    clip_surface(whole, clip_box{area.left - 2, area.top - 2, area.right + 1, area.bottom + 1}, shown);
     // The metafile's moves and lines, whatever pen records lie between them.
     std::vector<surface_op> copied;
     for (const emf::record& rec : f.records) {

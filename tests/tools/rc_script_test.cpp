@@ -201,4 +201,56 @@ TEST(RcScript, ProgramTablesAreWritable)
     EXPECT_EQ(controls, schemes_dialog.controls.size());
 }
 
+// The Windows template: the same controls in the same order, ids, texts and
+// styles; wider only where its labels and values need room, every radio
+// button within its group box, no two controls of a row over each other,
+// and all inside the dialog.
+TEST(RcScript, NativeDialogWidensTheOptimisedColumnAndTheWeights)
+{
+    const DIALOG_RESOURCE& a = schemes_dialog;
+    const DIALOG_RESOURCE& w = schemes_dialog_native;
+    ASSERT_EQ(w.controls.size(), a.controls.size());
+    EXPECT_GT(w.cx, a.cx);
+    EXPECT_EQ(w.cy, a.cy);
+    const DIALOG_CONTROL* group = nullptr;
+    for (std::size_t i = 0; i < a.controls.size(); ++i) {
+        const DIALOG_CONTROL& c = a.controls[i];
+        const DIALOG_CONTROL& n = w.controls[i];
+        SCOPED_TRACE(c.text + " " + std::to_string(c.id));
+        EXPECT_EQ(n.id, c.id);
+        EXPECT_EQ(n.text, c.text);
+        EXPECT_EQ(n.style, c.style);
+        EXPECT_EQ(n.y, c.y);
+        EXPECT_EQ(n.cy, c.cy);
+        EXPECT_GE(n.cx, c.cx);
+        EXPECT_LE(n.x + n.cx, w.cx);
+        if (n.text == "N-segments opt.")
+            group = &n;
+    }
+    ASSERT_NE(group, nullptr);
+    // the radio buttons of the optimised schemes, 1009..1017
+    for (const DIALOG_CONTROL& n : w.controls) {
+        if (n.id < 1009 || n.id > 1017)
+            continue;
+        SCOPED_TRACE(n.text);
+        EXPECT_GE(n.x, group->x);
+        EXPECT_LE(n.x + n.cx, group->x + group->cx);
+        for (const DIALOG_CONTROL& o : w.controls) {
+            const bool rows_meet = o.y < n.y + n.cy && n.y < o.y + o.cy;
+            if (&o != &n && o.text != "N-segments opt." && rows_meet) {
+                EXPECT_FALSE(o.x < n.x + n.cx && n.x < o.x + o.cx) << "over " << o.text << " " << o.id;
+            }
+        }
+    }
+    // the two values side by side
+    auto control = [&](int id) {
+        for (const DIALOG_CONTROL& n : w.controls)
+            if (n.id == id)
+                return n;
+        return DIALOG_CONTROL{};
+    };
+    EXPECT_LE(control(IDC_WEIGHT_VALUE).x + control(IDC_WEIGHT_VALUE).cx, control(IDC_CLISS_VALUE).x);
+    EXPECT_LE(group->x + group->cx, control(IDC_WEIGHT_VALUE).x + 1);
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -277,6 +278,90 @@ HWND wait_other_window(const wchar_t* class_name, HWND not_this, DWORD timeout_m
 
 }  // namespace
 
+// The whole frame of a window (caption and borders) within the screen's
+// work area.
+bool frame_on_screen(HWND w)
+{
+    RECT r{}, work{};
+    if (!GetWindowRect(w, &r) || !SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+        return false;
+    const bool inside = r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
+    if (!inside)
+        std::printf("frame %ld,%ld,%ld,%ld outside the work area %ld,%ld,%ld,%ld\n", long(r.left), long(r.top),
+                    long(r.right), long(r.bottom), long(work.left), long(work.top), long(work.right),
+                    long(work.bottom));
+    return inside;
+}
+
+// Ctrl+C in a window of the program, then the clipboard opened (false when
+// it stays taken).
+bool copy_and_open_clipboard(HWND w)
+{
+    SetForegroundWindow(w);
+    settle(w);
+    send_key(VK_CONTROL, false);
+    tap_key('C');
+    send_key(VK_CONTROL, true);
+    settle(w);
+    bool opened = false;
+    for (int i = 0; i < 50 && !(opened = OpenClipboard(nullptr)); ++i)
+        Sleep(100);
+    return opened;
+}
+
+// The text records of a metafile as its readers take them: a width for
+// every character, and bounds (the record's and the header's) that contain
+// the text's reference point. Returns the number of text records, -1 when
+// one of them is not so.
+int check_metafile_texts(HENHMETAFILE mf)
+{
+    const UINT size = GetEnhMetaFileBits(mf, 0, nullptr);
+    std::vector<BYTE> b(size);
+    if (size == 0 || GetEnhMetaFileBits(mf, size, b.data()) != size)
+        return -1;
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    };
+    auto i32 = [&](std::size_t at) { return static_cast<std::int32_t>(u32(at)); };
+    const RECT header{i32(8), i32(12), i32(16), i32(20)};  // inclusive
+    int texts = 0;
+    for (std::size_t at = 0; at + 8 <= b.size();) {
+        const std::uint32_t type = u32(at);
+        const std::uint32_t rec = u32(at + 4);
+        if (rec < 8 || at + rec > b.size())
+            return -1;
+        if (type == EMR_EXTTEXTOUTW && rec >= 76) {
+            const RECT bounds{i32(at + 8), i32(at + 12), i32(at + 16), i32(at + 20)};
+            const POINT ref{i32(at + 36), i32(at + 40)};
+            const std::uint32_t chars = u32(at + 44);
+            const std::uint32_t off_dx = u32(at + 72);
+            if (off_dx == 0 || at + off_dx + 4 * std::size_t(chars) > at + rec)
+                return -1;
+            for (std::uint32_t i = 0; i < chars; ++i)
+                if (i32(at + off_dx + 4 * i) <= 0) {
+                    std::printf("text record %d: character %u has width %d\n", texts, i, i32(at + off_dx + 4 * i));
+                    return -1;
+                }
+            const bool inside = bounds.left <= ref.x && ref.x < bounds.right && bounds.top <= ref.y &&
+                                ref.y < bounds.bottom;
+            const bool in_header = header.left <= bounds.left && bounds.right <= header.right + 1 &&
+                                   header.top <= bounds.top && bounds.bottom <= header.bottom + 1;
+            if (!inside || !in_header) {
+                std::printf("text record %d at %ld,%ld: bounds %ld,%ld,%ld,%ld, header %ld,%ld,%ld,%ld\n", texts,
+                            long(ref.x), long(ref.y), long(bounds.left), long(bounds.top), long(bounds.right),
+                            long(bounds.bottom), long(header.left), long(header.top), long(header.right),
+                            long(header.bottom));
+                return -1;
+            }
+            ++texts;
+        }
+        at += rec;
+    }
+    return texts;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) {
@@ -318,6 +403,13 @@ int wmain(int argc, wchar_t** argv)
     check(text_of(dialog) == L"Fenêtre inopérante en continuité C2", "the dialog's caption, accents included");
     check(text_of(GetDlgItem(dialog, 1001)) == L"degré 5-6", "the dialog's radio button 1001 \"degré 5-6\"");
     check(text_of(GetDlgItem(dialog, 1004)) == L"degré 5-4-6", "the dialog's radio button 1004 \"degré 5-4-6\"");
+    check(frame_on_screen(main) && frame_on_screen(dialog), "the main window's and the dialog's frames on the screen");
+    {
+        RECT m{}, d{};
+        GetWindowRect(main, &m);
+        GetWindowRect(dialog, &d);
+        check(d.left >= m.right || d.right <= m.left, "the dialog beside the main window, not under it");
+    }
     save_shot("window");
     if (!g_shots.empty()) {
         SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -436,7 +528,19 @@ int wmain(int argc, wchar_t** argv)
         }
         std::printf("analysis curve columns %d of %d\n", curve_columns, width - 2 * (width / 10));
         check(curve_columns > (width * 8 / 10) * 9 / 10, "the curvature's line across the first plot");
+        check(frame_on_screen(analysis), "the analysis window's frame on the screen");
+        check(GetWindow(analysis, GW_OWNER) == main, "the analysis window is owned by the main window");
         save_shot("analysis");
+        // its "Copier" (Ctrl+C there): text records its readers can place
+        const bool copied = copy_and_open_clipboard(analysis);
+        int texts = -1;
+        if (copied) {
+            if (HENHMETAFILE mf = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE)))
+                texts = check_metafile_texts(mf);
+            CloseClipboard();
+        }
+        std::printf("analysis metafile text records %d\n", texts);
+        check(texts >= 3, "the analysis copy's texts have a width for every character, within their bounds");
         SendMessageTimeoutW(analysis, WM_CLOSE, 0, 0, SMTO_BLOCK, 5000, nullptr);
         check(!IsWindowVisible(analysis), "closing the analysis window hides it");
         settle(main);
@@ -456,6 +560,8 @@ int wmain(int argc, wchar_t** argv)
                   t.find(L"Même quand elles sont cochées") != std::wstring::npos &&
                   t.find(L"pondéra-\r\ntion de miminimisation") != std::wstring::npos,
               "the help text's accents");
+        check(frame_on_screen(help), "the help window's frame, its caption and close box, on the screen");
+        check(GetWindow(help, GW_OWNER) == main, "the help window is owned by the main window");
         save_shot("help");
         SendMessageTimeoutW(help, WM_CLOSE, 0, 0, SMTO_BLOCK, 5000, nullptr);
         settle(main);
@@ -483,15 +589,7 @@ int wmain(int argc, wchar_t** argv)
 
     // "Copier" by its shortcut Ctrl+C: the drawing as an enhanced metafile,
     // one record per line at least. The formats offered are listed.
-    SetForegroundWindow(main);
-    settle(main);
-    send_key(VK_CONTROL, false);
-    tap_key('C');
-    send_key(VK_CONTROL, true);
-    settle(main);
-    bool opened = false;
-    for (int i = 0; i < 50 && !(opened = OpenClipboard(nullptr)); ++i)
-        Sleep(100);
+    const bool opened = copy_and_open_clipboard(main);
     check(opened && IsClipboardFormatAvailable(CF_ENHMETAFILE), "\"Copier\" offers an enhanced metafile");
     if (opened) {
         for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f))
