@@ -20,8 +20,8 @@ void invalidate(HWND)
     invalidate_views();
 }
 
-// Draws the trajectory on a device context: the renderer records its lines
-// and pens, which are replayed; the comb's pen is created for the drawing.
+// Draws the trajectory, and the analysis cursor's mark on it, on a device
+// context: the renderer records its lines and pens, which are replayed; the comb's pen is created for the drawing.
 // The record keeps its storage from one drawing to the next, so that a drag
 // redraws without allocating.
 void draw_on(HDC hdc)
@@ -29,6 +29,7 @@ void draw_on(HDC hdc)
     surface& s = shell().main_drawing;
     s.ops.clear();
     draw_traj(shell().ed, s);
+    draw_curve_mark(s, shell().mark, shell().ed.view);
     HPEN comb = nullptr;
     for (const surface_op& op : s.ops) {
         if (op.op == SURF_MOVE) {
