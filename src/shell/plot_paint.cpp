@@ -119,7 +119,9 @@ void draw_plot_frame(HDC hdc, const plot_pens& pens, const plot_view& p, const c
     for (double v : ticks.values) {
         const int y = axis_pixel(p.y, v);
         line(hdc, p.left - TICK, y, p.left, y);
-        plot_text(hdc, TEXT_MARGIN, y - TEXT_HALF, tick_text(v, ticks.step));
+        // kept clear of the unit above and of the line of x below
+        const int text_y = std::clamp(y - TEXT_HALF, p.top - TEXT_HALF / 2, p.bottom + TICK - 2 * TEXT_HALF - 1);
+        plot_text(hdc, TEXT_MARGIN, text_y, tick_text(v, ticks.step));
     }
     plot_text(hdc, TEXT_MARGIN, p.label_y, y_unit);
     draw_plot_box(hdc, pens, p);

@@ -24,15 +24,41 @@ std::string number_text(double v, std::chars_format format, int precision)
     return std::string(buf, r.ptr);
 }
 
-// The robust range of one quantity of the defined points.
+// The robust range of one quantity over the arc length shown (with the
+// points just outside it, so that a deep zoom between two samples still has
+// values), and its extremes over the whole curve.
 template <class Value>
 void fit_values(plot_view& f, curv_view& v, Value value)
 {
     v.values.clear();
-    for (const curv_sample& p : v.points)
-        if (p.c.defined)
-            v.values.push_back(value(p.c));
+    bool any = false;
+    double lo = 0.0;
+    double hi = 0.0;
+    bool before = false;
+    double before_value = 0.0;
+    bool after = false;
+    for (const curv_sample& p : v.points) {
+        if (!p.c.defined)
+            continue;
+        const double x = value(p.c);
+        lo = any ? std::min(lo, x) : x;
+        hi = any ? std::max(hi, x) : x;
+        any = true;
+        if (p.s < f.x.lo) {
+            before = true;
+            before_value = x;
+        } else if (p.s <= f.x.hi) {
+            v.values.push_back(x);
+        } else if (!after) {
+            after = true;
+            v.values.push_back(x);
+        }
+    }
+    if (before)
+        v.values.push_back(before_value);
     set_plot_range(f, robust_range(v.values, true));
+    f.lo = any ? lo : 0.0;
+    f.hi = any ? hi : 0.0;
 }
 
 }  // namespace

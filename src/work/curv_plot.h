@@ -39,7 +39,8 @@ void fill_curv_view(trajlist* traj, int resolution, curv_view& v);
 // each its title line above it and the line of its arc-length labels below,
 // the value labels at its left; below both the line of jumps and the line
 // of the cursor. The arc length shown is span (fitted to 0..slen, the whole
-// by default), the values each plot's robust range with zero.
+// by default), the values each plot's robust range with zero over that
+// span; the extremes are the whole curve's.
 void layout_curv_plots(int width, int height, curv_view& v, plot_span& span, plot_view& kappa, plot_view& dkappa);
 void layout_curv_plots(int width, int height, curv_view& v, plot_view& kappa, plot_view& dkappa);
 // The tops of the line of jumps and of the line of the cursor below it.

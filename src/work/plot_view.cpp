@@ -9,7 +9,7 @@
 namespace {
 
 constexpr double QUANTILE = 0.01;  // share of the values left out at each end of the core
-constexpr double REACH = 1.0;      // how far beyond the core, in core widths, an extreme is still shown
+constexpr double REACH = 0.5;      // how far beyond the core, in core widths, values are still shown
 constexpr double RANGE_PAD = 0.05;
 constexpr double FLAT_SHARE = 0.1;  // width of a flat range, relative to its value
 constexpr double STEP_SLACK = 1e-9;
@@ -125,9 +125,16 @@ plot_range robust_range(std::vector<double>& values, bool with_zero)
         const double q_lo = values[std::size_t(k_lo)];
         std::nth_element(values.begin(), values.begin() + k_hi, finite_end);
         const double q_hi = values[std::size_t(k_hi)];
+        // out to the farthest values within reach of the core
         const double reach = REACH * (q_hi - q_lo);
-        lo = r.min >= q_lo - reach ? r.min : q_lo;
-        hi = r.max <= q_hi + reach ? r.max : q_hi;
+        lo = q_lo;
+        hi = q_hi;
+        for (auto it = values.begin(); it != finite_end; ++it) {
+            if (*it >= q_lo - reach)
+                lo = std::min(lo, *it);
+            if (*it <= q_hi + reach)
+                hi = std::max(hi, *it);
+        }
     }
     if (with_zero) {
         lo = std::min(lo, 0.0);

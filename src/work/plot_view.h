@@ -76,9 +76,9 @@ struct plot_range {
 };
 
 // The range of the finite values (reordered in place; the others are
-// ignored): from the 1 % to the 99 % quantile, widened to the smallest or
-// largest value when that lies within one such width beyond it (a plot
-// without outliers shows all its values), then to zero when with_zero, then
+// ignored): from the 1 % to the 99 % quantile, widened to the farthest
+// values that lie within half such a width beyond it (a plot without outliers
+// shows all its values), then to zero when with_zero, then
 // padded by 5 % on both sides. A flat range gets a width of its own: 10 % of
 // its value, or 2 around zero. Linear in the number of values on average.
 plot_range robust_range(std::vector<double>& values, bool with_zero);
