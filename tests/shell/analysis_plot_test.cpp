@@ -272,3 +272,35 @@ TEST_F(AnalysisPlotOpen, PointerMarksTheMainCurveAndReadsOut)
     send_command(main, CMD_C2);
     EXPECT_EQ(main_lines().size(), before.size());
 }
+
+// A tight loop among wide bends: its curvature is clipped, the rest of the
+// plot keeps its scale, and the clipped stretch is marked by an arrow head
+// at the top edge of the box; the extremes above the plot are still the
+// loop's.
+TEST_F(AnalysisPlot, AnOutlierIsClippedAndMarkedAtTheEdge)
+{
+    add_points({{60, 300}, {140, 180}, {240, 220}, {320, 120}, {324, 123}, {320, 126}, {420, 260}, {500, 200},
+                {580, 320}, {660, 240}});
+    send_command(main, CMD_ANALYSIS);
+    pump();
+    const plot_view& k = shell().analysis_plot.kappa;
+    ASSERT_TRUE(k.clipped_hi || k.clipped_lo);
+    const double peak = std::max(std::fabs(k.lo), std::fabs(k.hi));
+    EXPECT_LT(k.y.hi - k.y.lo, peak / 3) << "the loop does not flatten the plot";
+    const emf::file f = copy_of(shell().analysis);
+    ASSERT_TRUE(f.ok) << f.error;
+    const int edge = k.clipped_hi ? k.top : k.bottom;
+    int arrows = 0;
+    for (std::size_t i = 1; i + 1 < f.records.size(); ++i) {
+        const emf::record& head = f.records[i];
+        const emf::record& prev = f.records[i - 1];
+        const emf::record& next = f.records[i + 1];
+        // move to one side below the edge, line up to it, line down the other side
+        arrows += prev.type == emf::EMR_MOVETOEX && head.type == emf::EMR_LINETO && next.type == emf::EMR_LINETO &&
+                  head.words[1] == edge && prev.words[1] != edge && next.words[1] != edge &&
+                  prev.words[0] < head.words[0] && next.words[0] > head.words[0];
+    }
+    EXPECT_GE(arrows, 1);
+    const std::vector<placed_text> texts = placed_texts(f);
+    EXPECT_TRUE(has_text(texts, curv_extremes_text("κ", k)));
+}
