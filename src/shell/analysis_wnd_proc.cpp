@@ -153,6 +153,11 @@ void pointer_moved(HWND hwnd, WPARAM wparam, int x, int y)
         const double per_pixel = (f.x.hi - f.x.lo) / double(std::max(1, f.right - f.left));
         a.span = a.drag_from;
         pan_span(a.span, 0.0, sh.analysis_view.slen, -double(x - a.drag_x) * per_pixel);
+        // the cursor below reads the plots as they will be drawn
+        for (plot_view* p : {&a.kappa, &a.dkappa}) {
+            p->x.lo = a.span.lo;
+            p->x.hi = a.span.hi;
+        }
         InvalidateRect(hwnd, nullptr, TRUE);
     } else {
         a.dragging = false;

@@ -182,6 +182,8 @@ TEST_F(AnalysisPlotOpen, WheelZoomsAndDragMovesTheArcLength)
     SendMessageA(a, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(WORD(x), WORD(k.top + 10)));
     pump();
     EXPECT_NEAR(span.lo, lo + 100 * per_pixel, 1e-9 * slen());
+    // the cursor under the pointer reads the moved span
+    EXPECT_NEAR(shell().analysis_plot.cursor.s, span.lo + (x - k.left) * per_pixel, 1e-9 * slen());
     // far beyond either end: the span stops there, its width kept
     const double width = span.hi - span.lo;
     SendMessageA(a, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(WORD(SHORT(-3000)), WORD(k.top + 10)));
