@@ -22,8 +22,7 @@ constexpr double ZOOM_STEP = 1.25;  // per notch of the wheel
 
 // Box and zero line, ticks and labels while there is a curve, joint ticks
 // (thinned) and the curve in black, the cursor, the extremes above the box.
-void draw_plot(HDC hdc, const plot_pens& pens, const plot_view& f, const char* name, const char* unit,
-               bool derivative)
+void draw_plot(HDC hdc, const plot_pens& pens, const plot_view& f, const char* name, const char* unit, bool derivative)
 {
     shell_state& sh = shell();
     const curv_view& v = sh.analysis_view;

@@ -123,9 +123,10 @@ struct shell_state {
     HFONT help_font = nullptr;
     HWND analysis = nullptr;  // curvature analysis window, or none
     curv_view analysis_view;  // reused by every drawing of the analysis
-    analysis_plots analysis_plot;
-    curve_mark mark;       // the analysis cursor's place on the main window's curve
     surface main_drawing;     // reused by every drawing of the main window
+    analysis_plots analysis_plot;
+    // the analysis cursor's place on the main window's curve
+    curve_mark mark;
     // scheme dialog controls 1018..1023
     HWND weight_value = nullptr;
     HWND weight_bar = nullptr;

@@ -182,6 +182,6 @@ std::string curv_cursor_text(const curv_cursor& c)
     const std::string at = "s = " + number_text(c.s, std::chars_format::general, 6) + " u";
     if (!c.c.defined)
         return at + " · courbure non définie";
-    return at + " · κ = " + curv_value_text(c.c.kappa) + " " + CURV_KAPPA_UNIT + " · dκ/ds = " +
-           curv_value_text(c.c.dkappa_ds) + " " + CURV_DKAPPA_UNIT;
+    return at + " · κ = " + curv_value_text(c.c.kappa) + " " + CURV_KAPPA_UNIT +
+           " · dκ/ds = " + curv_value_text(c.c.dkappa_ds) + " " + CURV_DKAPPA_UNIT;
 }

@@ -281,8 +281,16 @@ TEST_F(AnalysisPlotOpen, PointerMarksTheMainCurveAndReadsOut)
 // loop's.
 TEST_F(AnalysisPlot, AnOutlierIsClippedAndMarkedAtTheEdge)
 {
-    add_points({{60, 300}, {140, 180}, {240, 220}, {320, 120}, {324, 123}, {320, 126}, {420, 260}, {500, 200},
-                {580, 320}, {660, 240}});
+    add_points({{60, 300},
+                {140, 180},
+                {240, 220},
+                {320, 120},
+                {324, 123},
+                {320, 126},
+                {420, 260},
+                {500, 200},
+                {580, 320},
+                {660, 240}});
     send_command(main, CMD_ANALYSIS);
     pump();
     const plot_view& k = shell().analysis_plot.kappa;

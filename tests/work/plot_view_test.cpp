@@ -78,8 +78,8 @@ TEST(PlotTicks, LabelsAreWrittenAtTheStepsPrecision)
     for (const label_case& c :
          {label_case{0.05, 0.05, "0.05"}, label_case{-120.0, 20.0, "-120"}, label_case{0.0, 0.02, "0"},
           label_case{-1e-18, 0.02, "0"}, label_case{3 * 0.1, 0.1, "0.3"}, label_case{12.6000000001, 0.2, "12.6"},
-          label_case{2500.0, 500.0, "2500"}, label_case{0.0004, 0.0002, "0.0004"},
-          label_case{1.5e-5, 5e-6, "1.5e-05"}, label_case{4e-5, 2e-5, "4e-05"}, label_case{2e6, 1e6, "2e+06"}})
+          label_case{2500.0, 500.0, "2500"}, label_case{0.0004, 0.0002, "0.0004"}, label_case{1.5e-5, 5e-6, "1.5e-05"},
+          label_case{4e-5, 2e-5, "4e-05"}, label_case{2e6, 1e6, "2e+06"}})
         EXPECT_EQ(tick_text(c.v, c.step), c.text) << c.v << " step " << c.step;
 }
 
