@@ -1,89 +1,55 @@
 // The curvature analysis window: kappa and dkappa/ds against arc length,
 // redrawn after every recomputation of the main window and when resized.
-// Closing it only hides it; its "Copier" (Ctrl+C while it has the focus)
-// copies its drawing to the clipboard.
+// The wheel zooms the arc length around the pointer, a drag with the left
+// button moves it; the pointer over a plot is the cursor, marked on the
+// main window's curve and read out below the plots. Closing the window
+// only hides it; its "Copier" (Ctrl+C while it has the focus) copies its
+// drawing.
 #include <algorithm>
-#include <climits>
-#include <vector>
+#include <cmath>
 
+#include "shell/plot_paint.h"
 #include "shell/shell.h"
 
 namespace {
 
-constexpr COLORREF GRID_COLOR = RGB(192, 192, 192);
-constexpr int TICK = 4;  // half height of a joint tick
 constexpr int TEXT_MARGIN = 10;
 constexpr int MIN_SAMPLES = 200;
+constexpr int MAX_SAMPLES = 20000;  // however deep the zoom
+constexpr int JOINT_TICK = 4;       // half height of a joint tick
+constexpr int JOINT_GAP = 5;        // pixels between joint ticks, at least
+constexpr double ZOOM_STEP = 1.25;  // per notch of the wheel
 
-void text_out(HDC hdc, int x, int y, const std::string& text)
+// Box and zero line, ticks and labels while there is a curve, joint ticks
+// (thinned) and the curve in black, the cursor, the extremes above the box.
+void draw_plot(HDC hdc, const plot_pens& pens, const plot_view& f, const char* name, const char* unit, bool derivative)
 {
-#ifdef _WIN32
-    // The ANSI code page has no κ: on Windows these texts stay UTF-8 and are
-    // drawn wide.
-    std::wstring wide(text.size(), L'\0');
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), int(wide.size()));
-    // With the advance of every character given, a metafile records them (a
-    // recording left to itself may write zero widths and bounds that miss
-    // the text, which its readers then draw as boxes or drop): measured on
-    // the screen in the font the device context holds.
-    std::vector<INT> dx(std::size_t(std::max(n, 1)));
-    HDC screen = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(screen, GetCurrentObject(hdc, OBJ_FONT));
-    SIZE extent{};
-    int fit = 0;
-    std::vector<INT> ends(dx.size());
-    const bool measured = n > 0 && GetTextExtentExPointW(screen, wide.data(), n, INT_MAX, &fit, ends.data(), &extent);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
-    if (!measured) {
-        TextOutW(hdc, x, y, wide.data(), n);
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        dx[std::size_t(i)] = ends[std::size_t(i)] - (i > 0 ? ends[std::size_t(i - 1)] : 0);
-    const RECT box{x, y, x + extent.cx, y + extent.cy};
-    ExtTextOutW(hdc, x, y, 0, &box, wide.data(), UINT(n), dx.data());
-#else
-    TextOutA(hdc, x, y, text.c_str(), int(text.size()));
-#endif
-}
-
-// Box and zero line in the grid pen, joint ticks and the curve in black, the
-// extremes above the box.
-void draw_plot(HDC hdc, HPEN grid, const plot_frame& f, const curv_view& v, bool derivative, const char* name)
-{
-    SelectObject(hdc, grid);
-    MoveToEx(hdc, f.left, f.top, nullptr);
-    LineTo(hdc, f.right, f.top);
-    LineTo(hdc, f.right, f.bottom);
-    LineTo(hdc, f.left, f.bottom);
-    LineTo(hdc, f.left, f.top);
+    shell_state& sh = shell();
+    const curv_view& v = sh.analysis_view;
+    analysis_plots& a = sh.analysis_plot;
+    if (v.slen > 0.0)
+        draw_plot_frame(hdc, pens, f, CURV_S_UNIT, unit, a.ticks);
+    else
+        draw_plot_box(hdc, pens, f);
     const int y0 = plot_y(f, 0.0);
-    MoveToEx(hdc, f.left, y0, nullptr);
-    LineTo(hdc, f.right, y0);
-    SelectObject(hdc, GetStockObject(BLACK_PEN));
-    for (const curv_joint& j : v.joints) {
-        const int x = plot_x(f, j.s);
-        MoveToEx(hdc, x, y0 - TICK, nullptr);
-        LineTo(hdc, x, y0 + TICK + 1);
+    thin_marks(v.joint_s, f.x, JOINT_GAP, a.marks);
+    for (int x : a.marks) {
+        MoveToEx(hdc, x, y0 - JOINT_TICK, nullptr);
+        LineTo(hdc, x, y0 + JOINT_TICK + 1);
     }
-    bool pen_down = false;
     bool any = false;
+    plot_line line = begin_plot_line(hdc, f);
     for (const curv_sample& p : v.points) {
         if (!p.c.defined) {
-            pen_down = false;
+            plot_line_gap(line);
             continue;
         }
-        const int x = plot_x(f, p.s);
-        const int y = plot_y(f, derivative ? p.c.dkappa_ds : p.c.kappa);
-        if (pen_down)
-            LineTo(hdc, x, y);
-        else
-            MoveToEx(hdc, x, y, nullptr);
-        pen_down = true;
+        plot_line_to(line, p.s, derivative ? p.c.dkappa_ds : p.c.kappa);
         any = true;
     }
-    text_out(hdc, f.left, f.label_y, any ? curv_extremes_text(name, f) : std::string(name) + " : aucune valeur");
+    if (a.cursor.on)
+        draw_plot_cursor(hdc, pens, f, a.cursor.s);
+    plot_text(hdc, f.left, f.label_y, any ? curv_extremes_text(name, f) : std::string(name) + " : aucune valeur");
 }
 
 void draw_analysis_window(HDC hdc)
@@ -109,23 +75,118 @@ void register_analysis_class()
     RegisterClassExA(&wc);
 }
 
+// About two samples per pixel of the span shown.
+int resolution_for(int width)
+{
+    const shell_state& sh = shell();
+    const plot_span& span = sh.analysis_plot.span;
+    double n = std::max(MIN_SAMPLES, 2 * width);
+    const double shown = span.hi - span.lo;
+    if (span.zoomed && shown > 0.0 && sh.analysis_view.slen > 0.0)
+        n *= sh.analysis_view.slen / shown;
+    return int(std::min(n, double(MAX_SAMPLES)));
+}
+
+// The plot under client point (x, y), or none.
+const plot_view* plot_at(int x, int y)
+{
+    const analysis_plots& a = shell().analysis_plot;
+    for (const plot_view* f : {&a.kappa, &a.dkappa})
+        if (f->right > f->left && plot_contains(*f, x, y))
+            return f;
+    return nullptr;
+}
+
+// The cursor at arc length s, or off: its mark on the main curve follows,
+// and both windows are redrawn when it changed.
+void set_cursor(bool on, double s)
+{
+    shell_state& sh = shell();
+    analysis_plots& a = sh.analysis_plot;
+    if (!on && !a.cursor.on)
+        return;
+    if (on && !a.fresh) {
+        // the trajectory changed since the last drawing: its table first
+        fill_curv_view(sh.ed.traj, a.resolution, sh.analysis_view);
+        a.fresh = true;
+    }
+    if (on)
+        curv_cursor_at(sh.ed.traj, s, a.cursor);
+    else
+        a.cursor = curv_cursor{};
+    sh.mark = {a.cursor.on, a.cursor.x, a.cursor.y};
+    InvalidateRect(sh.main, nullptr, TRUE);
+    InvalidateRect(sh.analysis, nullptr, TRUE);
+}
+
+int client_x(LPARAM lparam)
+{
+    return SHORT(LOWORD(std::uintptr_t(lparam)));
+}
+
+int client_y(LPARAM lparam)
+{
+    return SHORT(HIWORD(std::uintptr_t(lparam)));
+}
+
+LRESULT wheel(HWND hwnd, WPARAM wparam, LPARAM lparam)
+{
+    POINT p{client_x(lparam), client_y(lparam)};
+    ScreenToClient(hwnd, &p);
+    const plot_view* f = plot_at(p.x, p.y);
+    shell_state& sh = shell();
+    if (f == nullptr || !(sh.analysis_view.slen > 0.0))
+        return DefWindowProcA(hwnd, WM_MOUSEWHEEL, wparam, lparam);
+    const double notches = double(GET_WHEEL_DELTA_WPARAM(wparam)) / WHEEL_DELTA;
+    zoom_span(sh.analysis_plot.span, 0.0, sh.analysis_view.slen, axis_value(f->x, p.x), std::pow(ZOOM_STEP, -notches));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+void pointer_moved(HWND hwnd, WPARAM wparam, int x, int y)
+{
+    shell_state& sh = shell();
+    analysis_plots& a = sh.analysis_plot;
+    if (a.dragging && (wparam & MK_LBUTTON) != 0) {
+        const plot_view& f = a.kappa;
+        const double per_pixel = (f.x.hi - f.x.lo) / double(std::max(1, f.right - f.left));
+        a.span = a.drag_from;
+        pan_span(a.span, 0.0, sh.analysis_view.slen, -double(x - a.drag_x) * per_pixel);
+        // the cursor below reads the plots as they will be drawn
+        for (plot_view* p : {&a.kappa, &a.dkappa}) {
+            p->x.lo = a.span.lo;
+            p->x.hi = a.span.hi;
+        }
+        InvalidateRect(hwnd, nullptr, TRUE);
+    } else {
+        a.dragging = false;
+    }
+    const plot_view* f = plot_at(x, y);
+    if (f != nullptr && sh.analysis_view.slen > 0.0)
+        set_cursor(true, axis_value(f->x, x));
+    else
+        set_cursor(false, 0.0);
+}
+
 }  // namespace
 
 void draw_analysis(HDC hdc, int width, int height)
 {
     shell_state& sh = shell();
     curv_view& v = sh.analysis_view;
-    // About two samples per pixel of the plots.
-    fill_curv_view(sh.ed.traj, std::max(MIN_SAMPLES, 2 * width), v);
-    plot_frame kappa;
-    plot_frame dkappa;
-    layout_curv_plots(width, height, v, kappa, dkappa);
-    HPEN grid = CreatePen(PS_SOLID, 1, GRID_COLOR);
-    draw_plot(hdc, grid, kappa, v, false, "κ");
-    draw_plot(hdc, grid, dkappa, v, true, "dκ/ds");
-    DeleteObject(grid);
-    text_out(hdc, TEXT_MARGIN, dkappa.bottom + TEXT_MARGIN,
-             v.slen > 0.0 ? curv_jump_text(v.jump) : std::string("Aucune courbe : placer au moins deux points"));
+    analysis_plots& a = sh.analysis_plot;
+    a.resolution = resolution_for(width);
+    fill_curv_view(sh.ed.traj, a.resolution, v);
+    a.fresh = true;
+    layout_curv_plots(width, height, v, a.span, a.kappa, a.dkappa);
+    plot_pens pens = create_plot_pens();
+    draw_plot(hdc, pens, a.kappa, "κ", CURV_KAPPA_UNIT, false);
+    draw_plot(hdc, pens, a.dkappa, "dκ/ds", CURV_DKAPPA_UNIT, true);
+    delete_plot_pens(hdc, pens);
+    plot_text(hdc, TEXT_MARGIN, curv_summary_line(a.dkappa),
+              v.slen > 0.0 ? curv_jump_text(v.jump) : std::string("Aucune courbe : placer au moins deux points"));
+    if (a.cursor.on)
+        plot_text(hdc, TEXT_MARGIN, curv_cursor_line(a.dkappa), curv_cursor_text(a.cursor));
 }
 
 void show_analysis()
@@ -137,6 +198,7 @@ void show_analysis()
         sh.analysis = CreateWindowExA(0, ANALYSIS_CLASS, ANALYSIS_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                       CW_USEDEFAULT, ANALYSIS_WIDTH, ANALYSIS_HEIGHT, sh.main, nullptr, sh.instance,
                                       nullptr);
+        sh.analysis_plot = analysis_plots{};
         ShowWindow(sh.analysis, SW_SHOW);
         place_beside_main(sh.analysis);
     } else {
@@ -149,6 +211,10 @@ void show_analysis()
 void invalidate_views()
 {
     shell_state& sh = shell();
+    // The trajectory may have changed: the cursor's place on it is gone.
+    sh.analysis_plot.fresh = false;
+    sh.analysis_plot.cursor = curv_cursor{};
+    sh.mark = curve_mark{};
     InvalidateRect(sh.main, nullptr, TRUE);
     sh.arc_known = false;  // the status line measures the change
     if (IsWindow(sh.status))
@@ -159,6 +225,7 @@ void invalidate_views()
 
 LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
+    analysis_plots& a = shell().analysis_plot;
     switch (msg) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -170,7 +237,19 @@ LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lp
         return 0;
     }
     case WM_SIZE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_CLOSE: ShowWindow(hwnd, SW_HIDE); return 0;
+    case WM_CLOSE:
+        a.dragging = false;
+        set_cursor(false, 0.0);
+        ShowWindow(hwnd, SW_HIDE);
+        return 0;
+    case WM_MOUSEWHEEL: return wheel(hwnd, wparam, lparam);
+    case WM_LBUTTONDOWN:
+        a.dragging = plot_at(client_x(lparam), client_y(lparam)) != nullptr;
+        a.drag_x = client_x(lparam);
+        a.drag_from = a.span;
+        return 0;
+    case WM_LBUTTONUP: a.dragging = false; return 0;
+    case WM_MOUSEMOVE: pointer_moved(hwnd, wparam, client_x(lparam), client_y(lparam)); return 0;
     case WM_COMMAND:
         if (LOWORD(wparam) == CMD_COPY) {
             copy_drawing(hwnd, draw_analysis_window);

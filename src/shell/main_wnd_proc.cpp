@@ -46,7 +46,8 @@ void replay(HDC hdc, const surface& s)
         DeleteObject(comb);
 }
 
-// Draws the trajectory on a device context, in the window or for the
+// Draws the trajectory, and the analysis cursor's mark on it, on a device
+// context, in the window or for the
 // clipboard copy, as the window shows it: the lines are cut to the drawing's
 // area first, a pixel beyond every edge (zoomed in, one line may reach a
 // hundred million pixels beyond the window, and is not rasterised there; a
@@ -58,6 +59,8 @@ void draw_on(HDC hdc)
     shell_state& sh = shell();
     sh.main_drawing.ops.clear();
     draw_traj(sh.ed, sh.main_drawing);
+    // the analysis cursor's place on the curve
+    draw_curve_mark(sh.main_drawing, sh.mark, sh.ed.view);
     const RECT area = drawing_rect();
     const clip_box box{area.left - 2, area.top - 2, area.right + 1, area.bottom + 1};
     clip_surface(sh.main_drawing, box, sh.main_clipped);

@@ -16,6 +16,8 @@
 #include "work/history.h"
 #include "work/session_writer.h"
 #include "work/sessions.h"
+#include "work/plot_mark.h"
+#include "work/plot_view.h"
 #include "work/work_document.h"
 #ifdef _WIN32
 #include <windows.h>
@@ -142,6 +144,23 @@ void draw_analysis(HDC hdc, int width, int height);
 // Redraw requests for the main window and, when it is shown, the analysis
 // window: after every recomputation.
 void invalidate_views();
+// The analysis window's plots: the arc-length span shown (wheel zoom, drag),
+// the cursor under the pointer, a drag in progress, the plots as last drawn
+// (where the pointer lands), whether analysis_view still matches the
+// trajectory and its resolution, and storage for the drawings.
+struct analysis_plots {
+    plot_span span;
+    curv_cursor cursor;
+    bool dragging = false;
+    int drag_x = 0;
+    plot_span drag_from;
+    plot_view kappa;
+    plot_view dkappa;
+    bool fresh = false;
+    int resolution = 0;
+    plot_ticks ticks;
+    std::vector<int> marks;
+};
 // Puts a drawing on the clipboard as an enhanced metafile.
 void copy_drawing(HWND owner, void (*draw)(HDC hdc));
 
@@ -169,6 +188,9 @@ struct shell_state {
     std::string refusal_shown;
     bool arc_known = false;
     double arc_length = 0.0;
+    analysis_plots analysis_plot;
+    // the analysis cursor's place on the main window's curve
+    curve_mark mark;
     // scheme dialog controls 1018..1023
     HWND weight_value = nullptr;
     HWND weight_bar = nullptr;

@@ -1,6 +1,6 @@
 // What the curvature analysis window shows, apart from the window itself:
 // the points of its two plots, their frames in the client area, the
-// coordinates of a value, and the texts.
+// cursor's values, and the texts.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,8 +12,10 @@
 namespace {
 
 constexpr int MARGIN = 10;
-constexpr int TEXT_LINE = 18;  // room of one line of text
-constexpr double RANGE_PAD = 0.05;
+constexpr int LABEL_MARGIN = 70;  // room of the value labels at the left of the plots
+constexpr int RIGHT_MARGIN = 24;  // half a label past the last arc-length tick
+constexpr int TEXT_LINE = 18;     // room of one line of text
+constexpr int GAP = 4;
 
 std::string number_text(double v, std::chars_format format, int precision)
 {
@@ -22,19 +24,41 @@ std::string number_text(double v, std::chars_format format, int precision)
     return std::string(buf, r.ptr);
 }
 
-// The value range of a plot: the values and zero, padded; a flat plot gets
-// a unit range around zero.
-void fit_range(plot_frame& f, double lo, double hi)
+// The robust range of one quantity over the arc length shown (with the
+// points just outside it, so that a deep zoom between two samples still has
+// values), and its extremes over the whole curve.
+template <class Value>
+void fit_values(plot_view& f, curv_view& v, Value value)
 {
-    lo = std::min(lo, 0.0);
-    hi = std::max(hi, 0.0);
-    if (!(hi > lo)) {
-        lo = -1.0;
-        hi = 1.0;
+    v.values.clear();
+    bool any = false;
+    double lo = 0.0;
+    double hi = 0.0;
+    bool before = false;
+    double before_value = 0.0;
+    bool after = false;
+    for (const curv_sample& p : v.points) {
+        if (!p.c.defined)
+            continue;
+        const double x = value(p.c);
+        lo = any ? std::min(lo, x) : x;
+        hi = any ? std::max(hi, x) : x;
+        any = true;
+        if (p.s < f.x.lo) {
+            before = true;
+            before_value = x;
+        } else if (p.s <= f.x.hi) {
+            v.values.push_back(x);
+        } else if (!after) {
+            after = true;
+            v.values.push_back(x);
+        }
     }
-    const double pad = (hi - lo) * RANGE_PAD;
-    f.vmin = lo - pad;
-    f.vmax = hi + pad;
+    if (before)
+        v.values.push_back(before_value);
+    set_plot_range(f, robust_range(v.values, true));
+    f.lo = any ? lo : 0.0;
+    f.hi = any ? hi : 0.0;
 }
 
 }  // namespace
@@ -60,6 +84,7 @@ void fill_curv_view(trajlist* traj, int resolution, curv_view& v)
     v.slen = 0.0;
     v.samples.clear();
     v.joints.clear();
+    v.joint_s.clear();
     v.points.clear();
     v.jump = curv_jump{};
     if (traj == nullptr || traj->count < 2)
@@ -67,55 +92,73 @@ void fill_curv_view(trajlist* traj, int resolution, curv_view& v)
     v.slen = gens_trajlist(traj);
     curvs_trajlist(traj, std::max(resolution, 1), v.samples);
     joint_curv_trajlist(traj, v.joints);
+    for (const curv_joint& j : v.joints)
+        v.joint_s.push_back(j.s);
     merge_curv_plot(v.samples, v.joints, v.points);
     v.jump = max_curv_jump(v.samples, v.joints);
 }
 
-void layout_curv_plots(int width, int height, const curv_view& v, plot_frame& kappa, plot_frame& dkappa)
+void layout_curv_plots(int width, int height, curv_view& v, plot_span& span, plot_view& kappa, plot_view& dkappa)
 {
-    const int left = MARGIN;
-    const int right = std::max(left + 1, width - MARGIN);
-    // label, plot, label, plot, summary line
-    const int plot_h = std::max(1, (height - 2 * MARGIN - 3 * TEXT_LINE - MARGIN) / 2);
+    const int left = LABEL_MARGIN;
+    const int right = std::max(left + 1, width - RIGHT_MARGIN);
+    // per plot: title, box, arc-length labels; then jumps and cursor
+    const int fixed = 2 * MARGIN + 2 * (2 * TEXT_LINE) + 2 * GAP + 2 * TEXT_LINE;
+    const int plot_h = std::max(1, (height - fixed) / 2);
     kappa.label_y = MARGIN;
-    kappa.top = kappa.label_y + TEXT_LINE;
-    kappa.bottom = kappa.top + plot_h;
-    dkappa.label_y = kappa.bottom + MARGIN;
-    dkappa.top = dkappa.label_y + TEXT_LINE;
-    dkappa.bottom = dkappa.top + plot_h;
-    for (plot_frame* f : {&kappa, &dkappa}) {
-        f->left = left;
-        f->right = right;
-        f->smax = v.slen;
+    set_plot_box(kappa, left, kappa.label_y + TEXT_LINE, right, kappa.label_y + TEXT_LINE + plot_h);
+    dkappa.label_y = kappa.bottom + TEXT_LINE + GAP;
+    set_plot_box(dkappa, left, dkappa.label_y + TEXT_LINE, right, dkappa.label_y + TEXT_LINE + plot_h);
+    fit_span(span, 0.0, v.slen);
+    for (plot_view* f : {&kappa, &dkappa}) {
+        f->x.lo = span.lo;
+        f->x.hi = span.hi;
     }
-    double lo[2] = {0.0, 0.0};
-    double hi[2] = {0.0, 0.0};
-    for (const curv_sample& p : v.points) {
-        if (!p.c.defined)
-            continue;
-        lo[0] = std::min(lo[0], p.c.kappa);
-        hi[0] = std::max(hi[0], p.c.kappa);
-        lo[1] = std::min(lo[1], p.c.dkappa_ds);
-        hi[1] = std::max(hi[1], p.c.dkappa_ds);
-    }
-    kappa.lo = lo[0];
-    kappa.hi = hi[0];
-    dkappa.lo = lo[1];
-    dkappa.hi = hi[1];
-    fit_range(kappa, lo[0], hi[0]);
-    fit_range(dkappa, lo[1], hi[1]);
+    fit_values(kappa, v, [](const curv_value& c) { return c.kappa; });
+    fit_values(dkappa, v, [](const curv_value& c) { return c.dkappa_ds; });
 }
 
-int plot_x(const plot_frame& f, double s)
+void layout_curv_plots(int width, int height, curv_view& v, plot_view& kappa, plot_view& dkappa)
 {
-    const double t = f.smax > 0.0 ? std::clamp(s / f.smax, 0.0, 1.0) : 0.0;
-    return f.left + int(t * (f.right - f.left));
+    plot_span whole;
+    layout_curv_plots(width, height, v, whole, kappa, dkappa);
 }
 
-int plot_y(const plot_frame& f, double v)
+int curv_summary_line(const plot_view& dkappa)
 {
-    const double t = std::clamp((v - f.vmin) / (f.vmax - f.vmin), 0.0, 1.0);
-    return f.bottom - int(t * (f.bottom - f.top));
+    return dkappa.bottom + TEXT_LINE + GAP;
+}
+
+int curv_cursor_line(const plot_view& dkappa)
+{
+    return curv_summary_line(dkappa) + TEXT_LINE;
+}
+
+int plot_x(const plot_view& f, double s)
+{
+    return axis_pixel(f.x, s);
+}
+
+int plot_y(const plot_view& f, double v)
+{
+    return axis_pixel(f.y, v);
+}
+
+void curv_cursor_at(trajlist* traj, double s, curv_cursor& out)
+{
+    out = curv_cursor{};
+    if (traj == nullptr || traj->count < 2 || !std::isfinite(s))
+        return;
+    s = std::clamp(s, 0.0, traj->slen);
+    const segtraj* seg = locs_trajlist(s, traj);
+    const double u = u2s_segtraj(s - seg->s0, seg);
+    double pt[2] = {0.0, 0.0};
+    ptu_segtraj(pt, u, seg);
+    out.on = true;
+    out.s = s;
+    out.x = pt[0];
+    out.y = pt[1];
+    out.c = curv_segtraj(u, seg);
 }
 
 std::string curv_value_text(double v)
@@ -123,7 +166,7 @@ std::string curv_value_text(double v)
     return number_text(v, std::chars_format::general, 3);
 }
 
-std::string curv_extremes_text(const char* name, const plot_frame& f)
+std::string curv_extremes_text(const char* name, const plot_view& f)
 {
     return std::string(name) + " max = " + curv_value_text(f.hi) + "   " + name + " min = " + curv_value_text(f.lo);
 }
@@ -132,4 +175,13 @@ std::string curv_jump_text(const curv_jump& j)
 {
     return "saut κ max " + number_text(j.kappa, std::chars_format::scientific, 1) + " · saut dκ/ds max " +
            number_text(j.dkappa_ds, std::chars_format::scientific, 1);
+}
+
+std::string curv_cursor_text(const curv_cursor& c)
+{
+    const std::string at = "s = " + number_text(c.s, std::chars_format::general, 6) + " u";
+    if (!c.c.defined)
+        return at + " · courbure non définie";
+    return at + " · κ = " + curv_value_text(c.c.kappa) + " " + CURV_KAPPA_UNIT +
+           " · dκ/ds = " + curv_value_text(c.c.dkappa_ds) + " " + CURV_DKAPPA_UNIT;
 }

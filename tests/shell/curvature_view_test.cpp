@@ -243,14 +243,16 @@ TEST_F(CurvatureView, AnalysisCopyHasThePlotsAndTheirTexts)
     const emf::file f = emf::read(clipboard_emf());
     ASSERT_TRUE(f.ok) << f.error;
     const curv_view& v = shell().analysis_view;
-    RECT r{};
-    GetClientRect(a, &r);
-    plot_frame k;
-    plot_frame d;
-    layout_curv_plots(r.right, r.bottom, v, k, d);
-    const std::vector<std::u16string> texts = texts_of(f);
+    const plot_view& k = shell().analysis_plot.kappa;
+    const plot_view& d = shell().analysis_plot.dkappa;
+    // the summary lines, between the labels of the axes
+    std::vector<std::u16string> texts;
+    for (const std::u16string& t : texts_of(f))
+        if (t.find(u" max") != std::u16string::npos)
+            texts.push_back(t);
     EXPECT_EQ(texts, (std::vector<std::u16string>{u16(curv_extremes_text("κ", k)), u16(curv_extremes_text("dκ/ds", d)),
                                                   u16(curv_jump_text(v.jump))}));
+    ASSERT_FALSE(texts.empty());
     EXPECT_NE(texts[0].find(u"κ max = "), std::u16string::npos);
     int lines = 0;
     for (const emf::record& rec : f.records)
@@ -289,15 +291,15 @@ TEST_F(CurvatureView, PlotCoordinatesAreMonotoneInThePlottedValue)
     curv_view v;
     v.slen = 500.0;
     v.points = {{0.0, {true, -0.02, 0.001}}, {250.0, {true, 0.05, -0.003}}, {500.0, {true, 0.01, 0.0}}};
-    plot_frame k;
-    plot_frame d;
+    plot_view k;
+    plot_view d;
     layout_curv_plots(600, 360, v, k, d);
     EXPECT_LT(k.bottom, d.top) << "kappa above dkappa/ds";
     EXPECT_EQ(k.lo, -0.02);
     EXPECT_EQ(k.hi, 0.05);
-    for (const plot_frame& f : {k, d}) {
-        EXPECT_LT(f.vmin, std::min(f.lo, 0.0));
-        EXPECT_GT(f.vmax, std::max(f.hi, 0.0));
+    for (const plot_view& f : {k, d}) {
+        EXPECT_LT(f.y.lo, std::min(f.lo, 0.0));
+        EXPECT_GT(f.y.hi, std::max(f.hi, 0.0));
         int prev_x = -1;
         for (double s : {-10.0, 0.0, 1.0, 125.0, 250.0, 499.0, 500.0, 900.0}) {
             const int x = plot_x(f, s);
@@ -309,7 +311,7 @@ TEST_F(CurvatureView, PlotCoordinatesAreMonotoneInThePlottedValue)
         EXPECT_LT(plot_x(f, 1.0), plot_x(f, 499.0));
         int prev_y = f.bottom + 1;
         for (double t : {-1.0, 0.0, 0.2, 0.5, 0.8, 1.0, 2.0}) {
-            const int y = plot_y(f, f.vmin + t * (f.vmax - f.vmin));
+            const int y = plot_y(f, f.y.lo + t * (f.y.hi - f.y.lo));
             EXPECT_LE(y, prev_y) << t;
             EXPECT_GE(y, f.top);
             EXPECT_LE(y, f.bottom);
@@ -322,8 +324,8 @@ TEST_F(CurvatureView, PlotCoordinatesAreMonotoneInThePlottedValue)
     flat.slen = 10.0;
     flat.points = {{0.0, {true, 0.0, 0.0}}, {10.0, {true, 0.0, 0.0}}};
     layout_curv_plots(600, 360, flat, k, d);
-    EXPECT_LT(k.vmin, 0.0);
-    EXPECT_GT(k.vmax, 0.0);
+    EXPECT_LT(k.y.lo, 0.0);
+    EXPECT_GT(k.y.hi, 0.0);
     EXPECT_GT(plot_y(k, 0.0), k.top);
     EXPECT_LT(plot_y(k, 0.0), k.bottom);
 }
