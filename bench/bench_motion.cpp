@@ -1,0 +1,91 @@
+// Planning time of a motion along computed trajectories of 10 to 10000
+// points, without and with jerk limits, with the size of the plan's work
+// (stations) as a counter. One thread.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include "compute/compute.h"
+#include "eval/eval.h"
+#include "motion/plan_motion.h"
+
+namespace {
+
+// Points about 60 units apart along a wandering heading, computed once
+// under C3 with the arc-length table.
+trajlist_ptr wandering(int n)
+{
+    trajlist_ptr t = make_trajlist(2);
+    std::mt19937 gen(1234);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    double x = 100.0, y = 400.0, heading = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double q[2] = {std::round(x), std::round(y)};
+        append_segtraj(q, t.get())->prec = 6.0;
+        heading += 0.8 * u(gen);
+        x += 60.0 * std::cos(heading);
+        y += 60.0 * std::sin(heading);
+    }
+    calc_settings s;
+    s.cont_type = CONT_C3;
+    recalc_trajlist(t.get(), s);
+    gens_trajlist(t.get(), 10.0);
+    return t;
+}
+
+void BM_plan_motion(benchmark::State& state, bool jerk)
+{
+    trajlist_ptr t = wandering(static_cast<int>(state.range(0)));
+    motion_limits lim;
+    lim.feed = 200.0;
+    lim.vmax[0] = lim.vmax[1] = 150.0;
+    lim.amax[0] = lim.amax[1] = 1000.0;
+    lim.jerk_limited = jerk;
+    lim.jmax[0] = lim.jmax[1] = 10000.0;
+    motion_result r;
+    for (auto _ : state) {
+        const motion_report rep = plan_motion(t.get(), lim, false, r);
+        if (rep.status != MOTION_OK) {
+            state.SkipWithError(rep.message);
+            break;
+        }
+        benchmark::DoNotOptimize(r.time);
+    }
+    state.counters["stations"] = static_cast<double>(r.stations.size());
+    state.counters["time_s"] = r.time;
+}
+
+// The timed samples at 1 ms on top of the plan.
+void BM_plan_motion_samples(benchmark::State& state)
+{
+    trajlist_ptr t = wandering(static_cast<int>(state.range(0)));
+    motion_limits lim;
+    lim.feed = 200.0;
+    lim.vmax[0] = lim.vmax[1] = 150.0;
+    lim.amax[0] = lim.amax[1] = 1000.0;
+    motion_result r;
+    for (auto _ : state) {
+        plan_motion(t.get(), lim, true, r);
+        benchmark::DoNotOptimize(r.samples.data());
+    }
+    state.counters["samples"] = static_cast<double>(r.samples.size());
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_plan_motion, without_jerk, false)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_plan_motion, with_jerk, true)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plan_motion_samples)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
