@@ -231,6 +231,7 @@ motion_status plan_jerk(const motion_stations& stations, const motion_limits& li
     lp.setLogLevel(0);
     double best_time = HUGE_VAL;
     bool have = false;
+    bool solved = false;
     for (int round = 0; round < MOTION_JERK_ROUNDS; ++round) {
         build(st, stations.inner, lim, J, xbar, abar, xfloor, m);
         const int nrows = static_cast<int>(m.row_lo.size());
@@ -247,6 +248,7 @@ motion_status plan_jerk(const motion_stations& stations, const motion_limits& li
             if (lp.status() != 0)
                 break;
         }
+        solved = true;
         const double* sol = lp.primalColumnSolution();
         std::vector<double> x(n), a(n);
         for (std::size_t k = 0; k < n; ++k) {
@@ -268,7 +270,7 @@ motion_status plan_jerk(const motion_stations& stations, const motion_limits& li
         abar = a;
     }
     if (!have)
-        return MOTION_SOLVER_FAILED;
+        return solved ? MOTION_NOT_PLANNABLE : MOTION_SOLVER_FAILED;
     return std::isfinite(best_time) ? MOTION_OK : MOTION_NOT_PLANNABLE;
 }
 

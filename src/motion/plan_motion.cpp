@@ -24,7 +24,7 @@ const char* message_of(motion_status s)
     case MOTION_BAD_TRAJECTORY:
         return "trajectoire inutilisable : un segment n'est pas calculé ou n'est pas fini";
     case MOTION_NOT_PLANNABLE:
-        return "mouvement impossible : sur une partie de la trajectoire l'avance ne peut que rester à l'arrêt";
+        return "mouvement impossible : sur une partie de la trajectoire l'avance ne peut que rester à l'arrêt (un point de vitesse nulle ?)";
     case MOTION_JERK_UNAVAILABLE:
         return "jerk non disponible dans cette version";
     case MOTION_SOLVER_FAILED:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "eval/eval.h"
 
@@ -39,7 +40,7 @@ double turn_rate(const segtraj* seg)
         // The turn between the two samples: its sine, or pi past a right angle.
         const double nn = prev_n * cur_n;
         const double dot = prev[0] * cur[0] + prev[1] * cur[1];
-        const double turn = dot > 0.0 ? std::fabs(prev[0] * cur[1] - prev[1] * cur[0]) / nn : M_PI;
+        const double turn = dot > 0.0 ? std::fabs(prev[0] * cur[1] - prev[1] * cur[0]) / nn : std::numbers::pi;
         const double ds = 0.5 * (prev_n + cur_n) * du;
         if (turn > 0.0)
             rate = std::max(rate, ds > 0.0 ? turn / ds : HUGE_VAL);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "eval/eval.h"
 
@@ -29,9 +30,9 @@ double quad_time(const time_piece& p, double sigma)
         return 0.0;
     double sum = 0.0;
     for (int i = 0; i < GL_N; ++i) {
-        const double th = M_PI * GL_X[i];
+        const double th = std::numbers::pi * GL_X[i];
         const double z = 0.5 * sigma * (1.0 - std::cos(th));
-        const double dz = 0.5 * M_PI * sigma * std::sin(th);
+        const double dz = 0.5 * std::numbers::pi * sigma * std::sin(th);
         const double q = quad_x(p, z);
         if (!(q > 0.0))
             return HUGE_VAL;
@@ -75,6 +76,13 @@ motion_status make_time_law(const std::vector<motion_station_geom>& st, const st
 {
     out.clear();
     out.reserve(st.size() - 1);
+    // An interval of some length that both ends cross at a speed lost in
+    // the rounding of the fastest one is a standstill (a cusp, where the
+    // tangent turns back between two stations).
+    double xmax = 0.0;
+    for (double v : x)
+        xmax = std::max(xmax, v);
+    const double crawl = 1e-12 * std::sqrt(xmax);
     double t = 0.0;
     for (std::size_t k = 0; k + 1 < st.size(); ++k) {
         time_piece p;
@@ -88,18 +96,18 @@ motion_status make_time_law(const std::vector<motion_station_geom>& st, const st
                 p.kind = PIECE_LINEAR;
                 p.a0 = a[k];
                 const double vsum = std::sqrt(p.x0) + std::sqrt(x1);
-                p.dt = vsum > 0.0 ? 2.0 * p.ds / vsum : HUGE_VAL;
+                p.dt = vsum > crawl ? 2.0 * p.ds / vsum : HUGE_VAL;
             } else if (is_rest(st, k) && !is_rest(st, k + 1)) {
                 p.kind = PIECE_FROM_REST;
                 p.x0 = 0.0;
                 p.d = (2.0 / 9.0) * x1 * std::sqrt(x1) / (p.ds * p.ds);
-                p.dt = x1 > 0.0 ? 3.0 * p.ds / std::sqrt(x1) : HUGE_VAL;
+                p.dt = std::sqrt(x1) > crawl ? 3.0 * p.ds / std::sqrt(x1) : HUGE_VAL;
             } else if (!is_rest(st, k) && is_rest(st, k + 1)) {
                 p.kind = PIECE_TO_REST;
                 p.d = (2.0 / 9.0) * p.x0 * std::sqrt(p.x0) / (p.ds * p.ds);
                 p.a0 = -2.0 * p.x0 / (3.0 * p.ds);
-                p.dt = p.x0 > 0.0 ? 3.0 * p.ds / std::sqrt(p.x0) : HUGE_VAL;
-            } else if (!is_rest(st, k)) {
+                p.dt = std::sqrt(p.x0) > crawl ? 3.0 * p.ds / std::sqrt(p.x0) : HUGE_VAL;
+            } else if (!is_rest(st, k) && std::sqrt(p.x0) + std::sqrt(x1) > crawl) {
                 p.kind = PIECE_QUADRATIC;
                 p.a0 = a[k];
                 p.d = (a[k + 1] - a[k]) / p.ds;

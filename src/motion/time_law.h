@@ -46,7 +46,9 @@ struct feed_state {
 // Pieces of a plan in x (per station) and path acceleration: per interval u
 // (linear pieces, a.size() == st.size() - 1) or per station (jerk, with
 // from/to-rest pieces next to the rest stations). MOTION_NOT_PLANNABLE when
-// a piece of non-zero length would take no finite time.
+// a piece of non-zero length would take no finite time: both its ends at a
+// speed below 1e-12 of the plan's fastest (so near a point of zero speed
+// inside a segment, a cusp, which the plan does not stop at).
 motion_status make_time_law(const std::vector<motion_station_geom>& st, const std::vector<double>& x,
                             const std::vector<double>& a, bool jerk, std::vector<time_piece>& out);
 

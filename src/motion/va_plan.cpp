@@ -26,13 +26,14 @@ struct interval_rows {
                 x_lo = std::max(x_lo, gamma / alpha);
             return;
         }
+        const double inv = 1.0 / beta;
         if (beta > 0.0) {
-            up_a[n_up] = alpha / beta;
-            up_c[n_up] = gamma / beta;
+            up_a[n_up] = alpha * inv;
+            up_c[n_up] = gamma * inv;
             ++n_up;
         } else {
-            lo_a[n_lo] = alpha / beta;
-            lo_c[n_lo] = gamma / beta;
+            lo_a[n_lo] = alpha * inv;
+            lo_c[n_lo] = gamma * inv;
             ++n_lo;
         }
     }

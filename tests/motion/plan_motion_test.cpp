@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <limits>
 
 #include "motion_fixture.h"
@@ -55,13 +56,13 @@ struct line_case {
 // V / max|cos|, |sin| and so on, with the feed on top.
 double path_limit(double axis_limit, double angle_deg)
 {
-    const double th = angle_deg * M_PI / 180.0;
+    const double th = angle_deg * std::numbers::pi / 180.0;
     return axis_limit / std::max(std::fabs(std::cos(th)), std::fabs(std::sin(th)));
 }
 
 motion_doc line_doc(double L, double angle_deg)
 {
-    const double th = angle_deg * M_PI / 180.0;
+    const double th = angle_deg * std::numbers::pi / 180.0;
     return motion_doc({{0.0, 0.0, SEG_LINE}, {L * std::cos(th), L * std::sin(th), SEG_LINE}});
 }
 
@@ -117,7 +118,7 @@ TEST(PlanMotion, StraightLineUnderJerkIsTheSevenPhaseCurve)
 motion_doc arc_doc(double R, double a0, double a1, double a2)
 {
     auto on = [R](double deg, int type) {
-        const double th = deg * M_PI / 180.0;
+        const double th = deg * std::numbers::pi / 180.0;
         return doc_point{R * std::cos(th), R * std::sin(th), type};
     };
     return motion_doc({on(a0, SEG_CIRCLE), on(a1, SEG_CIRCLE), on(a2, SEG_POLY)});
@@ -178,7 +179,7 @@ TEST(PlanMotion, CornerStops)
 TEST(PlanMotion, LineArcJoinStopsUnderJerkOnly)
 {
     const double R = 100.0;
-    const double c = std::cos(M_PI / 4), s = std::sin(M_PI / 4);
+    const double c = std::cos(std::numbers::pi / 4), s = std::sin(std::numbers::pi / 4);
     motion_doc d({{-120, 0, SEG_LINE}, {0, 0, SEG_CIRCLE}, {R * s, R - R * c, SEG_CIRCLE}, {R, R, SEG_POLY}});
     motion_result r;
     ASSERT_EQ(plan_motion(d.traj, limits(100, 1e9, 500), false, r).status, MOTION_OK);
@@ -242,6 +243,47 @@ TEST(PlanMotion, FailuresAreStatuses)
     lim.period = 1e-9;
     EXPECT_EQ(plan_motion(line.traj, lim, true, r).status, MOTION_TOO_MANY_SAMPLES);
     EXPECT_EQ(plan_motion(line.traj, lim, false, r).status, MOTION_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// A cusp: M(u) = ((u - 1)^3 + 1, (u - 1)^2 - 1), whose speed vanishes at
+// u = 1, where the tangent turns back between two stations. The plan finds
+// it cannot pass (or, under jerk limits, the solver gives up on the
+// curvature that grows without bound there): a status and a message.
+TEST(PlanMotion, PointOfZeroSpeedGivesAStatus)
+{
+    trajlist_ptr owner = make_trajlist(2);
+    trajlist* traj = owner.get();
+    const double p0[2] = {0.0, 0.0}, p1[2] = {2.0, 0.0};
+    segtraj* a = append_segtraj(p0, traj);
+    append_segtraj(p1, traj);
+    a->type = 3;
+    a->len = 2.0;
+    const double rows[4][2] = {{0.0, 0.0}, {3.0, -2.0}, {-3.0, 1.0}, {1.0, 0.0}};
+    for (int r = 0; r < 4; ++r)
+        for (int j = 0; j < 2; ++j)
+            a->row(r)[j] = rows[r][j];
+    gens_trajlist(traj, 0.01);
+    for (double J : {0.0, 5000.0}) {
+        if (J > 0.0 && !motion_jerk_available())
+            continue;
+        motion_result r;
+        const motion_report rep = plan_motion(traj, limits(100, 100, 500, J), true, r);
+        EXPECT_TRUE(rep.status == MOTION_OK || rep.status == MOTION_NOT_PLANNABLE ||
+                    (J > 0.0 && rep.status == MOTION_SOLVER_FAILED))
+            << rep.status;
+        if (rep.status != MOTION_OK) {
+            EXPECT_NE(rep.message, nullptr);
+            continue;
+        }
+        EXPECT_TRUE(std::isfinite(r.time)) << J;
+        for (const motion_sample& s : r.samples)
+            for (double v : {s.pos[0], s.pos[1], s.vel[0], s.vel[1], s.acc[0], s.acc[1], s.jerk[0], s.jerk[1]})
+                ASSERT_TRUE(std::isfinite(v)) << J << " at " << s.t;
+    }
 }
 
 }  // namespace
