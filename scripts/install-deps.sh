@@ -9,7 +9,6 @@ packages=(
   build-essential cmake pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev
   nlohmann-json3-dev
-  coinor-libclp-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   alsa-utils fonts-dejavu-core
   time

@@ -1,17 +1,13 @@
 // Jerk limits: the sequence of linear programs around the previous plan,
-// solved by COIN-OR Clp when the build has it.
+// each solved by the banded interior-point method.
 #include "motion/jerk_plan.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "motion/banded_lp.h"
 #include "motion/time_law.h"
 #include "motion/va_plan.h"
-
-#ifdef ORVANEL_MOTION_CLP
-
-#include <ClpSimplex.hpp>
-#include <CoinPackedMatrix.hpp>
 
 namespace {
 
@@ -24,42 +20,6 @@ int col_a(std::size_t k)
 {
     return static_cast<int>(2 * k + 1);
 }
-
-// The program in triplets; rebuilt for every round with the same rows in the
-// same order, so that the basis of one round starts the next.
-struct lp_model {
-    std::vector<int> row;
-    std::vector<int> col;
-    std::vector<double> val;
-    std::vector<double> row_lo;
-    std::vector<double> row_hi;
-    std::vector<double> col_lo;
-    std::vector<double> col_hi;
-    std::vector<double> obj;
-
-    int add_row(double lo, double hi)
-    {
-        row_lo.push_back(lo);
-        row_hi.push_back(hi);
-        return static_cast<int>(row_lo.size()) - 1;
-    }
-    void put(int r, int c, double v)
-    {
-        if (v == 0.0)
-            return;
-        row.push_back(r);
-        col.push_back(c);
-        val.push_back(v);
-    }
-    void clear()
-    {
-        row.clear();
-        col.clear();
-        val.clear();
-        row_lo.clear();
-        row_hi.clear();
-    }
-};
 
 // Largest x at the far station of a rest piece: the constant path jerk
 // (2/9) x^(3/2) / ds^2 along the rest station's tangent, and the jerk at the
@@ -82,26 +42,28 @@ double rest_piece_bound(const motion_station_geom& rest, const motion_station_ge
 
 void build(const std::vector<motion_station_geom>& st, const std::vector<motion_station_geom>& inner,
            const motion_limits& lim, const double* J,
-           const std::vector<double>& xbar, const std::vector<double>& abar, double xfloor, lp_model& m)
+           const std::vector<double>& xbar, const std::vector<double>& abar, double xfloor, banded_lp& m)
 {
     const std::size_t n = st.size();
-    m.clear();
+    m.clear_rows();
+    m.vars_per_station = 2;
+    m.ncols = static_cast<int>(2 * n);
     m.col_lo.assign(2 * n, 0.0);
     m.col_hi.assign(2 * n, 0.0);
     m.obj.assign(2 * n, 0.0);
     for (std::size_t k = 0; k < n; ++k) {
         m.col_hi[col_x(k)] = station_speed_bound(st[k], lim);
-        m.col_lo[col_a(k)] = st[k].rest ? 0.0 : -COIN_DBL_MAX;
-        m.col_hi[col_a(k)] = st[k].rest ? 0.0 : COIN_DBL_MAX;
+        m.col_lo[col_a(k)] = st[k].rest ? 0.0 : -HUGE_VAL;
+        m.col_hi[col_a(k)] = st[k].rest ? 0.0 : HUGE_VAL;
         const double left = k > 0 ? st[k].s - st[k - 1].s : 0.0;
         const double right = k + 1 < n ? st[k + 1].s - st[k].s : 0.0;
         m.obj[col_x(k)] = 0.5 * (left + right);
         if (st[k].rest)
             continue;
         for (int i = 0; i < 2; ++i) {
-            const int r = m.add_row(-lim.amax[i], lim.amax[i]);
-            m.put(r, col_a(k), st[k].d1[i]);
-            m.put(r, col_x(k), st[k].d2[i]);
+            m.add_row(-lim.amax[i], lim.amax[i]);
+            m.put(col_a(k), st[k].d1[i]);
+            m.put(col_x(k), st[k].d2[i]);
         }
     }
     for (std::size_t k = 0; k + 1 < n; ++k) {
@@ -111,12 +73,12 @@ void build(const std::vector<motion_station_geom>& st, const std::vector<motion_
         if (!(ds > 0.0)) {
             if (A.rest || B.rest)
                 continue;
-            const int rx = m.add_row(0.0, 0.0);
-            m.put(rx, col_x(k + 1), 1.0);
-            m.put(rx, col_x(k), -1.0);
-            const int ra = m.add_row(0.0, 0.0);
-            m.put(ra, col_a(k + 1), 1.0);
-            m.put(ra, col_a(k), -1.0);
+            m.add_row(0.0, 0.0);
+            m.put(col_x(k + 1), 1.0);
+            m.put(col_x(k), -1.0);
+            m.add_row(0.0, 0.0);
+            m.put(col_a(k + 1), 1.0);
+            m.put(col_a(k), -1.0);
             continue;
         }
         if (A.rest && B.rest)
@@ -125,24 +87,24 @@ void build(const std::vector<motion_station_geom>& st, const std::vector<motion_
             // a at the far station = +-2 x / (3 ds).
             const std::size_t f = A.rest ? k + 1 : k;
             const double sign = A.rest ? -1.0 : 1.0;
-            const int r = m.add_row(0.0, 0.0);
-            m.put(r, col_a(f), 1.0);
-            m.put(r, col_x(f), sign * 2.0 / (3.0 * ds));
+            m.add_row(0.0, 0.0);
+            m.put(col_a(f), 1.0);
+            m.put(col_x(f), sign * 2.0 / (3.0 * ds));
             const double cap = rest_piece_bound(A.rest ? A : B, st[f], ds, -sign, J);
             m.col_hi[col_x(f)] = std::min(m.col_hi[col_x(f)], cap);
             continue;
         }
-        const int r = m.add_row(0.0, 0.0);
-        m.put(r, col_x(k + 1), 1.0);
-        m.put(r, col_x(k), -1.0);
-        m.put(r, col_a(k), -ds);
-        m.put(r, col_a(k + 1), -ds);
+        m.add_row(0.0, 0.0);
+        m.put(col_x(k + 1), 1.0);
+        m.put(col_x(k), -1.0);
+        m.put(col_a(k), -ds);
+        m.put(col_a(k + 1), -ds);
         // Each bound as a linear form in (x_k, x_k+1, a_k, a_k+1): x at sigma
         // into the interval is x_k + 2 a_k sigma + (a_k+1 - a_k) sigma^2 / ds.
         const int cols[4] = {col_x(k), col_x(k + 1), col_a(k), col_a(k + 1)};
-        auto put_form = [&](int row, const double* f) {
+        auto put_form = [&](int, const double* f) {
             for (int q = 0; q < 4; ++q)
-                m.put(row, cols[q], f[q]);
+                m.put(cols[q], f[q]);
         };
         auto x_form = [ds](double f, double* out) {
             out[0] = 1.0;
@@ -165,7 +127,7 @@ void build(const std::vector<motion_station_geom>& st, const std::vector<motion_
             x_form(fr, xf);
             a_form(fr, af);
             if (e > 0 && e < 4) {
-                put_form(m.add_row(-COIN_DBL_MAX, station_speed_bound(g, lim)), xf);
+                put_form(m.add_row(-HUGE_VAL, station_speed_bound(g, lim)), xf);
                 for (int i = 0; i < 2; ++i) {
                     double f[4];
                     for (int c = 0; c < 4; ++c)
@@ -183,13 +145,13 @@ void build(const std::vector<motion_station_geom>& st, const std::vector<motion_
                 const double c = 1.5 * J[i] * rs;
                 const double beta = 0.5 * J[i] * rs / xt;
                 for (double sg : {1.0, -1.0}) {
-                    const int rj = m.add_row(-COIN_DBL_MAX, c);
+                    m.add_row(-HUGE_VAL, c);
                     double f[4];
                     for (int q = 0; q < 4; ++q)
                         f[q] = sg * (3.0 * g.d2[i] * af[q] + g.d3[i] * xf[q]) + beta * xf[q];
                     f[2] -= sg * g.d1[i] / ds;
                     f[3] += sg * g.d1[i] / ds;
-                    put_form(rj, f);
+                    put_form(0, f);
                 }
             }
         }
@@ -207,11 +169,6 @@ double plan_time(const std::vector<motion_station_geom>& st, const std::vector<d
 
 }  // namespace
 
-bool motion_jerk_available()
-{
-    return true;
-}
-
 motion_status plan_jerk(const motion_stations& stations, const motion_limits& lim, const std::vector<double>& x_start,
                         jerk_plan& out)
 {
@@ -225,35 +182,25 @@ motion_status plan_jerk(const motion_stations& stations, const motion_limits& li
 
     std::vector<double> xbar = x_start;
     std::vector<double> abar(n, 0.0);
-    std::vector<unsigned char> basis;
-    lp_model m;
-    ClpSimplex lp;
-    lp.setLogLevel(0);
+    banded_lp m;
+    const double amax = std::max(lim.amax[0], lim.amax[1]);
+    std::vector<double> scale(2 * n), z(2 * n, 0.0);
+    for (std::size_t k = 0; k < n; ++k) {
+        scale[col_x(k)] = std::max(xmax, 1e-300);
+        scale[col_a(k)] = amax;
+    }
     double best_time = HUGE_VAL;
     bool have = false;
     bool solved = false;
     for (int round = 0; round < MOTION_JERK_ROUNDS; ++round) {
         build(st, stations.inner, lim, J, xbar, abar, xfloor, m);
-        const int nrows = static_cast<int>(m.row_lo.size());
-        const int ncols = static_cast<int>(2 * n);
-        CoinPackedMatrix matrix(true, m.row.data(), m.col.data(), m.val.data(), static_cast<int>(m.val.size()));
-        matrix.setDimensions(nrows, ncols);
-        lp.loadProblem(matrix, m.col_lo.data(), m.col_hi.data(), m.obj.data(), m.row_lo.data(), m.row_hi.data());
-        lp.setOptimizationDirection(-1.0);
-        if (!basis.empty())
-            lp.copyinStatus(basis.data());
-        lp.dual();
-        if (lp.status() != 0) {
-            lp.primal();
-            if (lp.status() != 0)
-                break;
-        }
+        if (solve_banded_lp(m, scale, z) != BANDED_LP_OPTIMAL)
+            break;
         solved = true;
-        const double* sol = lp.primalColumnSolution();
         std::vector<double> x(n), a(n);
         for (std::size_t k = 0; k < n; ++k) {
-            x[k] = std::clamp(sol[col_x(k)], 0.0, m.col_hi[col_x(k)]);
-            a[k] = st[k].rest ? 0.0 : sol[col_a(k)];
+            x[k] = std::clamp(z[col_x(k)], 0.0, m.col_hi[col_x(k)]);
+            a[k] = st[k].rest ? 0.0 : z[col_a(k)];
         }
         const double T = plan_time(st, x, a);
         const bool gain = T < best_time * (1.0 - MOTION_JERK_GAIN);
@@ -265,7 +212,6 @@ motion_status plan_jerk(const motion_stations& stations, const motion_limits& li
         }
         if (!gain)
             break;
-        basis.assign(lp.statusArray(), lp.statusArray() + nrows + ncols);
         xbar = x;
         abar = a;
     }
@@ -274,16 +220,3 @@ motion_status plan_jerk(const motion_stations& stations, const motion_limits& li
     return std::isfinite(best_time) ? MOTION_OK : MOTION_NOT_PLANNABLE;
 }
 
-#else
-
-bool motion_jerk_available()
-{
-    return false;
-}
-
-motion_status plan_jerk(const motion_stations&, const motion_limits&, const std::vector<double>&, jerk_plan&)
-{
-    return MOTION_JERK_UNAVAILABLE;
-}
-
-#endif

@@ -20,7 +20,8 @@
 // at both ends of each interval and at its quarters (on the geometry
 // evaluated there), speed and acceleration at the stations and the quarters: every program's
 // solution meets the true constraint, and the previous plan is feasible for
-// the next program, so the time does not grow. The first tangent is taken
+// the next program, so the time does not grow. Each program is solved by
+// motion/banded_lp.h. The first tangent is taken
 // at the plan without jerk limits. The sequence stops when the time gains
 // less than MOTION_JERK_GAIN (relative) or after MOTION_JERK_ROUNDS
 // programs.

@@ -25,10 +25,8 @@ const char* message_of(motion_status s)
         return "trajectoire inutilisable : un segment n'est pas calculé ou n'est pas fini";
     case MOTION_NOT_PLANNABLE:
         return "mouvement impossible : sur une partie de la trajectoire l'avance ne peut que rester à l'arrêt (un point de vitesse nulle ?)";
-    case MOTION_JERK_UNAVAILABLE:
-        return "jerk non disponible dans cette version";
     case MOTION_SOLVER_FAILED:
-        return "le solveur linéaire n'a pas trouvé de mouvement sous les limites de jerk";
+        return "le calcul du mouvement sous les limites de jerk n'a pas convergé";
     case MOTION_TOO_MANY_SAMPLES:
         return "trop d'échantillons : la période est trop courte pour la durée du mouvement";
     case MOTION_NO_MEMORY:
@@ -102,8 +100,6 @@ motion_report plan_motion(trajlist* traj, const motion_limits& lim, bool with_sa
     out = motion_result{};
     if (const char* field = bad_motion_limit(lim))
         return fail(MOTION_BAD_LIMITS, out, field);
-    if (lim.jerk_limited && !motion_jerk_available())
-        return fail(MOTION_JERK_UNAVAILABLE, out);
     if (traj == nullptr)
         return fail(MOTION_NO_TRAJECTORY, out);
     try {

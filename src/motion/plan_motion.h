@@ -12,10 +12,9 @@ enum motion_status {
     MOTION_NO_TRAJECTORY = 2,      // fewer than two points, or a trajectory of no length
     MOTION_BAD_TRAJECTORY = 3,     // a segment of a type that cannot be evaluated, or not finite
     MOTION_NOT_PLANNABLE = 4,      // the feed cannot get along: somewhere it can only stand still
-    MOTION_JERK_UNAVAILABLE = 5,   // jerk limits asked of a build without the linear solver
-    MOTION_SOLVER_FAILED = 6,      // the linear solver gave no solution
-    MOTION_TOO_MANY_SAMPLES = 7,   // the timed samples would exceed MOTION_MAX_SAMPLES
-    MOTION_NO_MEMORY = 8,          // work storage could not be had
+    MOTION_SOLVER_FAILED = 5,      // a linear program under jerk limits did not converge
+    MOTION_TOO_MANY_SAMPLES = 6,   // the timed samples would exceed MOTION_MAX_SAMPLES
+    MOTION_NO_MEMORY = 7,          // work storage could not be had
 };
 
 struct motion_report {
@@ -33,9 +32,6 @@ constexpr double MOTION_JERK_MARGIN = 1e-3;
 
 // Largest number of timed samples one plan gives.
 constexpr long MOTION_MAX_SAMPLES = 20000000;
-
-// Whether this build plans under jerk limits (it has the linear solver).
-bool motion_jerk_available();
 
 // The time-optimal feed along traj (planar, coordinates 0 and 1) under lim,
 // on the stations described in motion/stations.h, from rest at s = 0 to

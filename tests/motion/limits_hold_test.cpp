@@ -37,8 +37,6 @@ TEST(LimitsHold, AtEverySampleOfComputedDocuments)
         for (unsigned seed : {1u, 2u, 3u}) {
             motion_doc d(wandering_points(12, seed), cont);
             for (double J : {0.0, 4000.0}) {
-                if (J > 0.0 && !motion_jerk_available())
-                    continue;
                 motion_limits lim = limits(120.0, 90.0, 600.0, J);
                 lim.vmax[1] = 70.0;
                 lim.amax[1] = 450.0;

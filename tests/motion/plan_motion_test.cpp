@@ -93,8 +93,6 @@ TEST(PlanMotion, StraightLineUnderFeedAndAcceleration)
 
 TEST(PlanMotion, StraightLineUnderJerkIsTheSevenPhaseCurve)
 {
-    if (!motion_jerk_available())
-        GTEST_SKIP() << "built without the linear solver";
     for (const line_case& c : {line_case{"cruise x", 600.0, 0.0, 100.0, 1e9, 500.0, 5000.0, 5e-3},
                                line_case{"no cruise x", 40.0, 0.0, 100.0, 1e9, 500.0, 5000.0, 5e-3},
                                line_case{"acceleration not reached", 200.0, 0.0, 100.0, 1e9, 2000.0, 5000.0, 5e-3},
@@ -131,8 +129,6 @@ TEST(PlanMotion, ArcWhereTheAccelerationBinds)
     const double R = 150.0, A = 400.0;
     motion_doc d = arc_doc(R, -10.0, 90.0, 190.0);
     for (double J : {0.0, 20000.0}) {
-        if (J > 0.0 && !motion_jerk_available())
-            continue;
         motion_result r;
         ASSERT_EQ(plan_motion(d.traj, limits(1e4, 1e4, A, J), false, r).status, MOTION_OK);
         const double top = 0.5 * d.traj->slen;
@@ -155,8 +151,6 @@ TEST(PlanMotion, CornerStops)
 {
     motion_doc d({{0, 0, SEG_LINE}, {100, 0, SEG_LINE}, {100, 80, SEG_LINE}});
     for (double J : {0.0, 5000.0}) {
-        if (J > 0.0 && !motion_jerk_available())
-            continue;
         motion_result r;
         ASSERT_EQ(plan_motion(d.traj, limits(100, 1e9, 500, J), false, r).status, MOTION_OK);
         ASSERT_EQ(r.stops.size(), 1u) << J;
@@ -184,8 +178,6 @@ TEST(PlanMotion, LineArcJoinStopsUnderJerkOnly)
     motion_result r;
     ASSERT_EQ(plan_motion(d.traj, limits(100, 1e9, 500), false, r).status, MOTION_OK);
     EXPECT_TRUE(r.stops.empty());
-    if (!motion_jerk_available())
-        return;
     motion_result rj;
     ASSERT_EQ(plan_motion(d.traj, limits(100, 1e9, 500, 5000), false, rj).status, MOTION_OK);
     ASSERT_EQ(rj.stops.size(), 1u);
@@ -268,8 +260,6 @@ TEST(PlanMotion, PointOfZeroSpeedGivesAStatus)
             a->row(r)[j] = rows[r][j];
     gens_trajlist(traj, 0.01);
     for (double J : {0.0, 5000.0}) {
-        if (J > 0.0 && !motion_jerk_available())
-            continue;
         motion_result r;
         const motion_report rep = plan_motion(traj, limits(100, 100, 500, J), true, r);
         EXPECT_TRUE(rep.status == MOTION_OK || rep.status == MOTION_NOT_PLANNABLE ||
