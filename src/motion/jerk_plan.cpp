@@ -32,8 +32,7 @@ double rest_piece_bound(const motion_station_geom& rest, const motion_station_ge
         const double t = std::fabs(rest.d1[i]);
         if (t > 0.0)
             x = std::min(x, std::pow(9.0 * J[i] * ds * ds / (2.0 * t), 2.0 / 3.0));
-        const double coef =
-            std::fabs(far.d1[i] * (2.0 / 9.0) / (ds * ds) + sign * 2.0 * far.d2[i] / ds + far.d3[i]);
+        const double coef = std::fabs(far.d1[i] * (2.0 / 9.0) / (ds * ds) + sign * 2.0 * far.d2[i] / ds + far.d3[i]);
         if (coef > 0.0)
             x = std::min(x, std::pow(J[i] / coef, 2.0 / 3.0));
     }
@@ -41,8 +40,8 @@ double rest_piece_bound(const motion_station_geom& rest, const motion_station_ge
 }
 
 void build(const std::vector<motion_station_geom>& st, const std::vector<motion_station_geom>& inner,
-           const motion_limits& lim, const double* J,
-           const std::vector<double>& xbar, const std::vector<double>& abar, double xfloor, banded_lp& m)
+           const motion_limits& lim, const double* J, const std::vector<double>& xbar, const std::vector<double>& abar,
+           double xfloor, banded_lp& m)
 {
     const std::size_t n = st.size();
     m.clear_rows();
@@ -158,8 +157,7 @@ void build(const std::vector<motion_station_geom>& st, const std::vector<motion_
     }
 }
 
-double plan_time(const std::vector<motion_station_geom>& st, const std::vector<double>& x,
-                 const std::vector<double>& a)
+double plan_time(const std::vector<motion_station_geom>& st, const std::vector<double>& x, const std::vector<double>& a)
 {
     std::vector<time_piece> pieces;
     if (make_time_law(st, x, a, true, pieces) != MOTION_OK || pieces.empty())
@@ -219,4 +217,3 @@ motion_status plan_jerk(const motion_stations& stations, const motion_limits& li
         return solved ? MOTION_NOT_PLANNABLE : MOTION_SOLVER_FAILED;
     return std::isfinite(best_time) ? MOTION_OK : MOTION_NOT_PLANNABLE;
 }
-

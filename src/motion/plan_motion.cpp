@@ -15,22 +15,17 @@ namespace {
 const char* message_of(motion_status s)
 {
     switch (s) {
-    case MOTION_OK:
-        return nullptr;
-    case MOTION_BAD_LIMITS:
-        return "limite de mouvement invalide : chaque limite doit être un nombre fini et positif";
+    case MOTION_OK: return nullptr;
+    case MOTION_BAD_LIMITS: return "limite de mouvement invalide : chaque limite doit être un nombre fini et positif";
     case MOTION_NO_TRAJECTORY:
         return "pas de trajectoire à parcourir : il faut au moins deux points et une longueur non nulle";
-    case MOTION_BAD_TRAJECTORY:
-        return "trajectoire inutilisable : un segment n'est pas calculé ou n'est pas fini";
+    case MOTION_BAD_TRAJECTORY: return "trajectoire inutilisable : un segment n'est pas calculé ou n'est pas fini";
     case MOTION_NOT_PLANNABLE:
-        return "mouvement impossible : sur une partie de la trajectoire l'avance ne peut que rester à l'arrêt (un point de vitesse nulle ?)";
-    case MOTION_SOLVER_FAILED:
-        return "le calcul du mouvement sous les limites de jerk n'a pas convergé";
-    case MOTION_TOO_MANY_SAMPLES:
-        return "trop d'échantillons : la période est trop courte pour la durée du mouvement";
-    case MOTION_NO_MEMORY:
-        return "mémoire insuffisante pour le plan de mouvement";
+        return "mouvement impossible : sur une partie de la trajectoire l'avance ne peut que rester à l'arrêt (un "
+               "point de vitesse nulle ?)";
+    case MOTION_SOLVER_FAILED: return "le calcul du mouvement sous les limites de jerk n'a pas convergé";
+    case MOTION_TOO_MANY_SAMPLES: return "trop d'échantillons : la période est trop courte pour la durée du mouvement";
+    case MOTION_NO_MEMORY: return "mémoire insuffisante pour le plan de mouvement";
     }
     return nullptr;
 }

@@ -8,13 +8,13 @@
 // French message; none ends the process.
 enum motion_status {
     MOTION_OK = 0,
-    MOTION_BAD_LIMITS = 1,         // a limit is not a finite positive number (field names it)
-    MOTION_NO_TRAJECTORY = 2,      // fewer than two points, or a trajectory of no length
-    MOTION_BAD_TRAJECTORY = 3,     // a segment of a type that cannot be evaluated, or not finite
-    MOTION_NOT_PLANNABLE = 4,      // the feed cannot get along: somewhere it can only stand still
-    MOTION_SOLVER_FAILED = 5,      // a linear program under jerk limits did not converge
-    MOTION_TOO_MANY_SAMPLES = 6,   // the timed samples would exceed MOTION_MAX_SAMPLES
-    MOTION_NO_MEMORY = 7,          // work storage could not be had
+    MOTION_BAD_LIMITS = 1,        // a limit is not a finite positive number (field names it)
+    MOTION_NO_TRAJECTORY = 2,     // fewer than two points, or a trajectory of no length
+    MOTION_BAD_TRAJECTORY = 3,    // a segment of a type that cannot be evaluated, or not finite
+    MOTION_NOT_PLANNABLE = 4,     // the feed cannot get along: somewhere it can only stand still
+    MOTION_SOLVER_FAILED = 5,     // a linear program under jerk limits did not converge
+    MOTION_TOO_MANY_SAMPLES = 6,  // the timed samples would exceed MOTION_MAX_SAMPLES
+    MOTION_NO_MEMORY = 7,         // work storage could not be had
 };
 
 struct motion_report {

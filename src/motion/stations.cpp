@@ -280,7 +280,8 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
     // Interior stations without a tangent are stops too.
     for (std::size_t k = 1; k + 1 < out.st.size(); ++k) {
         const motion_station_geom& g = out.st[k];
-        if (g.rest && !(out.st[k - 1].rest && out.st[k - 1].s == g.s) && !(out.st[k + 1].rest && out.st[k + 1].s == g.s))
+        if (g.rest && !(out.st[k - 1].rest && out.st[k - 1].s == g.s) &&
+            !(out.st[k + 1].rest && out.st[k + 1].s == g.s))
             out.stops.push_back(g.s);
     }
     std::sort(out.stops.begin(), out.stops.end());

@@ -44,7 +44,8 @@ TEST(LimitsHold, AtEverySampleOfComputedDocuments)
                 motion_result r;
                 ASSERT_EQ(plan_motion(d.traj, lim, true, r).status, MOTION_OK) << cont << " " << seed << " " << J;
                 const worst w = sample_ratios(r, lim);
-                const std::string where = std::to_string(cont) + " seed " + std::to_string(seed) + " J " + std::to_string(J);
+                const std::string where = std::to_string(cont) + " seed " + std::to_string(seed) + " J " +
+                                          std::to_string(J);
                 EXPECT_LE(w.speed, 1.001) << where;
                 EXPECT_LE(w.vel, 1.001) << where;
                 EXPECT_LE(w.acc, 1.001) << where;

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <limits>
+#include <numbers>
 
 #include "motion_fixture.h"
 
@@ -196,7 +196,8 @@ TEST(PlanMotion, FailuresAreStatuses)
     };
     for (const field_case& f :
          {field_case{"feed", &motion_limits::feed, nullptr, 0}, field_case{"vmax[1]", nullptr, &motion_limits::vmax, 1},
-          field_case{"amax[0]", nullptr, &motion_limits::amax, 0}, field_case{"jmax[1]", nullptr, &motion_limits::jmax, 1},
+          field_case{"amax[0]", nullptr, &motion_limits::amax, 0},
+          field_case{"jmax[1]", nullptr, &motion_limits::jmax, 1},
           field_case{"scale", &motion_limits::scale, nullptr, 0},
           field_case{"period", &motion_limits::period, nullptr, 0}}) {
         for (double v : bad) {
