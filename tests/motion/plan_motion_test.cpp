@@ -66,49 +66,34 @@ motion_doc line_doc(double L, double angle_deg)
     return motion_doc({{0.0, 0.0, SEG_LINE}, {L * std::cos(th), L * std::sin(th), SEG_LINE}});
 }
 
-TEST(PlanMotion, StraightLineUnderFeedAndAcceleration)
+// Without jerk limits the trapezoid or triangle, with them the seven-phase
+// S-curve, along an axis and at an angle with per-axis limits. The plan aims
+// MOTION_PLAN_MARGIN below the limits; where a switch of phase falls between
+// two stations the plan switches at a station: within 0.2 % (the trapezoid
+// along x switches at stations). Under jerk the acceleration is linear in s
+// between stations: within 0.5 %.
+TEST(PlanMotion, StraightLinesAgainstClosedForms)
 {
-    // The plan aims MOTION_PLAN_MARGIN below the limits; where the switch
-    // from acceleration to cruise or braking falls between two stations the
-    // plan switches at a station: within 0.2 % (the trapezoid along x
-    // switches at stations).
     for (const line_case& c : {line_case{"trapeze x", 400.0, 0.0, 100.0, 1e9, 500.0, 0, 1e-3},
                                line_case{"triangle x", 12.0, 0.0, 100.0, 1e9, 500.0, 0, 2e-3},
                                line_case{"trapeze 45", 400.0, 45.0, 1e9, 60.0, 300.0, 0, 2e-3},
                                line_case{"triangle 45", 30.0, 45.0, 1e9, 60.0, 300.0, 0, 2e-3},
-                               line_case{"feed binds 45", 400.0, 45.0, 70.0, 60.0, 300.0, 0, 2e-3}}) {
+                               line_case{"feed binds 45", 400.0, 45.0, 70.0, 60.0, 300.0, 0, 2e-3},
+                               line_case{"S cruise x", 600.0, 0.0, 100.0, 1e9, 500.0, 5000.0, 5e-3},
+                               line_case{"S no cruise x", 40.0, 0.0, 100.0, 1e9, 500.0, 5000.0, 5e-3},
+                               line_case{"S acceleration not reached", 200.0, 0.0, 100.0, 1e9, 2000.0, 5000.0, 5e-3},
+                               line_case{"S cruise 45", 600.0, 45.0, 1e9, 60.0, 300.0, 3000.0, 5e-3},
+                               line_case{"S no cruise 30", 60.0, 30.0, 1e9, 60.0, 300.0, 3000.0, 5e-3}}) {
         motion_doc d = line_doc(c.L, c.angle);
-        motion_limits lim = limits(c.F, c.V, c.A);
         motion_result r;
-        const motion_report rep = plan_motion(d.traj, lim, false, r);
+        const motion_report rep = plan_motion(d.traj, limits(c.F, c.V, c.A, c.J), false, r);
         ASSERT_EQ(rep.status, MOTION_OK) << c.name;
         const double F = std::min(c.F, path_limit(c.V, c.angle));
         const double A = path_limit(c.A, c.angle);
-        const double T = trapezoid_time(c.L, F, A);
+        const double T = c.J > 0.0 ? s_curve_time(c.L, F, A, path_limit(c.J, c.angle)) : trapezoid_time(c.L, F, A);
         EXPECT_GE(r.time, T) << c.name;
         EXPECT_NEAR(r.time, T, c.tol * T) << c.name;
         EXPECT_TRUE(r.stops.empty()) << c.name;
-    }
-}
-
-TEST(PlanMotion, StraightLineUnderJerkIsTheSevenPhaseCurve)
-{
-    for (const line_case& c : {line_case{"cruise x", 600.0, 0.0, 100.0, 1e9, 500.0, 5000.0, 5e-3},
-                               line_case{"no cruise x", 40.0, 0.0, 100.0, 1e9, 500.0, 5000.0, 5e-3},
-                               line_case{"acceleration not reached", 200.0, 0.0, 100.0, 1e9, 2000.0, 5000.0, 5e-3},
-                               line_case{"cruise 45", 600.0, 45.0, 1e9, 60.0, 300.0, 3000.0, 5e-3},
-                               line_case{"no cruise 30", 60.0, 30.0, 1e9, 60.0, 300.0, 3000.0, 5e-3}}) {
-        motion_doc d = line_doc(c.L, c.angle);
-        motion_limits lim = limits(c.F, c.V, c.A, c.J);
-        motion_result r;
-        const motion_report rep = plan_motion(d.traj, lim, false, r);
-        ASSERT_EQ(rep.status, MOTION_OK) << c.name;
-        const double F = std::min(c.F, path_limit(c.V, c.angle));
-        const double A = path_limit(c.A, c.angle);
-        const double J = path_limit(c.J, c.angle);
-        const double T = s_curve_time(c.L, F, A, J);
-        EXPECT_GE(r.time, T * (1.0 - 1e-9)) << c.name;
-        EXPECT_NEAR(r.time, T, c.tol * T) << c.name;
     }
 }
 
