@@ -9,9 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <random>
-
+#include "bench_documents.h"
 #include "editor/editor.h"
 #include "eval/eval.h"
 
@@ -21,24 +19,6 @@ constexpr int N_DEFAULT = -1;
 constexpr int N_6MINC = 2;
 constexpr int N_5MINLC = 9;
 constexpr int N_656MINLC = 10;
-
-// Points about 60 pixels apart along a wandering heading, appended without a
-// recomputation each, then computed once.
-void place_points(editor_state& ed, int n)
-{
-    std::mt19937 gen(1234);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    double x = 100.0, y = 400.0, heading = 0.0;
-    for (int k = 0; k < n; ++k) {
-        const double q[2] = {std::round(x), std::round(y)};
-        segtraj* node = append_segtraj(q, ed.traj);
-        node->prec = 6.0;
-        heading += 0.8 * u(gen);
-        x += 60.0 * std::cos(heading);
-        y += 60.0 * std::sin(heading);
-    }
-    recalc_traj(ed);
-}
 
 // The second point, picked as the drag gesture picks it.
 struct grabbed_point {
@@ -92,7 +72,7 @@ void BM_drag_step_curvature(benchmark::State& state, int cont_cmd)
         move_point(ed, g.x + (step % 2), g.y + (step % 3));
         s.ops.clear();
         draw_traj(ed, s);
-        gens_trajlist(ed.traj, 10.0);
+        gens_trajlist(ed.traj);
         curvs_trajlist(ed.traj, 1200, samples);
         joint_curv_trajlist(ed.traj, joints);
         const curv_jump jump = max_curv_jump(samples, joints);

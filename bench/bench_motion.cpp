@@ -33,7 +33,7 @@ trajlist_ptr wandering(int n, int cont_type = CONT_C3, unsigned seed = 1234)
     calc_settings s;
     s.cont_type = cont_type;
     recalc_trajlist(t.get(), s);
-    gens_trajlist(t.get(), 10.0);
+    gens_trajlist(t.get());
     return t;
 }
 

@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "tools/calc_request.h"
+#include "request/calc_request.h"
 
 namespace {
 

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <random>
 
-#include "shell/shell.h"
+#include "document/calc_document.h"
+#include "work/files.h"
+#include "work/history.h"
+#include "work/work_document.h"
 
 namespace {
 

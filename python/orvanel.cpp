@@ -15,7 +15,7 @@
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
-#include "tools/calc_request.h"
+#include "request/calc_request.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -139,9 +139,9 @@ void types_arg(const py::handle& o, calc_request& r)
     for (const py::handle e : o) {
         const std::string where = "types[" + std::to_string(i) + "]";
         if (is_integer(e))
-            r.types.push_back(integer_arg(e, where + " (a degree)", 1, max_degree));
+            r.types.push_back(integer_arg(e, where + " (a degree)", 1, MAX_DEGREE));
         else if (is_real(e))
-            fail(integer_range_message(where + " (a degree)", 1, max_degree));
+            fail(integer_range_message(where + " (a degree)", 1, MAX_DEGREE));
         else
             r.types.push_back(name_arg(e, where, type_names));
         ++i;
@@ -206,7 +206,7 @@ struct trajectory {
 
 int count_arg(const py::handle& o, const char* where)
 {
-    return integer_arg(o, where, 1, max_samples);
+    return integer_arg(o, where, 1, MAX_SAMPLES);
 }
 
 // The n + 1 points Sample gives, as an array of shape (n + 1, 2).
@@ -344,9 +344,9 @@ trajectory compute(const py::object& points, const py::object& types, const py::
     s.cont_type = name_arg(continuity, "continuity", continuity_names);
     s.start_code = name_arg(start, "start", end_names);
     s.end_code = name_arg(end, "end", end_names);
-    s.bi_option = integer_arg(bi_option, "bi_option", 0, max_bi_option);
-    s.tri_option = integer_arg(tri_option, "tri_option", 0, max_tri_option);
-    s.n_option = integer_arg(n_option, "n_option", 0, max_n_option);
+    s.bi_option = integer_arg(bi_option, "bi_option", 0, MAX_BI_OPTION);
+    s.tri_option = integer_arg(tri_option, "tri_option", 0, MAX_TRI_OPTION);
+    s.n_option = integer_arg(n_option, "n_option", 0, MAX_N_OPTION);
     s.c1n1 = number_arg(c1n1, "c1n1");
     s.cmuc = number_arg(cmuc, "cmuc");
     s.cliss = number_arg(cliss, "cliss");
@@ -356,7 +356,7 @@ trajectory compute(const py::object& points, const py::object& types, const py::
     return trajectory(run_request(r));
 }
 
-constexpr const char* module_doc = R"(Trajectory computation of Orvanel on NumPy arrays.
+constexpr const char* MODULE_DOC = R"(Trajectory computation of Orvanel on NumPy arrays.
 
 orvanel.compute(points, ...) computes a planar piecewise-polynomial
 trajectory through the points, exactly as the orvanel-calc tool does (the
@@ -366,7 +366,7 @@ arrays and sampling methods give the result.
 Bad input raises ValueError; a computation that fails raises
 orvanel.ComputationError. The computation releases the GIL.)";
 
-constexpr const char* compute_doc = R"(Computes the trajectory through the passage points.
+constexpr const char* COMPUTE_DOC = R"(Computes the trajectory through the passage points.
 
 points         (n, 2) array-like of real numbers, coordinates within +-1e7;
                consecutive points must differ.
@@ -392,7 +392,7 @@ fails or gives a non-finite value.)";
 
 PYBIND11_MODULE(orvanel, m)
 {
-    m.doc() = module_doc;
+    m.doc() = MODULE_DOC;
 
     // Tried in reverse order: a failed computation before other bad input.
     py::register_exception_translator([](std::exception_ptr p) {
@@ -411,7 +411,7 @@ PYBIND11_MODULE(orvanel, m)
         .def_property_readonly(
             "ulen", [](const trajectory& t) { return t.res.traj->ulen; }, "Total length of the global parameter.")
         .def_property_readonly(
-            "slen", [](const trajectory& t) { return t.res.slen; }, "Total arc length (table step 10.0).")
+            "slen", [](const trajectory& t) { return t.res.slen; }, "Total arc length (relative error below 1e-12 per segment).")
         .def_property_readonly(
             "types",
             [](const trajectory& t) { return node_array<std::int64_t>(t, [](const segtraj* n) { return n->type; }); },
@@ -451,7 +451,7 @@ PYBIND11_MODULE(orvanel, m)
 
     // The defaults are the settings record's.
     const calc_settings d;
-    m.def("compute", &compute, compute_doc, "points"_a, py::kw_only(), "types"_a = py::none(), "prec"_a = py::none(),
+    m.def("compute", &compute, COMPUTE_DOC, "points"_a, py::kw_only(), "types"_a = py::none(), "prec"_a = py::none(),
           "start_tangent"_a = py::none(), "end_tangent"_a = py::none(),
           "continuity"_a = name_of_code(d.cont_type, continuity_names),
           "start"_a = name_of_code(d.start_code, end_names), "end"_a = name_of_code(d.end_code, end_names),

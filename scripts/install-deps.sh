@@ -3,12 +3,16 @@
 #   install-deps.sh            the Linux build
 #   install-deps.sh python     the Linux build and the Python module with its tests
 #   install-deps.sh windows    the Windows build: cross compilers, Wine
+#   install-deps.sh viewer     the Linux build and LibreOffice Draw, to look at
+#                              exported DXF drawings (libreoffice --headless
+#                              --convert-to png FILE.dxf)
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev
   nlohmann-json3-dev
+  libdxflib-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   alsa-utils fonts-dejavu-core
   time
@@ -28,7 +32,8 @@ case "${1:-}" in
   "") ;;
   python) packages+=(pybind11-dev python3-dev python3-numpy python3-pytest) ;;
   windows) packages=("${windows_packages[@]}") ;;
-  *) echo "usage: $0 [python | windows]" >&2; exit 2 ;;
+  viewer) packages+=(libreoffice-draw) ;;
+  *) echo "usage: $0 [python | windows | viewer]" >&2; exit 2 ;;
 esac
 
 missing=()

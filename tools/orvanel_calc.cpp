@@ -18,17 +18,18 @@
 #include <io.h>
 #endif
 
-#include "calc_request.h"
 #include "compute/compute.h"
+#include "document/parse_request.h"
+#include "document/write_result.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
-#include "write_result.h"
+#include "request/calc_request.h"
 
 namespace {
 
-constexpr const char* version = ORVANEL_VERSION;
+constexpr const char* VERSION = ORVANEL_VERSION;
 
-constexpr const char* usage = R"(usage: orvanel-calc [FILE]
+constexpr const char* USAGE = R"(usage: orvanel-calc [FILE]
        orvanel-calc --help | --version
 
 Reads one JSON document from FILE (or standard input when FILE is absent or
@@ -45,7 +46,7 @@ Input (every key but "points" optional, none twice in an object):
                 "bi_option": 0..2, "tri_option": 0..3, "n_option": 0..10,
                 "c1n1": d, "cmuc": d, "cliss": d},
    "samples": N,        N + 1 points at equal steps of the global parameter
-   "arc_samples": N,    N + 1 points at equal arc-length steps (table step 10.0)
+   "arc_samples": N,    N + 1 points at equal arc-length steps
    "curvature": N}      curvature at the N + 1 positions of arc_samples, and at
                         every interior node its values on both sides
   Coordinates lie within +-1e7; N is 1..1000000. Defaults: none/none, C2,
@@ -115,7 +116,7 @@ std::vector<std::string> compute(const calc_request& r)
     request_result res = run_request(r);
     std::vector<std::string> out;
     if (!write_result(out, res, r))
-        throw calc_failure(non_finite_message);
+        throw calc_failure(NON_FINITE_MESSAGE);
     return out;
 }
 
@@ -135,11 +136,11 @@ int main(int argc, char** argv)
     if (argc == 2) {
         path = argv[1];
         if (path == "--help" || path == "-h") {
-            std::cout << usage;
+            std::cout << USAGE;
             return 0;
         }
         if (path == "--version") {
-            std::cout << "orvanel-calc " << version << '\n';
+            std::cout << "orvanel-calc " << VERSION << '\n';
             return 0;
         }
         if (path == "-")
@@ -168,7 +169,7 @@ int main(int argc, char** argv)
     } catch (const request_error& e) {
         bad_input(e.what());
     } catch (const std::bad_alloc&) {
-        bad_input(no_memory_message);
+        bad_input(NO_MEMORY_MESSAGE);
     }
     for (const std::string& piece : out)
         std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size()));

@@ -139,7 +139,7 @@ calc_report try_calc_trajlist(trajlist* traj, int start_code, int end_code, int 
     if (traj->count < 2)
         return report;
     const int dim = traj->dim;
-    const int fixed_code = cont_type >= CONT_C3 ? CONS_C3 : CONS_C2;
+    const int fixed_code = cont_is_c2(cont_type) ? CONS_C2 : CONS_C3;
 
     calc_work& work = thread_calc_work();
     const std::size_t count = static_cast<std::size_t>(traj->count);
@@ -231,7 +231,9 @@ calc_report try_calc_trajlist(trajlist* traj, int start_code, int end_code, int 
         if (run_segs == 1) {
             calc_monoseg(run_first, s < 0 ? 0 : s, e);
         } else if (run_segs == 2 && run_first == traj->head && A->next == traj->tail && s <= 0 && s >= -1 && e <= 0 &&
-                   e >= -1) {
+                   e >= -1 && !cont_is_tolerance(cont_type)) {
+            // Three points with free ends: one parabola, except under the
+            // tolerance types, whose schemes take the two segments.
             segtraj* second = run_first->next;
             run_first->type = 2;
             second->type = 2;

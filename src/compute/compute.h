@@ -15,6 +15,37 @@ constexpr int CONT_C2 = 0;
 constexpr int CONT_C2_SMOOTH = 1;
 constexpr int CONT_C3 = 2;
 constexpr int CONT_C3_SMOOTH = 3;
+// The smoothest curve of the family that keeps every point within its
+// precision radius (a point of radius 0 is met exactly), with the end
+// conditions of the smoothing type of the family; the nodes joined to a line
+// or an arc do not move. A run of one segment keeps the interpolant of
+// lowest degree (its points do not move; with free C2 ends it is the chord,
+// which has no curvature to lose). Every run of two or more segments is
+// solved, the three points with free ends of a whole trajectory included
+// (the other types give them a parabola). Under C3 tolerance the options
+// choose the scheme as under C3 smoothing: the standard two- and
+// three-segment schemes and the N-segment options other than the three mixed
+// ones interpolate.
+constexpr int CONT_C2_TOL = 4;
+constexpr int CONT_C3_TOL = 5;
+
+// Whether a continuity type computes its runs with the C2 schemes (cubic
+// splines); the others use the C3 schemes. Values outside 0..5 keep the
+// family their order gives them (below CONT_C3: C2).
+constexpr bool cont_is_c2(int cont_type)
+{
+    return cont_type < CONT_C3 || cont_type == CONT_C2_TOL;
+}
+// Whether a continuity type lets the points move within their radius.
+constexpr bool cont_moves_points(int cont_type)
+{
+    return cont_type == CONT_C2_SMOOTH || cont_type == CONT_C3_SMOOTH || cont_type == CONT_C2_TOL ||
+           cont_type == CONT_C3_TOL;
+}
+constexpr bool cont_is_tolerance(int cont_type)
+{
+    return cont_type == CONT_C2_TOL || cont_type == CONT_C3_TOL;
+}
 
 // Outcome of a computation. The codes 1..3 are those of the N-segment
 // schemes, which a failed run passes on unchanged.
@@ -26,6 +57,7 @@ enum calc_status {
     CALC_BAD_OPTION = 4,                // an N-segment option outside 0..10
     CALC_BAD_ARC = 5,                   // an arc node without its third point, or whose
                                         // second node has a type that cannot be evaluated
+    CALC_NO_CONVERGENCE = SCHEME_NO_CONVERGENCE,  // a tolerance run found no certified result
 };
 
 // A computation's outcome with what is known about the failure.
@@ -91,7 +123,7 @@ void calc_trajlist(trajlist* traj, int start_code, int end_code, int cont_type, 
 struct calc_settings {
     int start_code = CONS_NONE;  // CONS_TANGENT, CONS_ZEROCURV or CONS_NONE
     int end_code = CONS_NONE;
-    int cont_type = CONT_C2;  // CONT_C2 .. CONT_C3_SMOOTH
+    int cont_type = CONT_C2;  // CONT_C2 .. CONT_C3_TOL
     int bi_option = 1;        // 0..2
     int tri_option = 2;       // 0..3
     int n_option = 8;         // 0..10
@@ -132,6 +164,16 @@ calc_status try_lispline(double* const* blocks, const double* lens, int s, int e
 // try_lispline that ends the process when its work storage is not available.
 void lispline(double* const* blocks, const double* lens, int s, int e, int nbseg, int dim, const double* precs,
               double Cliss);
+
+// C2 tolerance spline of one run: the C2 piecewise cubic (quartic next to a
+// code-2 end) of least integral of |P''|^2 whose passage points stay within
+// precs of the points, with the end conditions of the smoothing spline
+// (codes 0 and -1 natural, 1 the tangent of row 1, 2 the position and rows 1
+// and 2 kept). Writes rows 1 .. degree of the segments (not the imposed
+// start rows) and row 0 of the moved points. A scheme_status: SCHEME_OK, or
+// SCHEME_NO_MEMORY, SCHEME_SINGULAR, SCHEME_NO_CONVERGENCE with nothing
+// written.
+int try_tolspline(double* const* blocks, const double* lens, int s, int e, int nbseg, int dim, const double* precs);
 
 // French lines of the failures that end the computation.
 constexpr const char* CALC_ERROR_MESSAGE = "Erreur calcul trajectoire";

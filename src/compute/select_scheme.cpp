@@ -69,10 +69,12 @@ calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_
         ++m;
 
     const bool smoothing = cont_type == CONT_C2_SMOOTH || cont_type == CONT_C3_SMOOTH;
+    const bool tolerance = cont_is_tolerance(cont_type);
+    const bool movable = cont_moves_points(cont_type);
     calc_work& work = thread_calc_work();
     const std::size_t count = static_cast<std::size_t>(m) + 1;
     if (!grow_work(work.nodes, count) || !grow_work(work.blocks, count) || !grow_work(work.lens, count) ||
-        (smoothing && !grow_work(work.precs, count)))
+        (movable && !grow_work(work.precs, count)))
         return run_failure(CALC_NO_MEMORY, CALC_ERROR_MESSAGE, m);
     auto& nodes = work.nodes;
     auto& blocks = work.blocks;
@@ -83,20 +85,20 @@ calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_
         nodes[k] = node;
         blocks[k] = node->coef.data();
         lens[k] = node->len;
-        if (smoothing)
+        if (movable)
             precs[k] = node->prec;
         node = node->next;
     }
     nodes[m] = node;
     blocks[m] = node->coef.data();
-    if (smoothing)
+    if (movable)
         precs[m] = node->prec;
     // An end joined to a line or an arc has been placed by that fixed segment
     // already: smoothing it would leave a gap between the two. It keeps its
     // position, as the C2 smoothing spline keeps a code-2 end.
-    if (smoothing && s >= CONS_C2)
+    if (movable && s >= CONS_C2)
         precs[0] = 0.0;
-    if (smoothing && e >= CONS_C2)
+    if (movable && e >= CONS_C2)
         precs[m] = 0.0;
 
     auto set_degrees = [&](int d_first, int d_inner, int d_last) {
@@ -106,9 +108,13 @@ calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_
         nodes[m - 1]->type = d_last;
     };
 
-    if (s < CONS_C3 && e < CONS_C3 && cont_type < CONT_C3) {
+    if (s < CONS_C3 && e < CONS_C3 && cont_is_c2(cont_type)) {
         set_degrees(s == CONS_C2 ? 4 : 3, 3, e == CONS_C2 ? 4 : 3);
-        if (cont_type == CONT_C2) {
+        if (tolerance) {
+            const int status = try_tolspline(blocks.data(), lens.data(), s, e, m, dim, precs.data());
+            if (status != SCHEME_OK)
+                return run_failure(static_cast<calc_status>(status), CALC_ERROR_MESSAGE, m);
+        } else if (cont_type == CONT_C2) {
             if (try_trisplin(blocks.data(), lens.data(), s, e, m, dim) != CALC_OK)
                 return run_failure(CALC_NO_MEMORY, TRISPLIN_MEMORY_MESSAGE, m);
         } else if (try_lispline(blocks.data(), lens.data(), s, e, m, dim, precs.data(), Cliss) != CALC_OK) {
@@ -135,8 +141,8 @@ calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_
 
     // The two- and three-segment schemes: a singular system leaves the run
     // with the coefficients it held, and the computation goes on.
-    auto small_result = [m](int status) {
-        return status == 0 ? calc_report{} : run_failure(CALC_SINGULAR, nullptr, m);
+    auto small_result = [m](scheme_status status) {
+        return status == SCHEME_OK ? calc_report{} : run_failure(CALC_SINGULAR, nullptr, m);
     };
     if (m == 2 && (bi_option == 1 || bi_option == 2)) {
         if (bi_option == 1) {
@@ -168,7 +174,7 @@ calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_
     double* const* B = blocks.data();
     const double* L = lens.data();
     const double* S = precs.data();
-    int status = SCHEME_OK;
+    scheme_status status = SCHEME_OK;
     switch (q) {
     case 0: status = calc_n6445(B, L, m, dim); break;
     case 1: status = calc_n5446(B, L, m, dim); break;
@@ -179,13 +185,19 @@ calc_report try_select_scheme(segtraj* first, int s, int e, int nbseg, int cont_
     case 6: status = nseg_5minL(B, L, m, dim); break;
     case 7: status = nseg_656minL(B, L, m, dim, C1N1); break;
     case 8:
-        status = smoothing ? nseg_6minLC_liss(B, L, m, dim, S, Cliss, Cmuc) : nseg_6minLC(B, L, m, dim, Cmuc);
+        status = tolerance   ? nseg_6minLC_tol(B, L, m, dim, S, Cmuc)
+                 : smoothing ? nseg_6minLC_liss(B, L, m, dim, S, Cliss, Cmuc)
+                             : nseg_6minLC(B, L, m, dim, Cmuc);
         break;
     case 9:
-        status = smoothing ? nseg_5minLC_liss(B, L, m, dim, S, Cliss, Cmuc) : nseg_5minLC(B, L, m, dim, Cmuc);
+        status = tolerance   ? nseg_5minLC_tol(B, L, m, dim, S, Cmuc)
+                 : smoothing ? nseg_5minLC_liss(B, L, m, dim, S, Cliss, Cmuc)
+                             : nseg_5minLC(B, L, m, dim, Cmuc);
         break;
     default:
-        status = smoothing ? nseg_656minLC_liss(B, L, m, dim, S, Cliss, Cmuc) : nseg_656minLC(B, L, m, dim, Cmuc);
+        status = tolerance   ? nseg_656minLC_tol(B, L, m, dim, S, Cmuc)
+                 : smoothing ? nseg_656minLC_liss(B, L, m, dim, S, Cliss, Cmuc)
+                             : nseg_656minLC(B, L, m, dim, Cmuc);
         break;
     }
     if (status != SCHEME_OK)

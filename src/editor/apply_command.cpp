@@ -1,7 +1,7 @@
 #include "editor/edit_guards.h"
 #include "editor/editor.h"
 
-int apply_command(editor_state& ed, int id)
+command_outcome apply_command(editor_state& ed, int id)
 {
     if (id >= CMD_C2 && id <= CMD_C3_SMOOTH)
         return select_continuity(ed, id);

@@ -11,8 +11,8 @@ bool same_bits(double a, double b)
 
 bool same_nodes(const node_snapshot& a, const node_snapshot& b)
 {
-    return a.type == b.type && same_bits(a.u0, b.u0) && same_bits(a.len, b.len) && same_bits(a.step, b.step) &&
-           same_bits(a.s0, b.s0) && same_bits(a.slen, b.slen) && same_bits(a.prec, b.prec);
+    return a.type == b.type && same_bits(a.u0, b.u0) && same_bits(a.len, b.len) && same_bits(a.s0, b.s0) &&
+           same_bits(a.slen, b.slen) && same_bits(a.prec, b.prec) && a.arcs == b.arcs;
 }
 
 bool same_input(const calc_input& a, const calc_input& b)
@@ -37,16 +37,18 @@ void take_snapshot(const editor_state& ed, editor_snapshot& snap)
     snap.dim = traj->dim;
     snap.nodes.clear();
     snap.coefs.clear();
+    snap.arcs.clear();
     for (const segtraj* n = traj->head; n != nullptr; n = n->next) {
-        snap.nodes.push_back({n->type, n->u0, n->len, n->step, n->s0, n->slen, n->prec});
+        snap.nodes.push_back({n->type, n->u0, n->len, n->s0, n->slen, n->prec, n->arc.size()});
         snap.coefs.insert(snap.coefs.end(), n->coef.begin(), n->coef.end());
+        snap.arcs.insert(snap.arcs.end(), n->arc.begin(), n->arc.end());
     }
     snap.ulen = traj->ulen;
     snap.slen = traj->slen;
     snap.walk_s = traj->walk_s;
     snap.walk_u = traj->walk_u;
     snap.walk_duds = traj->walk_duds;
-    snap.walk_step = traj->walk_step;
+    snap.walk_panel = traj->walk_panel;
     snap.cursor = place_of_segtraj(traj, traj->cursor);
     snap.cur = place_of_segtraj(traj, ed.cur);
     snap.pending = ed.pending;
@@ -71,15 +73,17 @@ void restore_snapshot(editor_state& ed, const editor_snapshot& snap)
     while (traj->count < count)
         append_segtraj(snap.coefs.data() + block * traj->count + PT_ROW * snap.dim, traj);
     std::size_t k = 0;
+    auto arcs = snap.arcs.begin();
     for (segtraj* n = traj->head; n != nullptr; n = n->next, ++k) {
         const node_snapshot& s = snap.nodes[k];
         n->type = s.type;
         n->u0 = s.u0;
         n->len = s.len;
-        n->step = s.step;
         n->s0 = s.s0;
         n->slen = s.slen;
         n->prec = s.prec;
+        n->arc.assign(arcs, arcs + static_cast<std::ptrdiff_t>(s.arcs));
+        arcs += static_cast<std::ptrdiff_t>(s.arcs);
         std::memcpy(n->coef.data(), snap.coefs.data() + block * k, block * sizeof(double));
     }
     traj->ulen = snap.ulen;
@@ -87,7 +91,7 @@ void restore_snapshot(editor_state& ed, const editor_snapshot& snap)
     traj->walk_s = snap.walk_s;
     traj->walk_u = snap.walk_u;
     traj->walk_duds = snap.walk_duds;
-    traj->walk_step = snap.walk_step;
+    traj->walk_panel = snap.walk_panel;
     traj->cursor = segtraj_at(traj, snap.cursor);
     ed.cur = segtraj_at(traj, snap.cur);
     ed.pending = snap.pending;
@@ -110,9 +114,12 @@ bool same_snapshot(const editor_snapshot& a, const editor_snapshot& b)
             return false;
     if (!a.coefs.empty() && std::memcmp(a.coefs.data(), b.coefs.data(), a.coefs.size() * sizeof(double)) != 0)
         return false;
+    if (a.arcs.size() != b.arcs.size() ||
+        (!a.arcs.empty() && std::memcmp(a.arcs.data(), b.arcs.data(), a.arcs.size() * sizeof(arc_panel)) != 0))
+        return false;
     return same_bits(a.ulen, b.ulen) && same_bits(a.slen, b.slen) && same_bits(a.walk_s, b.walk_s) &&
            same_bits(a.walk_u, b.walk_u) && same_bits(a.walk_duds, b.walk_duds) &&
-           same_bits(a.walk_step, b.walk_step) && a.cursor == b.cursor && a.cur == b.cur && a.pending == b.pending &&
+           a.walk_panel == b.walk_panel && a.cursor == b.cursor && a.cur == b.cur && a.pending == b.pending &&
            a.cont_cmd == b.cont_cmd && a.n_radio == b.n_radio && same_bits(a.c1n1, b.c1n1) &&
            same_bits(a.cmuc, b.cmuc) && same_bits(a.cliss_c2, b.cliss_c2) && same_bits(a.cliss_c3, b.cliss_c3) &&
            same_settings(a.settings, b.settings) && same_input(a.input, b.input);

@@ -93,13 +93,13 @@ view_xf centre_box(const node_box& b, const overhang& o, double scale, int width
 
 }  // namespace
 
-bool fit_view(editor_state& ed, int width, int height)
+view_outcome fit_view(editor_state& ed, int width, int height)
 {
     if (width <= 0 || height <= 0 || ed.traj == nullptr)
-        return false;
+        return VIEW_KEPT;
     const node_box nodes = bound_nodes(ed.traj);
     if (nodes.empty)
-        return false;
+        return VIEW_KEPT;
     // One point has no extent: its cross alone must not set the scale.
     const node_box b = ed.traj->count >= 2 ? bound_drawing(ed, nodes) : nodes;
     // Fit the box alone, then make room for the overhang measured at that
@@ -115,17 +115,17 @@ bool fit_view(editor_state& ed, int width, int height)
             break;
     }
     if (!view_allowed(ed, v))
-        return false;
+        return VIEW_KEPT;
     ed.view = v;
-    return true;
+    return VIEW_SET;
 }
 
-bool fit_view_if_outside(editor_state& ed, int width, int height)
+view_outcome fit_view_if_outside(editor_state& ed, int width, int height)
 {
     reset_view(ed);
     const node_box b = bound_nodes(ed.traj);
     const bool inside = b.x0 >= 0.0 && b.y0 >= 0.0 && b.x1 < width && b.y1 < height;
     if (!b.empty && !inside)
         fit_view(ed, width, height);
-    return true;
+    return VIEW_SET;
 }

@@ -1,14 +1,14 @@
 #include "editor/editor.h"
 
-bool pan_view(editor_state& ed, double dx, double dy)
+view_outcome pan_view(editor_state& ed, double dx, double dy)
 {
     view_xf v = ed.view;
     v.off_x += dx;
     v.off_y += dy;
     if (!view_allowed(ed, v))
-        return false;
+        return VIEW_KEPT;
     ed.view = v;
-    return true;
+    return VIEW_SET;
 }
 
 void begin_pan(editor_state& ed, double x, double y)

@@ -1,15 +1,15 @@
 #include "editor/editor.h"
 
-int pick_curve(editor_state& ed, double& x, double& y)
+edit_status pick_curve(editor_state& ed, double& x, double& y)
 {
     trajlist* traj = ed.traj;
     ed.cur = traj->head;
     if (traj->count == 0)
-        return 1;
+        return EDIT_REFUSED;
     if (traj->count == 1) {
         x = traj->head->pt[0];
         y = traj->head->pt[1];
-        return 0;
+        return EDIT_OK;
     }
     const double x0 = x;
     const double y0 = y;
@@ -26,5 +26,5 @@ int pick_curve(editor_state& ed, double& x, double& y)
             y = p[1];
         }
     }
-    return 0;
+    return EDIT_OK;
 }

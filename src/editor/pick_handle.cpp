@@ -1,17 +1,17 @@
 #include "editor/editor.h"
 
-int pick_handle(editor_state& ed, double& x, double& y)
+pick_result pick_handle(editor_state& ed, double& x, double& y)
 {
     const double x0 = x;
     const double y0 = y;
-    if (pick_point(ed, x, y) != 0)
+    if (pick_point(ed, x, y) != EDIT_OK)
         return PICK_NONE;
     const trajlist* traj = ed.traj;
     if (traj->count < 2)
         return PICK_POINT;
     auto dist2 = [&](double px, double py) { return (px - x0) * (px - x0) + (py - y0) * (py - y0); };
     double best = dist2(x, y);
-    int result = PICK_POINT;
+    pick_result result = PICK_POINT;
     // A handle is picked where it is drawn: at its pixel under the view. A
     // handle on the pixel of the nearest point is hidden under that point's
     // cross (a handle shorter than a pixel when zoomed out): the point wins,

@@ -1,6 +1,6 @@
 #include "editor/editor.h"
 
-int pick_point(editor_state& ed, double& x, double& y)
+edit_status pick_point(editor_state& ed, double& x, double& y)
 {
     const double x0 = x;
     const double y0 = y;
@@ -17,5 +17,5 @@ int pick_point(editor_state& ed, double& x, double& y)
             y = node->pt[1];
         }
     }
-    return ed.cur == nullptr ? 1 : 0;
+    return ed.cur == nullptr ? EDIT_REFUSED : EDIT_OK;
 }

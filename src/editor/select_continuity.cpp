@@ -14,7 +14,7 @@ void prepare_continuity(editor_state& ed, int id)
         ed.n_radio = N_RADIO_6MINLC;
 }
 
-int select_continuity(editor_state& ed, int id)
+command_outcome select_continuity(editor_state& ed, int id)
 {
     if (id < CMD_C2 || id > CMD_C3_SMOOTH)
         return COMMAND_NONE;

@@ -1,6 +1,6 @@
 #include "editor/editor.h"
 
-bool view_command(editor_state& ed, int id, int width, int height)
+view_outcome view_command(editor_state& ed, int id, int width, int height)
 {
     switch (id) {
     case CMD_VIEW_FIT: return fit_view(ed, width, height);
@@ -10,8 +10,8 @@ bool view_command(editor_state& ed, int id, int width, int height)
         const view_xf one;
         const bool changed = ed.view.scale != one.scale || ed.view.off_x != one.off_x || ed.view.off_y != one.off_y;
         reset_view(ed);
-        return changed;
+        return changed ? VIEW_SET : VIEW_KEPT;
     }
-    default: return false;
+    default: return VIEW_KEPT;
     }
 }

@@ -2,10 +2,10 @@
 
 #include "editor/editor.h"
 
-bool zoom_view(editor_state& ed, double sx, double sy, double factor)
+view_outcome zoom_view(editor_state& ed, double sx, double sy, double factor)
 {
     if (!(factor > 0.0) || !std::isfinite(factor))
-        return false;
+        return VIEW_KEPT;
     // The trajectory point under (sx, sy) is (s - off) / scale before and
     // after: the offset's distance to the pointer scales with the zoom.
     view_xf v;
@@ -13,12 +13,12 @@ bool zoom_view(editor_state& ed, double sx, double sy, double factor)
     v.off_x = sx - factor * (sx - ed.view.off_x);
     v.off_y = sy - factor * (sy - ed.view.off_y);
     if (!view_allowed(ed, v))
-        return false;
+        return VIEW_KEPT;
     ed.view = v;
-    return true;
+    return VIEW_SET;
 }
 
-bool wheel_view(editor_state& ed, double sx, double sy, double notches)
+view_outcome wheel_view(editor_state& ed, double sx, double sy, double notches)
 {
     return zoom_view(ed, sx, sy, std::pow(VIEW_ZOOM_STEP, notches));
 }

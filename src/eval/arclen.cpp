@@ -1,15 +1,47 @@
 // Arc length along the trajectory: a table of the arc length of every
 // segment and of the length before it, and the arc-length counterparts of the
-// sequential evaluator. Lines and arcs have closed forms; polynomial segments
-// of degree 2 or more are integrated by the midpoint rule with a fixed step.
-#include <climits>
+// sequential evaluator. Lines and arcs have closed forms. A polynomial segment
+// of degree 2 or more is integrated by a 10-point Gauss-Legendre rule on
+// panels: a panel is kept when the rule over it agrees with the rule over its
+// two halves to within the panel's share of a relative ARC_TOLERANCE of the
+// segment's length, and is bisected otherwise. The halves of the kept panels
+// are the segment's table. The way back from arc length to parameter locates
+// the panel and solves s(u) = s by Newton steps on the same rule from the
+// panel's start, bracketed by the panel so that a step never leaves it.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "eval/eval.h"
 #include "linalg/linalg.h"
 #include "model/fatal.h"
 
 namespace {
+
+// Relative error allowed on the arc length of a segment. The estimate (the
+// rule over a panel against the rule over its halves) measures the error of
+// the coarser value; the table keeps the finer one.
+constexpr double ARC_TOLERANCE = 1e-12;
+// Bisections of a segment's parameter range at most; a panel that deep is
+// kept as it is (a cusp, where the speed has a corner, needs about 40).
+constexpr int ARC_MAX_DEPTH = 48;
+// Panels of one segment beyond which no panel is bisected further.
+constexpr std::size_t ARC_MAX_PANELS = 4096;
+// Newton residual |s(u) - s| relative to the segment's length at which the
+// inverse takes one last step and stops.
+constexpr double S2U_TOLERANCE = 1e-14;
+// Newton or bisection steps of the inverse at most; halving a panel to
+// adjacent doubles takes fewer.
+constexpr int S2U_MAX_STEPS = 100;
+
+// 10-point Gauss-Legendre rule on [-1, 1]: the nodes +-GL_NODE[i] share the
+// weight GL_WEIGHT[i].
+constexpr int GL_PAIRS = 5;
+constexpr double GL_NODE[GL_PAIRS] = {0.14887433898163121088, 0.43339539412924719080, 0.67940956829902440623,
+                                      0.86506336668898451073, 0.97390652851717172008};
+constexpr double GL_WEIGHT[GL_PAIRS] = {0.29552422471475287017, 0.26926671930999635509, 0.21908636251598204400,
+                                        0.14945134915058059315, 0.066671344308688137594};
+constexpr int GL_POINTS = 2 * GL_PAIRS;
 
 // Polynomial segments whose arc length needs numerical integration.
 bool is_curved_poly(int type)
@@ -24,30 +56,235 @@ bool is_uniform(int type)
     return type == 1 || type == SEG_LINE || type == SEG_CIRCLE;
 }
 
-// Number of integration steps of a segment of parameter length len with step
-// h: the ratio rounded with 0.49 (2.5 gives 2, 2.6 gives 3). A segment
-// shorter than 0.51 h still gets one step, and a ratio that is not a number
-// or does not fit an int is clamped, so the conversion is always defined.
-int step_count(double len, double h)
+// The first derivative of a segment's polynomial as a polynomial of its own:
+// coefficient k of coordinate j is (k + 1) times row k + 1 of the segment.
+// A dimension beyond MAXDIM gives NaN speeds. Only the rows up to deg and
+// the columns up to dim are set.
+struct velocity_poly {
+    int dim;
+    int deg;  // degree of M', the segment's degree less one
+    bool fits;
+    double c[MAXDEG][MAXDIM];
+
+    explicit velocity_poly(const segtraj* seg)
+        : dim(seg->dim), deg(seg->type - 1), fits(seg->dim >= 1 && seg->dim <= MAXDIM)
+    {
+        if (!fits)
+            return;
+        for (int k = 0; k <= deg; ++k)
+            for (int j = 0; j < dim; ++j)
+                c[k][j] = (k + 1) * seg->row(k + 1)[j];
+    }
+    velocity_poly(const velocity_poly&) = delete;
+    velocity_poly& operator=(const velocity_poly&) = delete;
+};
+
+// Speeds |M'| at count parameters (at most GL_POINTS). The loops run over
+// the parameters innermost, so that they vectorise.
+void speeds(const velocity_poly& p, const double* u, double* out, int count)
 {
-    const double r = len / h + 0.49;
-    if (!(r >= 1.0))
-        return 1;
-    if (r >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    return static_cast<int>(r);
+    if (!p.fits) {
+        std::fill(out, out + count, std::numeric_limits<double>::quiet_NaN());
+        return;
+    }
+    double sq[GL_POINTS] = {};
+    for (int j = 0; j < p.dim; ++j) {
+        double v[GL_POINTS];
+        for (int i = 0; i < count; ++i)
+            v[i] = p.c[p.deg][j];
+        for (int k = p.deg - 1; k >= 0; --k) {
+            const double ck = p.c[k][j];
+            for (int i = 0; i < count; ++i)
+                v[i] = v[i] * u[i] + ck;
+        }
+        for (int i = 0; i < count; ++i)
+            sq[i] += v[i] * v[i];
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = std::sqrt(sq[i]);
+}
+
+double speed_at(const velocity_poly& p, double u)
+{
+    double v;
+    speeds(p, &u, &v, 1);
+    return v;
+}
+
+// The speed |M'| at u and its derivative d|M'|/du = (M' . M'') / |M'| (0
+// where the speed is 0).
+void speed_slope_at(const velocity_poly& p, double u, double& speed, double& slope)
+{
+    if (!p.fits) {
+        speed = slope = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    double vv = 0.0;
+    double va = 0.0;
+    for (int j = 0; j < p.dim; ++j) {
+        double v = p.c[p.deg][j];
+        double a = 0.0;
+        for (int k = p.deg - 1; k >= 0; --k) {
+            a = a * u + v;
+            v = v * u + p.c[k][j];
+        }
+        vv += v * v;
+        va += v * a;
+    }
+    speed = std::sqrt(vv);
+    slope = speed > 0.0 ? va / speed : 0.0;
+}
+
+// Arc length from a to b by the 10-point rule.
+double gauss(const velocity_poly& p, double a, double b)
+{
+    const double mid = 0.5 * (a + b);
+    const double half = 0.5 * (b - a);
+    double u[GL_POINTS];
+    for (int i = 0; i < GL_PAIRS; ++i) {
+        u[2 * i] = mid - half * GL_NODE[i];
+        u[2 * i + 1] = mid + half * GL_NODE[i];
+    }
+    double v[GL_POINTS];
+    speeds(p, u, v, GL_POINTS);
+    double sum = 0.0;
+    for (int i = 0; i < GL_PAIRS; ++i)
+        sum += GL_WEIGHT[i] * (v[2 * i] + v[2 * i + 1]);
+    return half * sum;
+}
+
+// Builds the panels of a polynomial segment into seg->arc and returns its
+// arc length. Depth first, left to right, so the panels come out in order
+// and the pending right halves never number more than one per depth.
+double build_panels(segtraj* seg, const velocity_poly& p)
+{
+    struct pending {
+        double a;
+        double b;
+        double whole;  // the rule over [a, b]
+        int depth;
+    };
+    seg->arc.clear();
+    const double len = seg->len;
+    const double whole = gauss(p, 0.0, len);
+    // Allowed error per unit of parameter; NaN for a segment of zero
+    // parameter length, whose one panel is then kept.
+    const double tol = ARC_TOLERANCE * std::fabs(whole) / len;
+    pending stack[ARC_MAX_DEPTH + 2];
+    int top = 0;
+    stack[top++] = {0.0, len, whole, 0};
+    double s = 0.0;
+    while (top > 0) {
+        const pending q = stack[--top];
+        const double mid = 0.5 * (q.a + q.b);
+        const double left = gauss(p, q.a, mid);
+        const double right = gauss(p, mid, q.b);
+        // Not finite (a NaN coefficient) also keeps the panel: bisecting
+        // would not make it better.
+        const bool keep = !(std::fabs(q.whole - (left + right)) > tol * (q.b - q.a)) || q.depth == ARC_MAX_DEPTH ||
+                          seg->arc.size() + static_cast<std::size_t>(top) >= ARC_MAX_PANELS;
+        if (keep) {
+            s += left;
+            seg->arc.push_back({mid, s});
+            s += right;
+            seg->arc.push_back({q.b, s});
+        } else {
+            stack[top++] = {mid, q.b, right, q.depth + 1};
+            stack[top++] = {q.a, mid, left, q.depth + 1};
+        }
+    }
+    return s;
+}
+
+// Start of panel k of a segment's table.
+arc_panel panel_start(const segtraj* seg, std::size_t k)
+{
+    return k > 0 ? seg->arc[k - 1] : arc_panel{};
+}
+
+// The parameter in panel k at which the arc length from the segment's start
+// reaches s_loc, from a first guess (used when strictly inside the panel,
+// otherwise the panel's linear interpolation). Newton steps on the rule from
+// the panel's start; a step that would leave the bracket, or a zero speed,
+// bisects instead. The last step is the one whose residual is already within
+// the tolerance, or would be by the quadratic term of s(u) around the point
+// (half the slope of the speed times the step squared), so that the
+// residual is not evaluated once more only to confirm it. du/ds at the result
+// goes to duds (0 where the speed is 0).
+double s2u_panel(const segtraj* seg, const velocity_poly& p, std::size_t k, double s_loc, double guess, double& duds)
+{
+    const arc_panel a = panel_start(seg, k);
+    const arc_panel b = seg->arc[k];
+    const double t = s_loc - a.s;
+    const double span = b.s - a.s;
+    double u;
+    if (!(t > 0.0)) {
+        u = a.u;
+    } else if (!(t < span)) {
+        u = b.u;
+    } else {
+        const double ftol = S2U_TOLERANCE * seg->slen;
+        double lo = a.u;
+        double hi = b.u;
+        u = guess > lo && guess < hi ? guess : a.u + (b.u - a.u) * (t / span);
+        for (int step = 0; step < S2U_MAX_STEPS; ++step) {
+            const double f = gauss(p, a.u, u) - t;
+            if (f < 0.0)
+                lo = u;
+            else if (f > 0.0)
+                hi = u;
+            else
+                break;
+            double v;
+            double slope;
+            speed_slope_at(p, u, v, slope);
+            const double du = -f / v;
+            const double newton = u + du;
+            const bool inside = v > 0.0 && newton > lo && newton < hi;
+            if (std::fabs(f) <= ftol || (inside && 0.5 * std::fabs(slope) * du * du <= ftol)) {
+                if (inside)
+                    u = newton;
+                break;
+            }
+            const double next = inside ? newton : 0.5 * (lo + hi);
+            if (!(next > lo && next < hi))
+                break;  // the bracket is down to adjacent doubles
+            u = next;
+        }
+    }
+    const double v = speed_at(p, u);
+    duds = v > 0.0 ? 1.0 / v : 0.0;
+    return u;
+}
+
+// Proportional parameter of a segment of constant speed, within the segment.
+double s2u_uniform(double s_loc, const segtraj* seg)
+{
+    if (!(seg->slen > 0.0))
+        return 0.0;
+    return std::clamp(s_loc, 0.0, seg->slen) * seg->len / seg->slen;
+}
+
+// Panel of a segment's table that holds arc length s_loc: the first whose
+// end reaches it (the last one beyond the segment's end).
+std::size_t panel_of_s(const segtraj* seg, double s_loc)
+{
+    const auto it = std::lower_bound(seg->arc.begin(), seg->arc.end() - 1, s_loc,
+                                     [](const arc_panel& e, double s) { return e.s < s; });
+    return static_cast<std::size_t>(it - seg->arc.begin());
 }
 
 }  // namespace
 
-double long_segtraj(segtraj* seg, double h)
+double long_segtraj(segtraj* seg)
 {
     if (is_curved_poly(seg->type)) {
-        seg->step = h;
-        seg->slen = longtrajpol(seg->len, seg->coef.data(), seg->dim, seg->type, step_count(seg->len, h));
+        seg->slen = build_panels(seg, velocity_poly(seg));
     } else if (seg->type == 1 || seg->type == SEG_LINE) {
+        seg->arc.clear();
         seg->slen = seg->len * norm_vec(seg->row(1), seg->dim);
     } else if (seg->type == SEG_CIRCLE) {
+        seg->arc.clear();
         seg->slen = seg->row(4)[0] * seg->row(4)[1];
     } else {
         fatal_exit("Type de trajectoire non traite dans long_segtraj.");
@@ -55,14 +292,14 @@ double long_segtraj(segtraj* seg, double h)
     return seg->slen;
 }
 
-double gens_trajlist(trajlist* traj, double h)
+double gens_trajlist(trajlist* traj)
 {
     if (traj->count < 2)
         return 0.0;
     double s = 0.0;
     for (segtraj* node = traj->head; node != traj->tail; node = node->next) {
         node->s0 = s;
-        s = s + long_segtraj(node, h);
+        s = s + long_segtraj(node);
     }
     traj->slen = s;
     return s;
@@ -82,54 +319,42 @@ void inits_trajlist(trajlist* traj)
     traj->walk_s = 0.0;
     traj->walk_u = 0.0;
     traj->walk_duds = 0.0;
-    traj->walk_step = traj->head->step;
+    traj->walk_panel = 0;
 }
 
 double s2u_walk_trajlist(double s, trajlist* traj)
 {
     while (s - traj->cursor->s0 > traj->cursor->slen && !is_last_segment(traj->cursor, traj)) {
         traj->cursor = traj->cursor->next;
-        if (traj->cursor->type >= 2) {
-            traj->walk_s = 0.0;
-            traj->walk_u = 0.0;
-            traj->walk_step = traj->cursor->step;
-        }
+        traj->walk_s = 0.0;
+        traj->walk_u = 0.0;
+        traj->walk_duds = 0.0;
+        traj->walk_panel = 0;
     }
     const segtraj* seg = traj->cursor;
     const double s_loc = s - seg->s0;
     double u = 0.0;
-    if (is_curved_poly(seg->type)) {
-        // Walk forward by parameter steps; past the end of the segment the
-        // walk goes on with full steps. Steps that add no length (a segment
-        // that does not move) stop the walk after a bounded number in a row.
-        constexpr int max_stall = 16;
-        int stalled = 0;
-        bool stuck = false;
-        while (s_loc > traj->walk_s) {
-            const double rem = seg->len - traj->walk_u;
-            if (traj->walk_step > rem)
-                traj->walk_step = rem > 0.0 ? rem : seg->step;
-            const double ds = dsdutrajpol(traj->walk_u + traj->walk_step / 2.0, seg->coef.data(), seg->dim, seg->type) *
-                              traj->walk_step;
-            if (!(ds > 0.0)) {
-                if (++stalled == max_stall) {
-                    stuck = true;
-                    break;
-                }
-                traj->walk_u = traj->walk_u + traj->walk_step;
-                continue;
-            }
-            stalled = 0;
-            traj->walk_duds = traj->walk_step / ds;
-            traj->walk_s = traj->walk_s + ds;
-            traj->walk_u = traj->walk_u + traj->walk_step;
-        }
-        u = stuck ? traj->walk_u : traj->walk_u - (traj->walk_s - s_loc) * traj->walk_duds;
-    } else if (is_uniform(seg->type)) {
-        u = s_loc * seg->len / seg->slen;
+    if (is_curved_poly(seg->type) && !seg->arc.empty() && seg->slen > 0.0) {
+        std::size_t k = std::min(static_cast<std::size_t>(traj->walk_panel), seg->arc.size() - 1);
+        while (k + 1 < seg->arc.size() && seg->arc[k].s < s_loc)
+            ++k;
+        // From the last point of the walk, the tangent line at it is a close
+        // first guess when the samples are dense.
+        const double guess = s_loc >= traj->walk_s ? traj->walk_u + (s_loc - traj->walk_s) * traj->walk_duds : -1.0;
+        double duds = 0.0;
+        u = s2u_panel(seg, velocity_poly(seg), k, s_loc, guess, duds);
+        traj->walk_panel = static_cast<int>(k);
+        traj->walk_duds = duds;
+    } else if (is_curved_poly(seg->type) || is_uniform(seg->type)) {
+        // Constant speed, or a polynomial segment of no length (or without
+        // its table: gens_trajlist not run).
+        u = s2u_uniform(s_loc, seg);
+        traj->walk_duds = seg->slen > 0.0 ? seg->len / seg->slen : 0.0;
     } else {
         fatal_exit("Type de trajectoire non traite dans gens_trajlist.");
     }
+    traj->walk_s = s_loc;
+    traj->walk_u = u;
     return u;
 }
 
@@ -141,10 +366,12 @@ void pts_trajlist(double* out, double s, trajlist* traj)
 
 double u2s_segtraj(double s, const segtraj* seg)
 {
-    if (is_curved_poly(seg->type))
-        return s2utrajpol(s, seg->len, seg->coef.data(), seg->dim, seg->type, step_count(seg->len, seg->step));
-    if (is_uniform(seg->type))
-        return s * seg->len / seg->slen;
+    if (is_curved_poly(seg->type) && !seg->arc.empty() && seg->slen > 0.0) {
+        double duds = 0.0;
+        return s2u_panel(seg, velocity_poly(seg), panel_of_s(seg, s), s, -1.0, duds);
+    }
+    if (is_curved_poly(seg->type) || is_uniform(seg->type))
+        return s2u_uniform(s, seg);
     fatal_exit("Type de trajectoire non traite dans u2s_segtraj.");
 }
 
@@ -152,4 +379,27 @@ double s2u_trajlist(double s, const trajlist* traj)
 {
     const segtraj* node = locs_trajlist(s, traj);
     return u2s_segtraj(s - node->s0, node) + node->u0;
+}
+
+double longu_segtraj(double u, const segtraj* seg)
+{
+    if (!is_curved_poly(seg->type) && !is_uniform(seg->type))
+        fatal_exit("Type de trajectoire non traite dans longu_segtraj.");
+    if (!(u > 0.0) || !(seg->len > 0.0))
+        return 0.0;
+    if (!(u < seg->len))
+        return seg->slen;
+    if (is_curved_poly(seg->type) && !seg->arc.empty()) {
+        const auto it = std::lower_bound(seg->arc.begin(), seg->arc.end() - 1, u,
+                                         [](const arc_panel& e, double x) { return e.u < x; });
+        const arc_panel a = panel_start(seg, static_cast<std::size_t>(it - seg->arc.begin()));
+        return a.s + gauss(velocity_poly(seg), a.u, u);
+    }
+    return u * seg->slen / seg->len;
+}
+
+double longu_trajlist(double u, const trajlist* traj)
+{
+    const segtraj* node = locu_trajlist(u, traj);
+    return node->s0 + longu_segtraj(u - node->u0, node);
 }

@@ -44,18 +44,35 @@ void ptu_trajlist(double* out, double u, trajlist* traj);
 segtraj* locu_trajlist(double u, const trajlist* traj);
 
 // --- Arc length along the trajectory.
-double long_segtraj(segtraj* seg, double h);
-double gens_trajlist(trajlist* traj, double h);
+// The table: every segment's arc length slen and the arc length s0 before
+// it, the total in the trajlist's slen. Lines and arcs have closed forms; a
+// polynomial segment of degree 2 or more is integrated by Gauss-Legendre
+// panels bisected until the estimated relative error of its length is below
+// 1e-12, and keeps its panels (seg->arc) for the way back from arc length to
+// parameter. Valid from gens_trajlist until the trajectory changes.
+double long_segtraj(segtraj* seg);
+// 0.0, changing nothing, with fewer than 2 nodes.
+double gens_trajlist(trajlist* traj);
 segtraj* locs_trajlist(double s, const trajlist* traj);
 void inits_trajlist(trajlist* traj);
 void pts_trajlist(double* out, double s, trajlist* traj);
 // The walk of pts_trajlist without the evaluation: the parameter, local to
 // the segment traj->cursor is left on, at arc length s (inits_trajlist
-// first, then s not decreasing). Each call continues the integration where
-// the last one stopped, so a walk costs one pass over its segments.
+// first, then s not decreasing). Each call goes on from the panel and the
+// parameter of the last one, so a walk costs one pass over the panels plus a
+// few evaluations of the rule per call. The parameter stays within the
+// segment: s beyond the end of the last segment gives its end.
 double s2u_walk_trajlist(double s, trajlist* traj);
+// The local parameter at which the arc length from the segment's start
+// reaches s, within 0..len (s below 0 gives 0, beyond slen gives len; 0 for
+// a segment of no length).
 double u2s_segtraj(double s, const segtraj* seg);
 double s2u_trajlist(double s, const trajlist* traj);
+// The arc length from the segment's start to local parameter u, u taken
+// within 0..len: the inverse of u2s_segtraj.
+double longu_segtraj(double u, const segtraj* seg);
+// The arc length from the trajectory's start to global parameter u.
+double longu_trajlist(double u, const trajlist* traj);
 
 // --- Curvature of the planar trajectory (coordinates 0 and 1).
 // kappa = (x'y'' - y'x'') / |M'|^3, signed: positive when the curve turns

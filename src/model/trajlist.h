@@ -42,6 +42,14 @@ constexpr int COEF_ROWS = 9;
 constexpr int PT_ROW = 8;  // the passage point placed by the user
 constexpr int MAXDEG = 7;  // highest polynomial degree: rows 0..7
 
+// End of one panel of a segment's arc-length table: the local parameter there
+// and the arc length from the segment's start to it. A panel starts where the
+// one before it ends (the first at u = 0, s = 0).
+struct arc_panel {
+    double u = 0.0;
+    double s = 0.0;
+};
+
 // One passage point and the segment that starts there (up to the next node).
 struct segtraj {
     segtraj* prev = nullptr;
@@ -51,9 +59,12 @@ struct segtraj {
     double u0 = 0.0;           // global parameter at the start of the segment
     double len = 0.0;          // parameter length of the segment
     std::vector<double> coef;  // COEF_ROWS * dim doubles
-    double step = 0.0;         // parameter step of the arc-length integration
     double s0 = 0.0;           // arc length before this segment
     double slen = 0.0;         // arc length of this segment
+    // Panels of the arc-length table of a polynomial segment of degree 2 or
+    // more, start to end (empty for the other types); the storage is kept
+    // from one table to the next.
+    std::vector<arc_panel> arc;
     double* pt = nullptr;      // row PT_ROW of coef
     double prec = 0.0;         // precision radius
 
@@ -76,8 +87,8 @@ struct trajlist {
     double slen = 0.0;          // total arc length
     double walk_s = 0.0;        // arc length reached by the walk in the cursor's segment
     double walk_u = 0.0;        // local parameter reached by the walk
-    double walk_duds = 0.0;     // du/ds of the last walk step
-    double walk_step = 0.0;     // current parameter step of the walk
+    double walk_duds = 0.0;     // du/ds at walk_u (0 where the speed is 0)
+    int walk_panel = 0;         // panel of the cursor's table holding walk_u
 };
 
 // The creating operations end the process when memory cannot be had; their

@@ -28,7 +28,7 @@ struct motion_report {
 // between stations too, where only the stations and a few points between
 // them are checked.
 constexpr double MOTION_PLAN_MARGIN = 3e-4;
-constexpr double MOTION_JERK_MARGIN = 1e-3;
+constexpr double MOTION_JERK_MARGIN = 2e-3;
 
 // Largest number of timed samples one plan gives.
 constexpr long MOTION_MAX_SAMPLES = 20000000;

@@ -60,7 +60,7 @@ bool band_alloc(band_work& w)
     return fit_work(w.band, lda * order, 0.0);
 }
 
-int band_solve(band_work& w)
+scheme_status band_solve(band_work& w)
 {
     const int n = w.order;
     if (fact_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data()) != 0)

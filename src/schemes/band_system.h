@@ -154,7 +154,7 @@ inline band_sink band_writer(band_work& w)
 
 // Factorises the band and solves the right sides; w.rhs then holds the
 // solutions in dense variable order. SCHEME_OK, or SCHEME_SINGULAR.
-int band_solve(band_work& w);
+scheme_status band_solve(band_work& w);
 
 // Scale of a segment's unknowns: its length when usable as one, else 1 (a
 // zero length leaves its system singular as it stands).
@@ -163,5 +163,5 @@ double band_length_scale(double L);
 // The banded system of an optimising scheme assembled into w (band and right
 // sides, not factorised; nseg_opt solves it next): 0, or 2 when the storage
 // cannot be had (SCHEME_OK / SCHEME_NO_MEMORY). precs is read by the smoothing schemes only.
-int nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
-                           const double* precs, band_work& w);
+scheme_status nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg,
+                                     int dim, const double* precs, band_work& w);

@@ -78,7 +78,7 @@ void c3_interp_entries(const c3_degrees& deg, const double* lens, int nbseg, Put
 // variables go segment by segment); a(k, r) is scaled by L_k^-r and the end
 // condition of order r of segment k by L_k^r, which makes every entry a
 // binomial or a ratio of neighbouring lengths.
-int c3_interp_band(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim)
+scheme_status c3_interp_band(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim)
 {
     band_work& w = thread_band_work();
     const band_trim trim{w};
@@ -155,12 +155,14 @@ void c3_interp_store(const c3_degrees& deg, double* const* blocks, int nbseg, in
     }
 }
 
-int c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim)
+scheme_status c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim)
 {
     constexpr int max_order = 12;
     const int n = 4 * nbseg;
-    if (nbseg < 1 || n > max_order)
-        return 1;
+    if (nbseg < 1)
+        return SCHEME_TOO_FEW;
+    if (n > max_order)
+        return SCHEME_NO_MEMORY;  // beyond the fixed storage
     std::array<double, max_order * max_order> a{};
     c3_interp_matrix(deg, lens, nbseg, a.data(), 1);
 
@@ -170,15 +172,15 @@ int c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* 
     const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;
     if (nrhs > MAX_WORK_BYTES / sizeof(double) / static_cast<std::size_t>(n) ||
         !fit_work(b, nrhs * static_cast<std::size_t>(n), 0.0))
-        return 1;
+        return SCHEME_NO_MEMORY;
     for (int c = 0; c < dim; ++c)
         c3_interp_rhs(blocks, lens, nbseg, dim, c, b.data() + static_cast<std::size_t>(c) * n);
 
     if (try_solv_lu(b.data(), a.data(), n, dim, 1) != LU_SOLVED)
-        return 1;
+        return SCHEME_SINGULAR;
     for (int c = 0; c < dim; ++c)
         c3_interp_store(deg, blocks, nbseg, dim, c, b.data() + static_cast<std::size_t>(c) * n);
-    return 0;
+    return SCHEME_OK;
 }
 
 void c3_interp_assemble(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim,
@@ -191,11 +193,11 @@ void c3_interp_assemble(const c3_degrees& deg, double* const* blocks, const doub
         c3_interp_rhs(blocks, lens, nbseg, dim, dim - 1 - b, rhs + static_cast<std::size_t>(b) * n);
 }
 
-int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim,
-                   c3_solver solver)
+scheme_status c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim,
+                             c3_solver solver)
 {
     if (nbseg < 3)
-        return 1;
+        return SCHEME_TOO_FEW;
     if (solver == C3_SOLVE_BAND)
         return c3_interp_band(deg, blocks, lens, nbseg, dim);
     // Order and size in std::size_t: a run too long for the solver's int
@@ -203,10 +205,10 @@ int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* l
     const std::size_t n = 4 * static_cast<std::size_t>(nbseg);
     const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;
     if (n > static_cast<std::size_t>(INT_MAX) || n > SIZE_MAX / (n + nrhs))
-        return 2;
+        return SCHEME_NO_MEMORY;
     work_vector work;
     if (!c3_alloc(work, n * (n + nrhs)))
-        return 2;
+        return SCHEME_NO_MEMORY;
     c3_interp_assemble(deg, blocks, lens, nbseg, dim, work.data());
 
     const int order = static_cast<int>(n);
@@ -216,5 +218,5 @@ int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* l
         return solved == LU_NO_MEMORY ? SCHEME_NO_MEMORY : SCHEME_SINGULAR;
     for (int b = 0; b < dim; ++b)
         c3_interp_store(deg, blocks, nbseg, dim, dim - 1 - b, rhs + static_cast<std::size_t>(b) * n);
-    return 0;
+    return SCHEME_OK;
 }

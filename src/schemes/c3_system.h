@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "schemes/schemes.h"
+
 // Assembly of the C3 systems shared by the schemes of schemes.h. Exposed so
 // that the systems can be built and inspected without solving them.
 //
@@ -36,6 +38,14 @@ inline pow_table powers(double L)
     return p;
 }
 
+// Length block: integral of (t^i)' (t^j)' over [0, L].
+inline double block_len(const pow_table& Lp, int i, int j)
+{
+    if (i < 1 || j < 1)
+        return 0.0;
+    return static_cast<double>(i * j) * Lp[i + j - 1] / static_cast<double>(i + j - 1);
+}
+
 // Binomial coefficient C(r, q), exact in integers for the degrees used here.
 constexpr int binom(int r, int q)
 {
@@ -43,6 +53,14 @@ constexpr int binom(int r, int q)
     for (int i = 1; i <= q; ++i)
         c = c * (r - q + i) / i;
     return c;
+}
+
+// Curvature block: integral of (t^i)''/2 (t^j)''/2 over [0, L].
+inline double block_curv(const pow_table& Lp, int i, int j)
+{
+    if (i < 2 || j < 2)
+        return 0.0;
+    return static_cast<double>(binom(i, 2) * binom(j, 2)) * Lp[i + j - 3] / static_cast<double>(i + j - 3);
 }
 
 // Allocator of the work storage: asks for memory without the throwing
@@ -141,8 +159,9 @@ void c3_interp_store(const c3_degrees& deg, double* const* blocks, int nbseg, in
 
 // Two- and three-segment schemes: local matrix stored by equations, one
 // right-hand side per coordinate (vector c for coordinate c), trans 1.
-// 0 solved; 1 singular or right-hand-side block not available.
-int c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim);
+// SCHEME_OK, SCHEME_SINGULAR, or SCHEME_NO_MEMORY when the right-hand-side
+// block is not available.
+scheme_status c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim);
 
 // N-segment work block: matrix by variables followed by dim right-hand
 // sides, vector b belonging to coordinate dim-1-b. work must hold
@@ -150,10 +169,10 @@ int c3_interp_small(const c3_degrees& deg, double* const* blocks, const double* 
 void c3_interp_assemble(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim,
                         double* work);
 
-// N-segment standard schemes: 0 solved, 1 nbseg < 3, 2 no work storage,
-// 3 singular.
-int c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim,
-                   c3_solver solver = C3_SOLVE_BAND);
+// N-segment standard schemes: SCHEME_OK, SCHEME_TOO_FEW (nbseg < 3),
+// SCHEME_NO_MEMORY or SCHEME_SINGULAR.
+scheme_status c3_interp_nseg(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim,
+                             c3_solver solver = C3_SOLVE_BAND);
 
 // ---------------------------------------------------------------------------
 // Optimising N-segment schemes: Lagrange systems of an equality-constrained
@@ -204,7 +223,7 @@ int nseg_opt_start_col(const nseg_opt_params& p, int nbseg, int q);  // smoothin
 void nseg_opt_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
                        const double* v, double* mat, double* rhs);
 
-// The whole scheme: 0 solved, 1 nbseg below the least n, 2 no work storage,
-// 3 singular. precs is read by the smoothing schemes only.
-int nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, int nbseg, int dim, double weight,
-             const double* precs, double Cliss, c3_solver solver = C3_SOLVE_BAND);
+// The whole scheme: SCHEME_OK, SCHEME_TOO_FEW (nbseg below the least n),
+// SCHEME_NO_MEMORY or SCHEME_SINGULAR. precs is read by the smoothing schemes only.
+scheme_status nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, int nbseg, int dim,
+                       double weight, const double* precs, double Cliss, c3_solver solver = C3_SOLVE_BAND);

@@ -2,7 +2,7 @@
 
 // Degrees 6 and 5: the interpolation system has a closed-form solution, so
 // neither a solver nor work storage is needed.
-int calc_bi65(double* b0, double L0, double* b1, double L1, double* b2, int dim)
+scheme_status calc_bi65(double* b0, double L0, double* b1, double L1, double* b2, int dim)
 {
     const double L = L0;
     const double M = L1;
@@ -61,5 +61,5 @@ int calc_bi65(double* b0, double L0, double* b1, double L1, double* b2, int dim)
         b1[4 * dim + c] = b4v;
         b1[5 * dim + c] = b5v;
     }
-    return 0;
+    return SCHEME_OK;
 }

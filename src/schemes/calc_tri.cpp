@@ -5,8 +5,8 @@
 // the free degrees placed differently.
 namespace {
 
-int calc_tri(const c3_degrees& deg, double* b0, double L0, double* b1, double L1, double* b2, double L2, double* b3,
-             int dim)
+scheme_status calc_tri(const c3_degrees& deg, double* b0, double L0, double* b1, double L1, double* b2, double L2,
+                       double* b3, int dim)
 {
     double* const blocks[4] = {b0, b1, b2, b3};
     const double lens[3] = {L0, L1, L2};
@@ -15,17 +15,17 @@ int calc_tri(const c3_degrees& deg, double* b0, double L0, double* b1, double L1
 
 }  // namespace
 
-int calc_tri546(double* b0, double L0, double* b1, double L1, double* b2, double L2, double* b3, int dim)
+scheme_status calc_tri546(double* b0, double L0, double* b1, double L1, double* b2, double L2, double* b3, int dim)
 {
     return calc_tri({5, 4, 6}, b0, L0, b1, L1, b2, L2, b3, dim);
 }
 
-int calc_tri555(double* b0, double L0, double* b1, double L1, double* b2, double L2, double* b3, int dim)
+scheme_status calc_tri555(double* b0, double L0, double* b1, double L1, double* b2, double L2, double* b3, int dim)
 {
     return calc_tri({5, 5, 5}, b0, L0, b1, L1, b2, L2, b3, dim);
 }
 
-int calc_tri645(double* b0, double L0, double* b1, double L1, double* b2, double L2, double* b3, int dim)
+scheme_status calc_tri645(double* b0, double L0, double* b1, double L1, double* b2, double L2, double* b3, int dim)
 {
     return calc_tri({6, 4, 5}, b0, L0, b1, L1, b2, L2, b3, dim);
 }

@@ -4,20 +4,20 @@
 // Smoothing variants of the mixed schemes: each point may move within its
 // precision radius.
 
-int nseg_6minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs, double Cliss,
-                     double Cmuc)
+scheme_status nseg_6minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs,
+                               double Cliss, double Cmuc)
 {
     return nseg_opt(OPT_PAT_6, OPT_SMOOTH, blocks, lens, nbseg, dim, Cmuc, precs, Cliss);
 }
 
-int nseg_5minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs, double Cliss,
-                     double Cmuc)
+scheme_status nseg_5minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs,
+                               double Cliss, double Cmuc)
 {
     return nseg_opt(OPT_PAT_5, OPT_SMOOTH, blocks, lens, nbseg, dim, Cmuc, precs, Cliss);
 }
 
-int nseg_656minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs, double Cliss,
-                       double Cmuc)
+scheme_status nseg_656minLC_liss(double* const* blocks, const double* lens, int nbseg, int dim, const double* precs,
+                                 double Cliss, double Cmuc)
 {
     return nseg_opt(OPT_PAT_656, OPT_SMOOTH, blocks, lens, nbseg, dim, Cmuc, precs, Cliss);
 }

@@ -11,22 +11,6 @@
 
 namespace {
 
-// Length block: integral of (t^i)' (t^j)' over [0, L].
-double block_len(const pow_table& Lp, int i, int j)
-{
-    if (i < 1 || j < 1)
-        return 0.0;
-    return static_cast<double>(i * j) * Lp[i + j - 1] / static_cast<double>(i + j - 1);
-}
-
-// Curvature block: integral of (t^i)''/2 (t^j)''/2 over [0, L].
-double block_curv(const pow_table& Lp, int i, int j)
-{
-    if (i < 2 || j < 2)
-        return 0.0;
-    return static_cast<double>(binom(i, 2) * binom(j, 2)) * Lp[i + j - 3] / static_cast<double>(i + j - 3);
-}
-
 bool is_end_segment(int nbseg, int k)
 {
     return k == 0 || k == nbseg - 1;
@@ -382,8 +366,8 @@ void nseg_opt_store(const nseg_opt_params& p, double* const* blocks, int nbseg, 
     }
 }
 
-int nseg_opt_dense(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
-                   const double* precs)
+scheme_status nseg_opt_dense(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
+                             const double* precs)
 {
     // Sizes in std::size_t: a run whose system does not fit the solver's int
     // order, or memory, is a failed allocation.
@@ -391,10 +375,10 @@ int nseg_opt_dense(const nseg_opt_params& p, double* const* blocks, const double
     const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;
     const std::size_t nv = p.crit == OPT_SMOOTH ? static_cast<std::size_t>(nbseg) + 1 : 0;
     if (m > static_cast<std::size_t>(INT_MAX) || m > (SIZE_MAX - nv) / (m + nrhs))
-        return 2;
+        return SCHEME_NO_MEMORY;
     work_vector work;
     if (!c3_alloc(work, nv + m * (m + nrhs)))
-        return 2;
+        return SCHEME_NO_MEMORY;
 
     double* v = work.data();
     double* mat = v + nv;
@@ -408,15 +392,15 @@ int nseg_opt_dense(const nseg_opt_params& p, double* const* blocks, const double
     if (solved != LU_SOLVED)
         return solved == LU_NO_MEMORY ? SCHEME_NO_MEMORY : SCHEME_SINGULAR;
     nseg_opt_store(p, blocks, nbseg, dim, v, rhs);
-    return 0;
+    return SCHEME_OK;
 }
 
-int nseg_opt_band(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
-                  const double* precs)
+scheme_status nseg_opt_band(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
+                            const double* precs)
 {
     band_work& w = thread_band_work();
     const band_trim trim{w};
-    const int status = nseg_opt_band_assemble(p, blocks, lens, nbseg, dim, precs, w);
+    const scheme_status status = nseg_opt_band_assemble(p, blocks, lens, nbseg, dim, precs, w);
     if (status != SCHEME_OK)
         return status;
     if (band_solve(w) != SCHEME_OK)
@@ -427,8 +411,8 @@ int nseg_opt_band(const nseg_opt_params& p, double* const* blocks, const double*
 
 }  // namespace
 
-int nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
-                           const double* precs, band_work& w)
+scheme_status nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg,
+                                     int dim, const double* precs, band_work& w)
 {
     const std::size_t nv = p.crit == OPT_SMOOTH ? static_cast<std::size_t>(nbseg) + 1 : 0;
     if (!band_prepare(w, nseg_opt_order(p, nbseg), dim) || !c3_alloc(w.weights, nv))
@@ -445,12 +429,12 @@ int nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, cons
     return SCHEME_OK;
 }
 
-int nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, int nbseg, int dim, double weight,
-             const double* precs, double Cliss, c3_solver solver)
+scheme_status nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, int nbseg, int dim,
+                       double weight, const double* precs, double Cliss, c3_solver solver)
 {
     const nseg_opt_params p = nseg_opt_setup(pattern, crit, lens, nbseg, weight, Cliss);
     if (nbseg < p.least)
-        return 1;
+        return SCHEME_TOO_FEW;
     if (solver == C3_SOLVE_BAND)
         return nseg_opt_band(p, blocks, lens, nbseg, dim, precs);
     return nseg_opt_dense(p, blocks, lens, nbseg, dim, precs);

@@ -1,18 +1,7 @@
 // Opening, saving, exporting and resuming: the file commands of the
-// "Fenêtre" menu, the caption and the last-session folder.
-#include <cerrno>
+// "Fenêtre" menu and the caption.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "shell/shell.h"
 
@@ -22,22 +11,6 @@ namespace {
 
 constexpr char document_filter[] = "Documents Orvanel (*.json)\0*.json\0Tous les fichiers (*.*)\0*.*\0";
 constexpr char export_filter[] = "Image SVG (*.svg)\0*.svg\0Échantillons CSV (*.csv)\0*.csv\0";
-
-std::string errno_reason(int e)
-{
-    switch (e) {
-    case ENOENT: return "dossier ou fichier introuvable";
-    case EACCES:
-    case EPERM: return "accès refusé";
-    case EROFS: return "support en lecture seule";
-    case ENOSPC: return "plus de place sur le disque";
-    case EISDIR: return "le nom est celui d'un dossier";
-    case ENOTDIR: return "le chemin passe par un fichier qui n'est pas un dossier";
-    case EEXIST: return "un fichier de ce nom existe déjà";
-    case ENAMETOOLONG: return "nom trop long";
-    default: return std::strerror(e);
-    }
-}
 
 std::string file_name(const std::string& path)
 {
@@ -143,99 +116,6 @@ bool document_of_text(const std::string& text, calc_document& doc, std::string& 
 
 }  // namespace
 
-std::string state_folder()
-{
-#ifdef _WIN32
-    const char* local = std::getenv("LOCALAPPDATA");
-    return (fs::path(local && *local ? local : ".") / "Orvanel").string();
-#else
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && *state == '/')
-        return (fs::path(state) / "orvanel").string();
-    const char* home = std::getenv("HOME");
-    return (fs::path(home && *home ? home : ".") / ".local" / "state" / "orvanel").string();
-#endif
-}
-
-std::string session_path()
-{
-    return (fs::path(state_folder()) / "derniere-session.json").string();
-}
-
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason)
-{
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    // a name of its own in the same folder, so that the rename stays on one disk
-    static unsigned serial = 0;
-    std::string temp_name = ".";
-    temp_name += target.filename().string();
-    temp_name += ".tmp";
-    temp_name += std::to_string(unsigned(std::rand()) ^ ++serial);
-    const fs::path temp = folder / temp_name;
-    std::error_code ec;
-    if (fs::is_directory(target, ec)) {
-        reason = errno_reason(EISDIR);
-        return false;
-    }
-    FILE* f = std::fopen(temp.string().c_str(), "wb");
-    if (f == nullptr) {
-        reason = errno_reason(errno);
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    int e = errno;
-#ifdef _WIN32
-    ok = ok && _commit(_fileno(f)) == 0;
-#else
-    ok = ok && fsync(fileno(f)) == 0;  // on the disk before it replaces the old file
-#endif
-    if (!ok)
-        e = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (ok && shell().save_hook != nullptr)
-        shell().save_hook(temp.string());
-    if (ok) {
-        // what is about to replace the target must be exactly the text
-        std::string back, unused;
-        if (!read_file(temp.string(), back, unused) || back != text) {
-            fs::remove(temp, ec);
-            reason = "le fichier temporaire a changé pendant l'enregistrement";
-            return false;
-        }
-        fs::rename(temp, target, ec);
-        if (!ec)
-            return true;
-        e = ec.value();
-    }
-    fs::remove(temp, ec);
-    reason = errno_reason(e);
-    return false;
-}
-
-bool read_file(const std::string& path, std::string& text, std::string& reason)
-{
-    std::error_code ec;
-    if (fs::is_directory(fs::path(path), ec)) {
-        reason = errno_reason(EISDIR);
-        return false;
-    }
-    std::ifstream in(fs::path(path), std::ios::binary);
-    if (!in) {
-        reason = errno_reason(errno ? errno : ENOENT);
-        return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        reason = "erreur de lecture";
-        return false;
-    }
-    return true;
-}
-
 bool work_modified()
 {
     const shell_state& sh = shell();
@@ -283,7 +163,7 @@ bool save_document(const std::string& path)
     close_step();
     calc_document doc = document_of(sh.ed);
     std::string reason;
-    if (!write_file_atomically(path, write_document(doc), reason)) {
+    if (!write_file_atomically(path, write_document(doc), reason, shell().save_hook)) {
         error_box("Impossible d'enregistrer " + quoted_name(path) + " :\n" + reason +
                       ".\nLe travail n'est pas enregistré.",
                   "Enregistrer");
@@ -304,8 +184,9 @@ void command_open()
         return;
     DWORD index = 1;
     // next to the document in hand, where its neighbours are
-    const std::string folder =
-        shell().doc_path.empty() ? std::string() : std::filesystem::path(shell().doc_path).parent_path().string();
+    const std::string folder = shell().doc_path.empty()
+                                   ? std::string()
+                                   : std::filesystem::path(shell().doc_path).parent_path().string();
     const std::string path = choose_file(false, "Ouvrir", document_filter, "json", index, "", folder);
     if (!path.empty())
         open_document(path);
@@ -360,7 +241,7 @@ void command_export()
         text = svg_of_drawing(s, r.right - r.left, r.bottom - r.top);
     }
     std::string reason;
-    if (!write_file_atomically(path, text, reason))
+    if (!write_file_atomically(path, text, reason, shell().save_hook))
         error_box("Impossible d'exporter " + quoted_name(path) + " :\n" + reason + ".", "Exporter");
 }
 

@@ -154,7 +154,7 @@ void command(HWND hwnd, int id)
         view_steps(hwnd, id);
         return;
     }
-    const int outcome = apply_command(shell().ed, id);
+    const command_outcome outcome = apply_command(shell().ed, id);
     if (outcome == COMMAND_REFUSED)
         shell().change_refused = true;
     const bool redraw = outcome == COMMAND_REDRAW;

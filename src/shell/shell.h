@@ -10,7 +10,11 @@
 
 #include "editor/editor.h"
 #include "eval/eval.h"
-#include "tools/calc_document.h"
+#include "work/curv_plot.h"
+#include "work/export.h"
+#include "work/files.h"
+#include "work/history.h"
+#include "work/work_document.h"
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -56,7 +60,7 @@ inline constexpr int SCROLL_MAX = 32000;
 inline constexpr int SCROLL_PAGE = 1600;  // SCROLL_MAX / 20
 
 // The colour of the curvature comb's pen.
-inline constexpr COLORREF COMB_COLOR = RGB(192, 192, 192);
+inline constexpr COLORREF COMB_COLOR = RGB(COMB_GREY, COMB_GREY, COMB_GREY);
 
 // The wave file of the error sound.
 inline constexpr const char* ERROR_SOUND = "c:\\windows\\S_error.wav";
@@ -68,59 +72,13 @@ extern const char* const help_text;
 // functions (the Windows executable carries them as compiled resources).
 void register_resources();
 
-// --- Curvature analysis window (analysis_wnd_proc.cpp, curv_plot.cpp). Its
-// WM_COMMAND CMD_COPY (Ctrl+C while it has the focus) copies its drawing.
+// --- Curvature analysis window (analysis_wnd_proc.cpp; what it plots is in
+// work/curv_plot.h). Its WM_COMMAND CMD_COPY (Ctrl+C while it has the
+// focus) copies its drawing.
 inline constexpr const char* ANALYSIS_CLASS = "OrvanelAnalyse";
 inline constexpr const char* ANALYSIS_TITLE = "Analyse de courbure";
 inline constexpr int ANALYSIS_WIDTH = 600;
 inline constexpr int ANALYSIS_HEIGHT = 400;
-// Arc-length table step of the analysis, as in orvanel-calc.
-inline constexpr double ARC_TABLE_STEP = 10.0;
-
-// The curvature the window plots: equal arc-length samples, the joints, the
-// plotted sequence (the samples with both sides of every joint in place, so
-// that a jump is a vertical step) and the largest relative jumps.
-struct curv_view {
-    double slen = 0.0;
-    std::vector<curv_sample> samples;
-    std::vector<curv_joint> joints;
-    std::vector<curv_sample> points;
-    curv_jump jump;
-};
-
-// One plot in client pixels: the box, the line of its label above it, the
-// arc-length span and the value range shown (zero included), and the
-// extreme values plotted.
-struct plot_frame {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int label_y = 0;
-    double smax = 0.0;
-    double vmin = -1.0;
-    double vmax = 1.0;
-    double lo = 0.0;
-    double hi = 0.0;
-};
-
-void merge_curv_plot(const std::vector<curv_sample>& samples, const std::vector<curv_joint>& joints,
-                     std::vector<curv_sample>& out);
-// Builds the arc-length table of traj and the view at resolution + 1
-// samples; an empty view with fewer than 2 nodes.
-void fill_curv_view(trajlist* traj, int resolution, curv_view& v);
-// The two plots, kappa above dkappa/ds, in a client area of width x height.
-void layout_curv_plots(int width, int height, const curv_view& v, plot_frame& kappa, plot_frame& dkappa);
-// Client coordinates of arc length s and of value v: x grows with s, y
-// decreases as v grows; both stay inside the box.
-int plot_x(const plot_frame& f, double s);
-int plot_y(const plot_frame& f, double v);
-// "0.0123": three significant digits, a decimal point whatever the locale.
-std::string curv_value_text(double v);
-// "κ max = 0.0123   κ min = -0.004"
-std::string curv_extremes_text(const char* name, const plot_frame& f);
-// "saut κ max 2.1e-12 · saut dκ/ds max 3.4e-02"
-std::string curv_jump_text(const curv_jump& j);
 
 LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 // "Analyse de courbure": creates the window or brings it forward.
@@ -133,13 +91,6 @@ void draw_analysis(HDC hdc, int width, int height);
 void invalidate_views();
 // Puts a drawing on the clipboard as an enhanced metafile.
 void copy_drawing(HWND owner, void (*draw)(HDC hdc));
-
-// The whole editor state and the dialog's scroll positions, as an undo step
-// keeps them.
-struct work_step {
-    editor_snapshot state;
-    int pos[3] = {0, 0, 0};  // pos_c1n1, pos_cmuc, pos_cliss
-};
 
 // --- Shell state: one instance for the run.
 struct shell_state {
@@ -170,12 +121,7 @@ struct shell_state {
     // the work as last opened or saved there, to tell unsaved changes.
     std::string doc_path;
     std::string saved_text;
-    // Undo and redo: the work before each step, and after each undone one.
-    std::vector<work_step> undo_steps;
-    std::vector<work_step> redo_steps;
-    bool step_open = false;  // a step is in progress, begun from step_before
-    work_step step_before;
-    std::string step_before_text;  // its work_text
+    work_history history;  // undo and redo
     // The last session as it was when the program started, for
     // "Reprendre la dernière session"; empty when there was none.
     std::string previous_session;
@@ -205,28 +151,7 @@ int pos_from_unit(double v);  // Cmuc and Cliss
 // The value text of a weight: four decimals.
 std::string format_weight(double v);
 
-// --- The work as a document (document.cpp).
-// The editor's trajectory, settings and weights as a document that
-// orvanel-calc computes to the same trajectory.
-calc_document document_of(const editor_state& ed);
-// Replaces the editor's work by the document's (pending idle) and
-// recomputes once; the result is the recomputation's (EDIT_OK for fewer
-// than two points).
-edit_status load_document(editor_state& ed, const calc_document& doc);
-
-// --- Files (file_commands.cpp). Every file is written to a temporary file in
-// its folder, checked and renamed over the target, so that a failed or
-// interrupted write leaves the previous file whole.
-
-// The folder of the last-session file: %LOCALAPPDATA%\Orvanel on Windows,
-// else $XDG_STATE_HOME/orvanel, by default ~/.local/state/orvanel.
-std::string state_folder();
-std::string session_path();  // state_folder()/derniere-session.json
-// Writes text to path as above; on failure returns false with the reason
-// in French.
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason);
-// Reads a whole file; on failure returns false with the reason in French.
-bool read_file(const std::string& path, std::string& text, std::string& reason);
+// --- Files (file_commands.cpp; how files are written in work/files.h).
 
 // The commands of the "Fenêtre" menu that handle files. A failure shows a
 // message box with the reason and leaves the work as it was.
@@ -244,11 +169,12 @@ bool work_modified();
 // Remembers the last session, if any, before this run writes its own.
 void keep_previous_session();
 
-// --- Steps of the work (history.cpp): undo, redo, unsaved changes and the
-// last-session file. An input that may change the work opens a step (the
-// work before it is kept); its end closes it, and a step that changed the
-// trajectory or what shapes it becomes one undo step, written to the
-// last-session file. Selecting a point is no change.
+// --- Steps of the work in the program (history.cpp, on work/history.h):
+// undo, redo, unsaved changes and the last-session file. An input that may
+// change the work opens a step (the work before it is kept); its end closes
+// it, and a step that changed the trajectory or what shapes it becomes one
+// undo step, written to the last-session file. Selecting a point is no
+// change.
 void open_step();   // no effect while a step is open
 void close_step();  // no effect while none is open
 // A command as one step, whatever it sends to other windows meanwhile: the
@@ -268,9 +194,6 @@ void clear_steps();
 void show_step_commands();
 // Writes the work to the last-session file (removed while the work is empty).
 void write_session();
-// The text a step or the unsaved-changes test compares: the work as it is
-// on the screen, without the current point.
-std::string work_text(const editor_state& ed);
 
 // Replaces the work by a document: the editor, the view (1:1, or fitted to
 // the window when the document does not fit it so), the menu check marks,
@@ -279,20 +202,6 @@ void show_document(const calc_document& doc);
 // Shows the editor's continuity, constraints, schemes and weights in the
 // menu and the scheme dialog, and redraws.
 void show_work();
-
-// --- Export (export.cpp).
-// The drawing, from the renderer's line records, as an SVG picture of the
-// window's client area: one-pixel lines through pixel centres on white, one
-// path per pen (the curve's black, the comb's grey).
-std::string svg_of_drawing(const surface& s, int width, int height);
-// Samples at equal arc-length steps: a header line "s,x,y,u,kappa", then
-// csv_sample_count + 1 lines (s from 0 to the length), numbers with a dot
-// and every digit needed to read back the same double; kappa is "nan" where
-// the curvature is undefined. Only the header for fewer than two points.
-inline constexpr int CSV_MIN_SAMPLES = 200;
-inline constexpr int CSV_SAMPLES_PER_SEGMENT = 10;
-int csv_sample_count(int segments);
-std::string csv_of_samples(const calc_document& doc);
 
 // --- Window and dialog procedures.
 LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);

@@ -20,7 +20,7 @@ bool valid_table(HACCEL table)
     return false;
 }
 
-constexpr BYTE modifier_flags = FSHIFT | FCONTROL | FALT;
+constexpr BYTE MODIFIER_FLAGS = FSHIFT | FCONTROL | FALT;
 
 bool matches(const ACCEL& a, const MSG& m, bool ctrl, bool shift, bool alt)
 {
@@ -30,7 +30,7 @@ bool matches(const ACCEL& a, const MSG& m, bool ctrl, bool shift, bool alt)
         if (!key_message || m.wParam != a.key)
             return false;
         const BYTE held = BYTE((shift ? FSHIFT : 0) | (ctrl ? FCONTROL : 0) | (alt ? FALT : 0));
-        return (a.fVirt & modifier_flags) == held;
+        return (a.fVirt & MODIFIER_FLAGS) == held;
     }
     // a character entry: Shift and Ctrl are part of the character itself
     if (!char_message || m.wParam != a.key)

@@ -20,8 +20,8 @@ namespace w32 {
 namespace {
 
 // White pixels around the drawing in the SVG and PNG pictures.
-constexpr int picture_margin = 4;
-constexpr int max_picture_side = 16384;
+constexpr int PICTURE_MARGIN = 4;
+constexpr int MAX_PICTURE_SIDE = 16384;
 
 QByteArray hex_color(const QColor& c)
 {
@@ -126,9 +126,9 @@ void publish()
     int w = 1, h = 1;
     POINT origin{0, 0};
     if (b.right >= b.left && b.bottom >= b.top) {
-        w = std::min(b.right - b.left + 1 + 2 * picture_margin, max_picture_side);
-        h = std::min(b.bottom - b.top + 1 + 2 * picture_margin, max_picture_side);
-        origin = POINT{b.left - picture_margin, b.top - picture_margin};
+        w = std::min(b.right - b.left + 1 + 2 * PICTURE_MARGIN, MAX_PICTURE_SIDE);
+        h = std::min(b.bottom - b.top + 1 + 2 * PICTURE_MARGIN, MAX_PICTURE_SIDE);
+        origin = POINT{b.left - PICTURE_MARGIN, b.top - PICTURE_MARGIN};
     }
     md->setData(QStringLiteral("image/svg+xml"), svg_of(lines, texts, origin, w, h));
     md->setData(QStringLiteral("image/png"), png_of(lines, texts, origin, w, h));

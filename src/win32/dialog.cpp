@@ -26,10 +26,10 @@ namespace w32 {
 namespace {
 
 // The narrowest stretch a substitute dialog font is given.
-constexpr int min_stretch = 50;
+constexpr int MIN_STRETCH = 50;
 // The narrowest a text is condensed to fit its control: Qt's least stretch,
 // so that no label is cut, however wide the installed faces are.
-constexpr int min_fit_stretch = 1;
+constexpr int MIN_FIT_STRETCH = 1;
 
 // A dialog window; its close box sends WM_CLOSE, whose default dialog
 // processing sends the cancel command.
@@ -103,12 +103,12 @@ QFont fitted_font(const QFont& font, const QString& text, int room, int flags)
         return font;
     const int base = font.stretch() > 0 ? font.stretch() : 100;
     QFont f = font;
-    for (int s = std::min(base - 1, base * room / natural); s > min_fit_stretch; --s) {
+    for (int s = std::min(base - 1, base * room / natural); s > MIN_FIT_STRETCH; --s) {
         f.setStretch(s);
         if (advance(f) <= room)
             return f;
     }
-    f.setStretch(min_fit_stretch);
+    f.setStretch(MIN_FIT_STRETCH);
     return f;
 }
 
@@ -120,23 +120,23 @@ int horizontal_base_unit(const QFont& font)
 }
 
 // A classic radio indicator: 13 pixels wide, the text 3 pixels after it.
-constexpr int radio_indicator = 13;
-constexpr int radio_gap = 3;
+constexpr int RADIO_INDICATOR = 13;
+constexpr int RADIO_GAP = 3;
 // The focus rectangle surrounds the text by a pixel: a text is fitted so that
 // the rectangle stays in the control, and the text off its right neighbour.
-constexpr int focus_room = 2;
+constexpr int FOCUS_ROOM = 2;
 
 class radio_button : public QRadioButton {
 public:
     radio_button(HWND hwnd, QWidget* parent) : QRadioButton(parent), hwnd_(hwnd) { setAutoExclusive(false); }
     QRect text_rect() const
     {
-        const int x = radio_indicator + radio_gap;
+        const int x = RADIO_INDICATOR + RADIO_GAP;
         return QRect(x, 0, std::max(0, width() - x), height());
     }
     QFont text_font() const
     {
-        return fitted_font(font(), text(), text_rect().width() - focus_room, Qt::TextShowMnemonic);
+        return fitted_font(font(), text(), text_rect().width() - FOCUS_ROOM, Qt::TextShowMnemonic);
     }
 
 protected:
@@ -146,7 +146,7 @@ protected:
     {
         QPainter p(this);
         const QPalette& pal = palette();
-        const int box = std::min(radio_indicator, height());
+        const int box = std::min(RADIO_INDICATOR, height());
         const QRectF ind(0.5, (height() - box) / 2 + 0.5, box - 1, box - 1);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(pal.color(QPalette::Dark), 1));
@@ -366,8 +366,8 @@ int mul_div(int v, int num, int den)
 
 // The classic dialog font, 8 points on a 96-dpi screen, is 11 pixels high
 // with a horizontal base unit of 6 pixels.
-constexpr int classic_em = 11;
-constexpr int classic_unit = 6;
+constexpr int CLASSIC_EM = 11;
+constexpr int CLASSIC_UNIT = 6;
 
 // The template's font, or a substitute of the same size: the first sans
 // serif family found among those close to it, condensed or widened to the
@@ -386,9 +386,9 @@ QFont dialog_qfont(const DIALOG_RESOURCE& t)
     if (QFontInfo(f).family().compare(qstr(t.font_name), Qt::CaseInsensitive) == 0)
         return f;
     const int em = QFontInfo(f).pixelSize();
-    const int target = std::max(1, (em * classic_unit + classic_em / 2) / classic_em);
+    const int target = std::max(1, (em * CLASSIC_UNIT + CLASSIC_EM / 2) / CLASSIC_EM);
     // the least stretch whose base unit reaches the target
-    int lo = min_stretch, hi = 2 * 100;
+    int lo = MIN_STRETCH, hi = 2 * 100;
     QFont probe = f;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;

@@ -18,8 +18,8 @@ QFont fixed_font();
 
 // The character cell of the classic fixed font (Courier at 10 points on a
 // 96-dpi screen), which ANSI_FIXED_FONT describes: 8 pixels wide, 13 high.
-constexpr LONG classic_fixed_width = 8;
-constexpr LONG classic_fixed_height = 13;
+constexpr LONG CLASSIC_FIXED_WIDTH = 8;
+constexpr LONG CLASSIC_FIXED_HEIGHT = 13;
 
 // The average advance of the Latin letters, in pixels.
 double average_char_width(const QFont& f)
@@ -176,8 +176,8 @@ win32_gdi* stock(int which)
             return nullptr;
         o.kind = win32_gdi::font;
         o.logfont = logfont_of(fixed_font(), FIXED_PITCH | FF_MODERN);
-        o.logfont.lfHeight = classic_fixed_height;
-        o.logfont.lfWidth = classic_fixed_width;
+        o.logfont.lfHeight = CLASSIC_FIXED_HEIGHT;
+        o.logfont.lfWidth = CLASSIC_FIXED_WIDTH;
         o.qfont = qfont_of(o.logfont);
         break;
     }

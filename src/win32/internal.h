@@ -137,6 +137,9 @@ struct window_record {
 void own_gdi(win32_gdi* object, bool owned);
 
 window_record* rec_of(HWND hwnd);
+// Deletes the widgets of destroyed windows: from the message loop, never
+// from inside one of their own event handlers.
+void flush_graveyard();
 window_record* rec_of_widget(const QWidget* widget);
 HWND add_window(std::unique_ptr<window_record> rec);
 void install_input_hooks();

@@ -20,6 +20,24 @@
 //   CreateDialogParamA then find them by name or integer id.
 // - The program entry is Win32Main (below), which creates the Qt
 //   application and calls the program's WinMain.
+//
+// Index, in the order of this header (each section implemented in the
+// source named):
+//   Scalar types, handles, records, word packing   (types only)
+//   Messages, styles                                (constants only)
+//   Resources                                       menu.cpp (the tables are the program's)
+//   Program entry                                   entry.cpp
+//   Window classes and windows                      window.cpp; icons and cursors icons.cpp
+//   Message loop                                    message_loop.cpp
+//   Accelerators                                    accel.cpp
+//   Menus                                           menu.cpp
+//   Dialogs and controls                            dialog.cpp
+//   Painting and GDI                                paint.cpp, gdi.cpp, metafile.cpp
+//   Clipboard                                       clipboard.cpp
+//   Input                                           input.cpp, keyboard.cpp
+//   Message box and common file dialogs             common_dialogs.cpp
+//   Sound                                           sound.cpp
+//   Qt access for tests and the entry               win32_qt.h; qt_access.cpp
 #pragma once
 
 #include <cstddef>

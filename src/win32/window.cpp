@@ -1,4 +1,6 @@
-// Window classes, windows, messages and the message loop.
+// Window classes, windows and messages. The message loop, painting, Qt
+// access and icons are in message_loop.cpp, paint.cpp, qt_access.cpp and
+// icons.cpp.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,10 +26,7 @@
 #include "win32/win32_qt.h"
 
 namespace w32 {
-namespace {
 
-// Widgets of destroyed windows; deleted from the message loop, never from
-// inside one of their own event handlers.
 void flush_graveyard()
 {
     auto dead = std::move(layer().graveyard);
@@ -35,6 +34,8 @@ void flush_graveyard()
     for (auto& w : dead)
         delete w.data();
 }
+
+namespace {
 
 void wake_loop()
 {
@@ -167,7 +168,7 @@ QWidget* parent_widget(HWND parent)
 namespace {
 
 // The step between cascaded windows and the default windows created so far.
-constexpr int cascade_step = 24;
+constexpr int CASCADE_STEP = 24;
 
 QSize default_window_size()
 {
@@ -181,7 +182,7 @@ QPoint default_window_position(QSize size)
     const int margin = a.height() / 32;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int k = layer().cascade_count;
-        const QPoint p = a.topLeft() + QPoint(margin + k * cascade_step, margin + k * cascade_step);
+        const QPoint p = a.topLeft() + QPoint(margin + k * CASCADE_STEP, margin + k * CASCADE_STEP);
         if (k == 0 || (p.x() + size.width() <= a.right() + 1 && p.y() + size.height() <= a.bottom() + 1)) {
             ++layer().cascade_count;
             return p;
@@ -778,211 +779,3 @@ void post_front(const MSG& msg)
 }
 
 }  // namespace w32
-
-// ---------------------------------------------------------------------------
-// Message loop: input and painting reach the window procedures directly
-// while Qt processes its events; GetMessageA returns posted messages and,
-// once they are all taken, the quit message.
-
-BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max)
-{
-    if (!msg)
-        return -1;
-    for (;;) {
-        flush_graveyard();
-        auto& q = layer().posted;
-        for (auto it = q.begin(); it != q.end(); ++it) {
-            const bool window_ok = !hwnd || it->msg.hwnd == hwnd;
-            const bool range_ok = (filter_min == 0 && filter_max == 0) ||
-                                  (it->msg.message >= filter_min && it->msg.message <= filter_max);
-            if (window_ok && range_ok) {
-                *msg = it->msg;
-                std::shared_ptr<held_key> key = std::move(it->key);
-                q.erase(it);
-                const QPoint c = QCursor::pos();
-                msg->pt = POINT{c.x(), c.y()};
-                if (key)
-                    set_current_key(*msg, std::move(key));
-                return TRUE;
-            }
-        }
-        if (layer().quit_posted) {
-            layer().quit_posted = false;
-            *msg = MSG{nullptr, WM_QUIT, WPARAM(layer().quit_code), 0, 0, {0, 0}};
-            return FALSE;
-        }
-        if (!QCoreApplication::instance())
-            return -1;
-        message_wait wait(true);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-}
-
-BOOL TranslateMessage(const MSG* msg)
-{
-    return translate_current_key(msg) ? TRUE : FALSE;
-}
-
-LRESULT DispatchMessageA(const MSG* msg)
-{
-    if (!msg || !msg->hwnd)
-        return 0;
-    return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-}
-
-BOOL IsDialogMessageA(HWND dialog, MSG* msg)
-{
-    if (!msg || !rec_of(dialog))
-        return FALSE;
-    for (HWND h = msg->hwnd; h; h = GetParent(h)) {
-        if (h == dialog) {
-            DispatchMessageA(msg);
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-void PostQuitMessage(int exit_code)
-{
-    layer().quit_posted = true;
-    layer().quit_code = exit_code;
-    if (auto* d = QAbstractEventDispatcher::instance())
-        d->wakeUp();
-}
-
-// ---------------------------------------------------------------------------
-// Painting
-
-BOOL InvalidateRect(HWND hwnd, const RECT* r, BOOL)
-{
-    window_record* rec = rec_of(hwnd);
-    if (!rec || !rec->client)
-        return FALSE;
-    if (r)
-        rec->client->update(QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)));
-    else
-        rec->client->update();
-    return TRUE;
-}
-
-HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
-{
-    window_record* rec = rec_of(hwnd);
-    if (!rec)
-        return nullptr;
-    if (!rec->paint_dc) {
-        rec->paint_dc = std::make_unique<win32_dc>();
-        rec->paint_dc->painter = rec->painter;
-    }
-    if (ps) {
-        std::memset(ps, 0, sizeof *ps);
-        ps->hdc = rec->paint_dc.get();
-        ps->fErase = TRUE;
-        const QRect& pr = rec->paint_rect;
-        ps->rcPaint = RECT{pr.left(), pr.top(), pr.left() + pr.width(), pr.top() + pr.height()};
-    }
-    return rec->paint_dc.get();
-}
-
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*)
-{
-    window_record* rec = rec_of(hwnd);
-    if (!rec)
-        return FALSE;
-    rec->paint_dc.reset();
-    return TRUE;
-}
-
-// ---------------------------------------------------------------------------
-// Qt access for tests and the entry
-
-QWidget* qt_widget(HWND hwnd)
-{
-    window_record* rec = rec_of(hwnd);
-    if (!rec)
-        return nullptr;
-    return client_area_of(rec);
-}
-
-QWidget* qt_window(HWND hwnd)
-{
-    window_record* rec = rec_of(hwnd);
-    return rec && rec->top ? rec->top->window() : nullptr;
-}
-
-HWND hwnd_of(const QWidget* widget)
-{
-    window_record* rec = rec_of_widget(widget);
-    return rec ? rec->handle : nullptr;
-}
-
-w32::layer_state::~layer_state() = default;
-
-w32::layer_state& w32::layer()
-{
-    static layer_state state;
-    return state;
-}
-
-void win32_reset()
-{
-    auto& w = layer().windows;
-    std::vector<QPointer<QWidget>> tops;
-    for (auto& [h, rec] : w) {
-        rec->destroying = true;
-        if (rec->top && !rec_of(rec->parent))
-            tops.push_back(rec->top);
-    }
-    for (auto& t : tops)
-        layer().graveyard.push_back(t);
-    w.clear();
-    flush_graveyard();
-    layer().classes.clear();
-    layer().posted.clear();
-    layer().quit_posted = false;
-    layer().quit_code = 0;
-    layer().cascade_count = 0;
-    layer().last_top_level = nullptr;
-    layer_state& L = layer();
-    L.clip_open = false;
-    L.clip_emptied = false;
-    L.clip_staged = false;
-    L.clip_owned.reset();
-    for (win32_metafile* m : L.live_metafiles)
-        delete m;
-    L.live_metafiles.clear();
-    for (win32_dc* d : L.recording_dcs)
-        delete d;
-    L.recording_dcs.clear();
-    L.sound_requests.clear();
-    stop_sound();
-    for (win32_gdi* g : L.gdi_objects)
-        delete g;
-    L.gdi_objects.clear();
-    L.loose_menus.clear();
-    L.key_current.reset();
-    L.key_msg = MSG{};
-    L.key_capturing = false;
-    L.key_replaying = false;
-    L.created_accel_tables.clear();
-}
-
-// ---------------------------------------------------------------------------
-// Icons and cursors: the system ones only.
-
-HICON LoadIconA(HINSTANCE, LPCSTR name)
-{
-    static win32_icon application;
-    if (!name || !IS_INTRESOURCE(name))
-        return nullptr;
-    return &application;
-}
-
-HCURSOR LoadCursorA(HINSTANCE, LPCSTR name)
-{
-    static win32_icon arrow{true, Qt::ArrowCursor};
-    if (name != IDC_ARROW)
-        return nullptr;
-    return &arrow;
-}

@@ -33,7 +33,7 @@ curv_jump joint_jumps(const run_case& c)
     for (segtraj* n = traj->head; n != nullptr; n = n->next)
         n->prec = 12.0;
     calc_trajlist(traj, CONS_NONE, CONS_NONE, c.cont, 1, 2, c.n_option, 1.0, 0.5, 0.5);
-    gens_trajlist(traj, 10.0);
+    gens_trajlist(traj);
     std::vector<curv_sample> samples;
     std::vector<curv_joint> joints;
     curvs_trajlist(traj, 400, samples);
@@ -46,7 +46,7 @@ curv_jump joint_jumps(const run_case& c)
 
 TEST(CurvatureRuns, C2KeepsKappaAndLetsItsDerivativeJump)
 {
-    for (int cont : {CONT_C2, CONT_C2_SMOOTH}) {
+    for (int cont : {CONT_C2, CONT_C2_SMOOTH, CONT_C2_TOL}) {
         const curv_jump jump = joint_jumps({cont, 8});
         EXPECT_LT(jump.kappa, 1e-9) << cont;
         EXPECT_GT(jump.dkappa_ds, 1e-3) << cont;
@@ -58,8 +58,10 @@ TEST(CurvatureRuns, C3KeepsKappaAndItsDerivative)
     std::vector<run_case> cases;
     for (int n = 0; n <= 10; ++n)
         cases.push_back({CONT_C3, n});
-    for (int n = 8; n <= 10; ++n)
+    for (int n = 8; n <= 10; ++n) {
         cases.push_back({CONT_C3_SMOOTH, n});
+        cases.push_back({CONT_C3_TOL, n});
+    }
     for (const run_case& c : cases) {
         const curv_jump jump = joint_jumps(c);
         EXPECT_LT(jump.kappa, 1e-7) << c.cont << " option " << c.n_option;

@@ -25,7 +25,7 @@ constexpr int LIN = SEG_LINE;
 TEST_F(Editing, PickPointTakesTheNearestAndTheFirstOfEqualDistances)
 {
     double x = 5, y = 5;
-    EXPECT_EQ(pick_point(ed, x, y), 1);
+    EXPECT_EQ(pick_point(ed, x, y), EDIT_REFUSED);
     EXPECT_EQ(ed.cur, nullptr);
     build({{0, 0}, {10, 0}, {20, 0}});
     struct Case {
@@ -36,7 +36,7 @@ TEST_F(Editing, PickPointTakesTheNearestAndTheFirstOfEqualDistances)
     for (const Case& c : cases) {
         x = c.x;
         y = c.y;
-        EXPECT_EQ(pick_point(ed, x, y), 0);
+        EXPECT_EQ(pick_point(ed, x, y), EDIT_OK);
         EXPECT_EQ(ed.cur, node(c.node)) << c.x << "," << c.y;
         EXPECT_EQ(x, node(c.node)->pt[0]);
         EXPECT_EQ(y, node(c.node)->pt[1]);
@@ -84,7 +84,7 @@ TEST_F(Editing, PickHandlePrefersPointsOnTiesAndRefusesFixedEnds)
     ASSERT_EQ(ey, 100);
     struct Case {
         double x, y;
-        int result;
+        pick_result result;
         double rx, ry;
     };
     const Case cases[] = {
@@ -117,11 +117,11 @@ TEST_F(Editing, PickHandlePrefersPointsOnTiesAndRefusesFixedEnds)
 TEST_F(Editing, PickCurveReturnsTheNearestSampleAndItsSegment)
 {
     double x = 0, y = 0;
-    EXPECT_EQ(pick_curve(ed, x, y), 1);
+    EXPECT_EQ(pick_curve(ed, x, y), EDIT_REFUSED);
     build({{0, 0}});
     x = 50;
     y = 50;
-    EXPECT_EQ(pick_curve(ed, x, y), 0);
+    EXPECT_EQ(pick_curve(ed, x, y), EDIT_OK);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
     add_tail(ed, 100, 0);
@@ -141,7 +141,7 @@ TEST_F(Editing, PickCurveReturnsTheNearestSampleAndItsSegment)
     for (const Case& c : cases) {
         x = c.x;
         y = c.y;
-        EXPECT_EQ(pick_curve(ed, x, y), 0);
+        EXPECT_EQ(pick_curve(ed, x, y), EDIT_OK);
         EXPECT_NEAR(x, c.sx, 1e-9);
         EXPECT_NEAR(y, c.sy, 1e-9);
         EXPECT_EQ(ed.cur, node(c.seg)) << c.x << "," << c.y;

@@ -332,7 +332,7 @@ struct random_editor {
         s.cur = -1;
         s.cursor = -1;
         s.pending = 0;
-        s.walk_step = 0;
+        s.walk_panel = 0;
     }
 
     edit_status counted(edit_status status)

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "editor/edit_guards.h"
+#include "eval/eval.h"
 #include "editor_fixture.h"
 
 namespace {
@@ -30,12 +31,16 @@ TEST_F(Refusals, SnapshotPutsBackEveryFieldWhateverTheCountBecame)
     apply_command(ed, CMD_C2_SMOOTH);
     node(2)->prec = 7.5;
     recalc_traj(ed);
+    gens_trajlist(ed.traj);
     ed.cur = node(2);
     ed.pending = PEND_PREC;
     const editor_snapshot before = snap();
+    ASSERT_FALSE(before.arcs.empty());
 
     // Changes of every kind: a point removed, another added, a type, rows,
-    // settings and the gesture state.
+    // arc-length panels, settings and the gesture state.
+    node(2)->arc.back().s += 1.0;
+    ASSERT_FALSE(same_snapshot(before, snap()));
     double x = 200, y = 150;
     ASSERT_EQ(delete_point(ed, x, y), EDIT_OK);
     ASSERT_EQ(add_tail(ed, 500, 120), EDIT_OK);

@@ -296,14 +296,14 @@ TEST_F(Render, PickCurveUsesTheFinerSamples)
         pts.emplace_back(7.0 * k, 0.0);
     chain(pts);  // 30 segments, 300 samples, step 0.7
     double x = 3.5, y = 2.0;
-    ASSERT_EQ(pick_curve(ed, x, y), 0);
+    ASSERT_EQ(pick_curve(ed, x, y), EDIT_OK);
     EXPECT_NEAR(x, 3.5, 1e-12);
     EXPECT_EQ(y, 0.0);
     EXPECT_EQ(ed.cur, ed.traj->head);
 
     x = 70.0;
     y = -3.0;
-    ASSERT_EQ(pick_curve(ed, x, y), 0);
+    ASSERT_EQ(pick_curve(ed, x, y), EDIT_OK);
     EXPECT_NEAR(x, 70.0, 1e-9);
     segtraj* ninth = ed.traj->head;
     for (int k = 0; k < 9; ++k)

@@ -466,19 +466,19 @@ TEST_F(View, ViewCommands)
     apply_command(ed, CMD_CIRCLE);
     struct Case {
         int id;
-        bool changed;
+        view_outcome outcome;
         double scale;  // expected afterwards, 0: fitted
     };
     const Case cases[] = {
-        {CMD_ZOOM_IN, true, 1.25},    {CMD_ZOOM_IN, true, 1.5625},   {CMD_ZOOM_OUT, true, 1.25},
-        {CMD_VIEW_ACTUAL, true, 1.0}, {CMD_VIEW_ACTUAL, false, 1.0}, {CMD_VIEW_FIT, true, 0.0},
-        {CMD_LINE, false, 0.0},
+        {CMD_ZOOM_IN, VIEW_SET, 1.25},    {CMD_ZOOM_IN, VIEW_SET, 1.5625},   {CMD_ZOOM_OUT, VIEW_SET, 1.25},
+        {CMD_VIEW_ACTUAL, VIEW_SET, 1.0}, {CMD_VIEW_ACTUAL, VIEW_KEPT, 1.0}, {CMD_VIEW_FIT, VIEW_SET, 0.0},
+        {CMD_LINE, VIEW_KEPT, 0.0},
     };
     for (const Case& c : cases) {
         const view_xf before = ed.view;
         double cx = 0, cy = 0;
         to_traj(before, 400, 300, cx, cy);
-        EXPECT_EQ(view_command(ed, c.id, 800, 600), c.changed) << c.id;
+        EXPECT_EQ(view_command(ed, c.id, 800, 600), c.outcome) << c.id;
         EXPECT_EQ(ed.pending, PEND_CIRCLE) << c.id;
         if (c.id == CMD_ZOOM_IN || c.id == CMD_ZOOM_OUT) {
             EXPECT_DOUBLE_EQ(ed.view.scale, c.scale);

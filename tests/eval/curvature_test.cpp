@@ -91,7 +91,7 @@ TEST(Curvature, SamplesJointsAndJumpsAlongATrajectory)
     // around (0, 10), tangent to the line at (0, 0).
     make_circle_pair(h.node(1));
     fill_params(h.traj);
-    const double slen = gens_trajlist(h.traj, 10.0);
+    const double slen = gens_trajlist(h.traj);
     ASSERT_NEAR(slen, 20.0 + 10.0 * kPi, 1e-9);
 
     std::vector<curv_sample> samples;
@@ -129,7 +129,7 @@ TEST(Curvature, NoJointsAndUndefinedSides)
     traj_holder two{{0, 0}, {10, 0}};
     make_line(two.node(0));
     fill_params(two.traj);
-    gens_trajlist(two.traj, 10.0);
+    gens_trajlist(two.traj);
     std::vector<curv_joint> joints{curv_joint{}};
     joint_curv_trajlist(two.traj, joints);
     EXPECT_TRUE(joints.empty());

@@ -34,9 +34,7 @@ struct motion_doc {
         s.cont_type = cont_type;
         if (traj->count >= 2)
             recalc_trajlist(traj, s);
-        // An arc-length table far finer than the checks' 0.1 %: the plan
-        // takes s and the derivatives by arc length from it.
-        gens_trajlist(traj, 0.5);
+        gens_trajlist(traj);
     }
 };
 

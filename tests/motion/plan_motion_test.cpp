@@ -244,7 +244,7 @@ TEST(PlanMotion, PointOfZeroSpeedGivesAStatus)
     for (int r = 0; r < 4; ++r)
         for (int j = 0; j < 2; ++j)
             a->row(r)[j] = rows[r][j];
-    gens_trajlist(traj, 0.01);
+    gens_trajlist(traj);
     for (double J : {0.0, 5000.0}) {
         motion_result r;
         const motion_report rep = plan_motion(traj, limits(100, 100, 500, J), true, r);

@@ -18,15 +18,14 @@ TEST(SchemeFailures, TooFewSegmentsChangeNothing)
             const run_data before = random_run(gen, e.least, 2, 2.0);
             run_data run(before);
             run.n = n;
-            EXPECT_EQ(e.call(run, 0.5, 0.5), 1) << e.name << " n " << n;
+            EXPECT_EQ(e.call(run, 0.5, 0.5), SCHEME_TOO_FEW) << e.name << " n " << n;
             EXPECT_TRUE(same_blocks(run, before)) << e.name << " n " << n;
         }
     }
 }
 
-// A zero segment length makes the system singular: 3 for the N-segment
-// schemes, 1 for the two- and three-segment ones, blocks untouched; the
-// closed-form 6-5 scheme has no failure result.
+// A zero segment length makes the system singular: SCHEME_SINGULAR, blocks
+// untouched; the closed-form 6-5 scheme has no failure result.
 TEST(SchemeFailures, ZeroLengthIsSingular)
 {
     std::mt19937 gen(2);
@@ -38,13 +37,14 @@ TEST(SchemeFailures, ZeroLengthIsSingular)
             run_data before = random_run(gen, n, 2, 2.0);
             before.lens[zero] = 0.0;
             run_data run(before);
-            EXPECT_EQ(e.call(run, 0.5, 0.5), e.fixed_n ? 1 : 3) << e.name << " zero length " << zero;
+            EXPECT_EQ(e.call(run, 0.5, 0.5), SCHEME_SINGULAR) << e.name << " zero length " << zero;
             EXPECT_TRUE(same_blocks(run, before)) << e.name << " zero length " << zero;
         }
     }
 }
 
-// A run too long for any work storage: result 2, no crash, nothing written.
+// A run too long for any work storage: SCHEME_NO_MEMORY, no crash, nothing
+// written.
 // Relies on the system refusing the allocation, which Linux does; under
 // Wine the request is granted and the machine runs out of memory.
 #ifndef _WIN32
@@ -56,7 +56,7 @@ TEST(SchemeFailures, WorkStorageTooLargeGivesTwo)
     const std::vector<double> copy = block;
     std::vector<double*> blocks(n + 1, block.data());
     std::vector<double> lens(n, 1.0), precs(n + 1, 0.5);
-    using scheme_fn = int (*)(double* const*, const double*, int, int, const double*);
+    using scheme_fn = scheme_status (*)(double* const*, const double*, int, int, const double*);
     const struct {
         const char* name;
         scheme_fn fn;
@@ -91,12 +91,12 @@ TEST(SchemeFailures, WorkStorageTooLargeGivesTwo)
                                   const double* p) { return nseg_656minLC_liss(b, l, k, d, p, 0.5, 0.5); }},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.fn(blocks.data(), lens.data(), n, dim, precs.data()), 2) << c.name;
+        EXPECT_EQ(c.fn(blocks.data(), lens.data(), n, dim, precs.data()), SCHEME_NO_MEMORY) << c.name;
         EXPECT_EQ(block, copy) << c.name;
     }
     // Orders beyond the solver's int range are refused the same way (these
     // schemes read no length before allocating).
-    EXPECT_EQ(nseg_6minC(blocks.data(), lens.data(), 300000000, dim), 2);
-    EXPECT_EQ(calc_n6445(blocks.data(), lens.data(), 600000000, dim), 2);
+    EXPECT_EQ(nseg_6minC(blocks.data(), lens.data(), 300000000, dim), SCHEME_NO_MEMORY);
+    EXPECT_EQ(calc_n6445(blocks.data(), lens.data(), 600000000, dim), SCHEME_NO_MEMORY);
 }
 #endif

@@ -22,7 +22,7 @@ struct scheme_entry {
     scheme_kind kind;
     bool end_weight;  // takes C1N1
     // weight: C1N1 or Cmuc where the scheme takes one.
-    int (*call)(run_data& run, double weight, double Cliss);
+    scheme_status (*call)(run_data& run, double weight, double Cliss);
 };
 
 inline const std::vector<scheme_entry>& all_schemes()

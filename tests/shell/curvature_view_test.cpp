@@ -10,6 +10,7 @@
 #include <cmath>
 #include <set>
 
+#include "request/calc_request.h"
 #include "win32/emf_reader.h"
 
 using CurvatureView = shell_fixture;
@@ -197,7 +198,7 @@ TEST_F(CurvatureView, AnalysisFollowsRecomputationsAndResizes)
     const curv_view& v = shell().analysis_view;
     auto current_slen = [] {
         trajlist* t = shell().ed.traj;
-        return gens_trajlist(t, ARC_TABLE_STEP);
+        return gens_trajlist(t);
     };
     EXPECT_EQ(v.joints.size(), 2u);
     EXPECT_DOUBLE_EQ(v.slen, current_slen());

@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "editor_compare.h"
+#include "support/editor_compare.h"
 #include "support/modal.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "editor_compare.h"
-#include "random_edits.h"
+#include "support/editor_compare.h"
+#include "support/random_edits.h"
 
 using Undo = shell_fixture;
 
@@ -131,7 +131,7 @@ TEST_F(Undo, EveryKindOfChangeIsOneStepUndoneAndRedoneExactly)
             add_points(pts);
             send_command(main, std::string(k.name) == "radius drag" ? CMD_C2_SMOOTH : CMD_C3_SMOOTH);
         }
-        const std::size_t steps = shell().undo_steps.size();
+        const std::size_t steps = shell().history.undo_steps.size();
         const editor_copy before = copy_editor(shell().ed);
         if (std::string(k.name) == "radius drag")
             drag(SHIFT, 250, 120, {{255, 125}, {262, 131}, {270, 140}});
@@ -141,7 +141,7 @@ TEST_F(Undo, EveryKindOfChangeIsOneStepUndoneAndRedoneExactly)
             k.act();
         const editor_copy after = copy_editor(shell().ed);
         ASSERT_NE(editor_difference(before, after), "") << "the action changes the work";
-        EXPECT_EQ(shell().undo_steps.size(), steps + 1) << "one step";
+        EXPECT_EQ(shell().history.undo_steps.size(), steps + 1) << "one step";
         EXPECT_FALSE(greyed(CMD_UNDO));
         EXPECT_TRUE(greyed(CMD_REDO));
         reset_calcs();
@@ -162,7 +162,7 @@ TEST_F(Undo, RefusedEditsAndSelectionsAddNoStep)
     EXPECT_TRUE(greyed(CMD_UNDO));
     EXPECT_TRUE(greyed(CMD_REDO));
     add_points({{100, 300}, {250, 120}, {400, 320}});
-    const std::size_t steps = shell().undo_steps.size();
+    const std::size_t steps = shell().history.undo_steps.size();
     EXPECT_EQ(steps, 3u);
     click(WM_RBUTTONDOWN, WM_RBUTTONUP, 300, 300);        // a right press alone is refused
     click(WM_LBUTTONDOWN, WM_LBUTTONUP, 300, 300, CTRL);  // so is Ctrl + left
@@ -174,14 +174,14 @@ TEST_F(Undo, RefusedEditsAndSelectionsAddNoStep)
     send_command(main, CMD_COPY);
     scroll_drag(IDC_WEIGHT_BAR, {16000});  // the same position
     EXPECT_EQ(sounds(), 3u);
-    EXPECT_EQ(shell().undo_steps.size(), steps);
+    EXPECT_EQ(shell().history.undo_steps.size(), steps);
 
     // a new change after undo drops what could be redone
     send_command(main, CMD_UNDO);
     send_command(main, CMD_UNDO);
-    EXPECT_EQ(shell().redo_steps.size(), 2u);
+    EXPECT_EQ(shell().history.redo_steps.size(), 2u);
     click(WM_RBUTTONDOWN, WM_RBUTTONUP, 500, 200, CTRL);
-    EXPECT_TRUE(shell().redo_steps.empty());
+    EXPECT_TRUE(shell().history.redo_steps.empty());
     EXPECT_TRUE(greyed(CMD_REDO));
     EXPECT_EQ(points(), (std::vector<point>{{100, 300}, {500, 200}}));
 }
@@ -199,7 +199,7 @@ TEST_F(Undo, ARandomSessionIsUndoneAndRedoneStepByStep)
         pos(x, y);
         const std::string text = work_text(shell().ed);
         const editor_copy was = copy_editor(shell().ed);
-        const std::size_t steps = shell().undo_steps.size();
+        const std::size_t steps = shell().history.undo_steps.size();
         switch (rng.below(11)) {
         case 0:
         case 1: click(WM_RBUTTONDOWN, WM_RBUTTONUP, x, y, shell().ed.traj->count < 10 ? CTRL : CTRL | SHIFT); break;
@@ -229,7 +229,7 @@ TEST_F(Undo, ARandomSessionIsUndoneAndRedoneStepByStep)
         default: click(WM_LBUTTONDOWN, WM_LBUTTONUP, x, y); break;  // a selection
         }
         const bool changed = work_text(shell().ed) != text;
-        ASSERT_EQ(shell().undo_steps.size(), steps + (changed ? 1 : 0)) << "action " << a;
+        ASSERT_EQ(shell().history.undo_steps.size(), steps + (changed ? 1 : 0)) << "action " << a;
         if (changed)
             before.push_back(was);
     }

@@ -412,7 +412,7 @@ TEST(OrvanelCalc, OutputReadsBackToTheComputedDoubles)
     traj->tail->row(1)[1] = 0.0;
     calc_trajlist(traj, CONS_TANGENT, CONS_ZEROCURV, CONT_C3, 0, 1, 4, 0.7, 0.3, 0.2);
     d1Mdu_segtraj(traj->tail->row(1), traj->tail->prev->len, traj->tail->prev);
-    const double slen = gens_trajlist(traj, 10.0);
+    const double slen = gens_trajlist(traj);
 
     EXPECT_EQ(r.doc["ulen"].get<double>(), traj->ulen);
     EXPECT_EQ(r.doc["slen"].get<double>(), slen);

@@ -1,0 +1,54 @@
+#pragma once
+
+// The editor state, its opening and closing.
+
+#include <vector>
+
+#include "compute/compute.h"
+#include "editor/calc_input.h"
+#include "editor/comb.h"
+#include "editor/command_ids.h"
+#include "editor/curve_walk.h"
+#include "editor/pending.h"
+#include "editor/snapshot.h"
+#include "editor/view_xf.h"
+#include "model/trajlist.h"
+
+// The editor's one state record. open_editor creates the empty trajectory;
+// close_editor (or the destructor) releases it.
+struct editor_state {
+    trajlist* traj = nullptr;      // the trajectory being edited (dimension 2)
+    segtraj* cur = nullptr;        // current node, or null
+    int pending = PEND_IDLE;       // pending command or gesture state
+    int cont_cmd = CMD_C2;         // continuity command in force, 13..16
+    int n_radio = N_RADIO_6MINLC;  // selected N-segment radio, 1007..1017
+    double c1n1 = 1.0;             // weights as edited in the scheme dialog
+    double cmuc = 0.5;
+    double cliss_c2 = 0.5;  // Cliss of the C2 family (13, 14)
+    double cliss_c3 = 0.5;  // Cliss of the C3 family (15, 16)
+    calc_settings settings;
+    calc_input last_input;  // recorded by recalc_traj
+    // The state at the start of the edit in progress, put back when its
+    // recomputation is refused (kept here so that its storage is reused).
+    editor_snapshot before_edit;
+    view_xf view;          // 1:1 at the origin until the user zooms or pans
+    bool panning = false;  // a pan drag is in progress
+    double pan_x = 0.0;    // pointer position of the last pan step (client pixels)
+    double pan_y = 0.0;
+    bool comb = false;        // curvature comb drawn ("Peigne de courbure")
+    double comb_scale = 0.0;  // pixels per unit of curvature of the last comb drawn
+    // Storage the renderer reuses from one drawing to the next.
+    std::vector<curve_sample> samples;
+    std::vector<comb_tooth> teeth;
+
+    editor_state() = default;
+    editor_state(const editor_state&) = delete;
+    editor_state& operator=(const editor_state&) = delete;
+    ~editor_state();
+};
+
+// Resets every field to its default and creates the empty trajectory
+// (releasing any previous one).
+void open_editor(editor_state& ed);
+// Releases the trajectory; traj and cur become null.
+void close_editor(editor_state& ed);

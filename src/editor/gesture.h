@@ -1,0 +1,39 @@
+#pragma once
+
+// The mouse gesture state machine.
+
+#include "editor/editor_state.h"
+
+// Gesture entries. They take pointer positions in client pixels and map
+// them through the view before any pick or edit; warp targets are client
+// pixels. A warp whose target lies outside the platform's 16-bit pointer
+// coordinates is turned into a redraw only.
+enum gesture_kind {
+    GESTURE_NONE = 0,    // nothing to do (the shell may pass the message on)
+    GESTURE_FAIL = 1,    // refused: play the error sound
+    GESTURE_WARP = 2,    // success: move the pointer to (x, y) and redraw
+    GESTURE_REDRAW = 3,  // success: redraw only
+};
+
+struct gesture_outcome {
+    gesture_kind kind = GESTURE_NONE;
+    int x = 0;  // pointer target (client coordinates) for GESTURE_WARP
+    int y = 0;
+};
+
+// ctrl_shift: Ctrl and Shift both held (keyboard state); ctrl, shift: the
+// modifier bits of the press itself. Rows are tested in that order.
+gesture_outcome press_left(editor_state& ed, double x, double y, bool ctrl_shift, bool ctrl, bool shift);
+gesture_outcome press_right(editor_state& ed, double x, double y, bool ctrl_shift, bool ctrl, bool shift);
+// In the four drag states: GESTURE_REDRAW, or GESTURE_FAIL when the move was
+// refused (the drag goes on from where the last accepted move left it);
+// while panning GESTURE_REDRAW; otherwise GESTURE_NONE.
+gesture_outcome pointer_move(editor_state& ed, double x, double y);
+// Also ends a pan.
+void button_release(editor_state& ed);
+
+// Pan drag (middle button, or Space + left button): from begin_pan to
+// end_pan every pointer_move shifts the view by the pointer's step and edits
+// nothing; pending is left as it is.
+void begin_pan(editor_state& ed, double x, double y);
+void end_pan(editor_state& ed);

@@ -1,0 +1,29 @@
+#pragma once
+
+// The renderer: the trajectory, its markers, handles and comb on a surface.
+
+#include <vector>
+
+#include "editor/comb.h"
+#include "editor/editor_state.h"
+#include "editor/surface.h"
+#include "editor/view_xf.h"
+#include "model/trajlist.h"
+
+// Renderer. Non-finite or unrepresentable coordinates are never drawn:
+// such a sample breaks the polyline, and a marker or handle that cannot be
+// placed is left out. A zero tangent draws the handle line without arrow head.
+// Every position drawn goes through the view (view_pixel); the precision
+// radius and the handles scale with it, the crosses and arrow heads keep
+// their size in pixels, as does the comb. With the comb on, the comb is
+// drawn first in PEN_COMB, then PEN_CURVE is selected again for the scene;
+// with it off no pen is selected.
+void draw_traj(editor_state& ed, surface& s);  // with ed.view
+void draw_traj(editor_state& ed, const view_xf& v, surface& s);
+// Each tooth from its point's pixel under the view, then the polyline
+// through the tooth ends, broken where a tooth is missing or cannot be drawn.
+void draw_comb(surface& s, const std::vector<comb_tooth>& teeth, const view_xf& v);
+void draw_cross(surface& s, int x, int y);
+void draw_hexagon(surface& s, int x, int y, int r);
+void draw_handle(surface& s, const segtraj* node);  // at 1:1
+void draw_handle(surface& s, const segtraj* node, const view_xf& v);

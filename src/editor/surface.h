@@ -1,0 +1,29 @@
+#pragma once
+
+// The line-drawing surface the renderer records on.
+
+#include <vector>
+
+// Line-drawing surface: the calls in the order they were made.
+constexpr int SURF_MOVE = 0;
+constexpr int SURF_LINE = 1;
+constexpr int SURF_PEN = 2;  // x is the pen of the lines that follow
+
+// Pens of the surface. Lines start with PEN_CURVE.
+constexpr int PEN_CURVE = 0;  // the default pen, black
+constexpr int PEN_COMB = 1;   // light grey
+
+struct surface_op {
+    int op;  // SURF_MOVE, SURF_LINE or SURF_PEN
+    int x;
+    int y;
+    friend bool operator==(const surface_op&, const surface_op&) = default;
+};
+
+struct surface {
+    std::vector<surface_op> ops;
+};
+
+void move_to(surface& s, int x, int y);
+void line_to(surface& s, int x, int y);
+void select_pen(surface& s, int pen);
