@@ -78,12 +78,17 @@ struct band {
     }
 };
 
-void add_scaled_row(sparse_rows& rows, const std::vector<int>& c, const std::vector<double>& v, double rhs)
+// A bound this far beyond the scaled columns (of order 1) never binds; kept,
+// its slack would dwarf the others'.
+constexpr double SLACK_ROW = 1e8;
+
+void add_scaled_row(sparse_rows& rows, const std::vector<int>& c, const std::vector<double>& v, double rhs,
+                    bool equality = false)
 {
     double big = 0.0;
     for (double x : v)
         big = std::max(big, std::fabs(x));
-    if (!(big > 0.0))
+    if (!(big > 0.0) || (!equality && rhs / big > SLACK_ROW))
         return;
     for (std::size_t e = 0; e < c.size(); ++e) {
         rows.col.push_back(c[e]);
@@ -143,7 +148,7 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
         if (c.empty())
             continue;
         if (lp.row_lo[r] == lp.row_hi[r]) {
-            add_scaled_row(E, c, v, lp.row_lo[r] - fixed);
+            add_scaled_row(E, c, v, lp.row_lo[r] - fixed, true);
             continue;
         }
         if (lp.row_hi[r] < HUGE_VAL)
