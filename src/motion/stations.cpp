@@ -100,14 +100,10 @@ bool joint_stops(const motion_station_geom& L, const motion_station_geom& R, boo
 }
 
 // Length (document units) of the graded zone next to a rest end of seg at
-// local parameter u: twice the distance over which the path acceleration
-// rises from 0 at the bound on the jerk (until it reaches its own bound, or
-// the speed half its bound), all along the tangent there, at most a third
-// of the segment and 25 h; 0 without jerk limits.
+// local parameter u: twice the distance of the rise from rest (see
+// motion/stations.h), at most a third of the segment and 25 h.
 double rest_zone(const segtraj* seg, double u, double h, const motion_limits& lim)
 {
-    if (!lim.jerk_limited)
-        return 0.0;
     double t1[MAXDIM], t2[MAXDIM], t3[MAXDIM];
     if (!dMds_segtraj(t1, t2, t3, u, seg))
         return 0.0;
@@ -120,11 +116,13 @@ double rest_zone(const segtraj* seg, double u, double h, const motion_limits& li
             V = std::min(V, lim.vmax[i] / t);
         }
     }
-    // The rise ends when the acceleration reaches A, or earlier when the
-    // speed would pass V: at half of V under jerk J alone.
-    const double to_A = A * A * A / (6.0 * J * J);
-    const double to_V = J / 6.0 * std::pow(V / J, 1.5);
-    const double rise = std::min(to_A, to_V) / lim.scale;
+    // Without jerk limits the rise is the acceleration to V at A; with them it
+    // ends when the acceleration reaches A, or earlier when the speed would
+    // pass V: at half of V under jerk J alone.
+    double rise = V * V / (2.0 * A);
+    if (lim.jerk_limited)
+        rise = std::min(A * A * A / (6.0 * J * J), J / 6.0 * std::pow(V / J, 1.5));
+    rise /= lim.scale;
     return std::min({2.0 * rise, seg->slen / 3.0, 25.0 * h});
 }
 

@@ -15,17 +15,20 @@
 // rate (estimated from the tangent at 13 equal parameter steps) times its
 // length over MOTION_STATION_TURN; n is at most MOTION_MAX_INTERVALS. A
 // joint gives two stations at the same s: the end of the earlier segment and
-// the start of the later one. Under jerk limits, next to a rest station (the
-// ends, the stops) the path acceleration grows from 0 as the cube root of
-// the distance, which equal intervals would hold back (the plan is linear in
-// s there): a zone of length P = min(2 r0, a third of the segment, 25
-// steps), r0 the distance of that rise at the jerk bound J (to the
-// acceleration bound A, A^3 / (6 J^2), or to half the speed bound V,
-// (J / 6) (V / J)^(3/2), whichever comes first; A, J, V the tightest bounds
-// along the tangent there), is cut at P r^-j, j = 0 .. m, from the rest station instead
-// (r = MOTION_REST_RATIO, m = MOTION_REST_LEVELS: the innermost cut at about
-// P / 4, within the rise, where the piece from rest of motion/time_law.h is
-// the exact constant-jerk start); beyond P the cuts grow apart by
+// the start of the later one. Next to a rest station (the ends, the stops)
+// the feed rises from rest over a short distance, over which equal
+// intervals would hold it back: without jerk limits the acceleration to the
+// speed bound V at the acceleration bound A, r0 = V^2 / (2 A), ends between
+// two stations; with them the path acceleration grows from 0 as the cube
+// root of the distance, which the plan, linear in s between stations, only
+// follows on short intervals, over r0 = A^3 / (6 J^2) (to A at the jerk
+// bound J) or (J / 6) (V / J)^(3/2) (to half of V), whichever comes first.
+// A, J, V are the tightest bounds along the tangent there. A zone of length
+// P = min(2 r0, a third of the segment, 25 steps) is cut at P r^-j,
+// j = 0 .. m, from the rest station (r = MOTION_REST_RATIO, m =
+// MOTION_REST_LEVELS: the innermost cut at about P / 4, within the rise,
+// where under jerk limits the piece from rest of motion/time_law.h is the
+// exact constant-jerk start); beyond P the cuts grow apart by
 // MOTION_REST_GROWTH until they are a step apart, and the rest of the
 // segment is cut into equal intervals of at most a step.
 constexpr int MOTION_MIN_INTERVALS = 11;
