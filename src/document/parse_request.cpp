@@ -313,6 +313,11 @@ calc_request request_of_json(const json& doc)
             // the program's own keys: accepted and not used here
             if (!v.is_object())
                 fail("\"editor\" must be an object");
+        } else if (key == "motion") {
+            // machine limits: the G-code export reads its feed and scale
+            // (export_settings.h)
+            if (!v.is_object())
+                fail("\"motion\" must be an object");
         } else {
             fail("unknown key " + json_quoted(key));
         }
