@@ -1,5 +1,6 @@
 """Trajectory computation of Orvanel on NumPy arrays."""
 
+import os
 from typing import Literal, Sequence, TypedDict, Union
 
 import numpy as np
@@ -18,6 +19,12 @@ class Joints(TypedDict):
     s: npt.NDArray[np.float64]
     kappa: npt.NDArray[np.float64]
     dkappa_ds: npt.NDArray[np.float64]
+
+class Points(TypedDict):
+    points: npt.NDArray[np.float64]
+    prec: npt.NDArray[np.float64]
+    types: list[Literal["poly", "circle"]]
+    notes: str
 
 class Trajectory:
     """A computed trajectory: one node per passage point, every array a copy."""
@@ -51,6 +58,19 @@ class Trajectory:
     def joints(self) -> Joints:
         """One-sided curvature values (columns left, right) at every
         interior node."""
+    def to_dxf(self, path: str | os.PathLike[str]) -> None:
+        """Writes the trajectory as an exact DXF drawing (SPLINE of the
+        segments' Bezier control points, LINE, ARC; y upwards)."""
+    def to_gcode(
+        self,
+        path: str | os.PathLike[str],
+        *,
+        tolerance: float = 0.01,
+        scale: float = 1.0,
+        feed: float = 600.0,
+    ) -> None:
+        """Writes G-code: G1 chords within tolerance mm of the curve, G2/G3
+        for arcs, feed in mm/min, scale mm per document unit."""
 
 def compute(
     points: npt.ArrayLike,
@@ -72,3 +92,7 @@ def compute(
     """Computes the trajectory through the passage points as orvanel-calc
     does; raises ValueError on bad input and ComputationError when the
     computation fails."""
+
+def read_points(path: str | os.PathLike[str]) -> Points:
+    """Passage points from a CSV/text table or a DXF drawing, as the
+    program imports them; raises ValueError with the French reason."""
