@@ -12,6 +12,8 @@ namespace {
 constexpr char document_filter[] = "Documents Orvanel (*.json)\0*.json\0Tous les fichiers (*.*)\0*.*\0";
 constexpr char export_filter[] = "Image SVG (*.svg)\0*.svg\0Échantillons CSV (*.csv)\0*.csv\0";
 
+}  // namespace
+
 std::string file_name(const std::string& path)
 {
     return fs::path(path).filename().string();
@@ -31,7 +33,7 @@ void error_box(const std::string& text, const char* caption)
 // The file a dialog chose, or empty when it was cancelled. The dialog starts
 // in folder when one is given.
 std::string choose_file(bool save, const char* title, const char* filter, const char* ext, DWORD& filter_index,
-                        const std::string& initial, const std::string& folder = std::string())
+                        const std::string& initial, const std::string& folder)
 {
     char buf[4096] = {};
     std::snprintf(buf, sizeof buf, "%s", initial.c_str());
@@ -54,6 +56,8 @@ std::string choose_file(bool save, const char* title, const char* filter, const 
     return buf;
 }
 
+namespace {
+
 // Before the work is replaced: unsaved changes are saved, dropped, or the
 // replacement is given up (false).
 bool unsaved_changes_settled(const char* caption)
@@ -70,8 +74,8 @@ bool unsaved_changes_settled(const char* caption)
     }
 }
 
-// A message of the document library (UTF-8, as orvanel-calc writes it) in
-// the encoding of the "A" functions: the ANSI code page on Windows.
+}  // namespace
+
 std::string shown_text(const std::string& utf8)
 {
 #ifdef _WIN32
@@ -87,16 +91,8 @@ std::string shown_text(const std::string& utf8)
 #endif
 }
 
-// The document of a text, checked as orvanel-calc checks it and computed
-// once aside; false with the reason in French when it is refused.
-bool document_of_text(const std::string& text, calc_document& doc, std::string& reason)
+bool document_computes(const calc_document& doc, std::string& reason)
 {
-    try {
-        doc = read_document(text);
-    } catch (const request_error& e) {
-        reason = shown_text(french_reason(e.what()));
-        return false;
-    }
     editor_state trial;
     switch (load_document(trial, doc)) {
     case EDIT_OK: return true;
@@ -112,6 +108,21 @@ bool document_of_text(const std::string& text, calc_document& doc, std::string& 
     }
     reason = shown_text(reason);
     return false;
+}
+
+namespace {
+
+// The document of a text, checked as orvanel-calc checks it and computed
+// once aside; false with the reason in French when it is refused.
+bool document_of_text(const std::string& text, calc_document& doc, std::string& reason)
+{
+    try {
+        doc = read_document(text);
+    } catch (const request_error& e) {
+        reason = shown_text(french_reason(e.what()));
+        return false;
+    }
+    return document_computes(doc, reason);
 }
 
 }  // namespace

@@ -10,3 +10,5 @@ extern const MENU_RESOURCE menu_spline;       // the menu MENU_NAME
 extern const ACCEL_RESOURCE accel_spline;     // its keyboard shortcuts, ACCEL_NAME
 extern const ACCEL_RESOURCE accel_analysis;   // the analysis window's, ANALYSIS_ACCEL_NAME
 extern const DIALOG_RESOURCE schemes_dialog;  // the dialog template IDD_SCHEMES
+extern const DIALOG_RESOURCE gcode_dialog;    // IDD_GCODE, the G-code export's tolerance
+extern const DIALOG_RESOURCE point_dialog;    // IDD_POINT, a point by its numbers

@@ -23,7 +23,7 @@ HWND create_main_window(HINSTANCE instance)
     register_resources();
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     wc.lpfnWndProc = main_wnd_proc;
     wc.cbClsExtra = 0;
     wc.cbWndExtra = 0;
@@ -81,6 +81,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdline, int show)
     UpdateWindow(hwnd);
     const std::string file = file_argument(cmdline);
     if (!file.empty())
-        open_document(file);
+        open_argument(file);
     return run_message_loop();
 }
