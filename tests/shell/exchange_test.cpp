@@ -9,45 +9,18 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
+#include "shell_files.h"
 #include "support/modal.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spit(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The texts of the message boxes shown while `act` runs, each closed.
-std::vector<std::string> boxes_during(const std::function<void()>& act)
-{
-    std::vector<std::string> texts;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        texts.push_back(box->text().toStdString());
-        box->buttons().front()->click();
-    });
-    watch.start();
-    act();
-    return texts;
-}
 
 // Chooses `file` in the next file dialog, whose title must be `title`.
 void choose_in_next_file_dialog(const std::string& file, const char* title)
@@ -83,12 +56,20 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(state.isValid());
+        const char* before = std::getenv("XDG_STATE_HOME");
+        state_before = before != nullptr ? before : "";
         setenv("XDG_STATE_HOME", state.path().toUtf8().constData(), 1);
         shell_fixture::SetUp();
+    }
+    void TearDown() override
+    {
+        shell_fixture::TearDown();
+        setenv("XDG_STATE_HOME", state_before.c_str(), 1);
     }
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
     QTemporaryDir dir;
     QTemporaryDir state;
+    std::string state_before;
 };
 
 // A French spreadsheet's table replaces the points as one undo step; the
