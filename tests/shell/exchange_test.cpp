@@ -6,10 +6,8 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,27 +48,7 @@ void all_inside_the_window(HWND main)
     }
 }
 
-class Exchange : public shell_fixture {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(state.isValid());
-        const char* before = std::getenv("XDG_STATE_HOME");
-        state_before = before != nullptr ? before : "";
-        setenv("XDG_STATE_HOME", state.path().toUtf8().constData(), 1);
-        shell_fixture::SetUp();
-    }
-    void TearDown() override
-    {
-        shell_fixture::TearDown();
-        setenv("XDG_STATE_HOME", state_before.c_str(), 1);
-    }
-    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
-    QTemporaryDir dir;
-    QTemporaryDir state;
-    std::string state_before;
-};
+using Exchange = file_fixture;
 
 // A French spreadsheet's table replaces the points as one undo step; the
 // settings stay and the view fits.

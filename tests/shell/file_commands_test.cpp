@@ -26,26 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Files : public shell_fixture {
+class Files : public file_fixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(state.isValid());
-        const char* before = std::getenv("XDG_STATE_HOME");
-        state_before = before != nullptr ? before : "";
-        setenv("XDG_STATE_HOME", state.path().toUtf8().constData(), 1);
-        shell().save_hook = nullptr;
-        shell_fixture::SetUp();
-    }
-    void TearDown() override
-    {
-        shell().save_hook = nullptr;
-        shell_fixture::TearDown();
-        // the program's own test folder again, not this test's, soon removed
-        setenv("XDG_STATE_HOME", state_before.c_str(), 1);
-    }
-    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
     std::string session() const { return state.filePath("orvanel/derniere-session.json").toStdString(); }
     // Some work in every kind of setting.
     void make_work()
@@ -57,9 +39,6 @@ protected:
         vscroll(IDC_WEIGHT_BAR, SB_ENDSCROLL);
         send_command(main, CMD_START_TANGENT);
     }
-    QTemporaryDir dir;
-    QTemporaryDir state;
-    std::string state_before;
 };
 
 TEST_F(Files, SaveAndOpenGiveBackTheWorkTheMenuAndTheDialog)

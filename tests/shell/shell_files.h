@@ -1,19 +1,24 @@
 // Files and message boxes in the shell's tests: reading and writing a test
-// file whole, and the texts of the message boxes a command shows.
+// file whole, the texts of the message boxes a command shows, and a fixture
+// with a folder of its own for the test's files and the program's state.
 #pragma once
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "shell_fixture.h"
 
 inline std::string slurp(const std::string& path)
 {
@@ -50,3 +55,30 @@ inline std::vector<std::string> boxes_during(const std::function<void()>& act, c
     act();
     return texts;
 }
+
+// The program started with its state (the last session) in a folder of the
+// test's, and a folder for the test's files.
+class file_fixture : public shell_fixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(state.isValid());
+        const char* before = std::getenv("XDG_STATE_HOME");
+        state_before = before != nullptr ? before : "";
+        setenv("XDG_STATE_HOME", state.path().toUtf8().constData(), 1);
+        shell().save_hook = nullptr;
+        shell_fixture::SetUp();
+    }
+    void TearDown() override
+    {
+        shell().save_hook = nullptr;
+        shell_fixture::TearDown();
+        // the program's own test folder again, not this test's, soon removed
+        setenv("XDG_STATE_HOME", state_before.c_str(), 1);
+    }
+    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+    QTemporaryDir dir;
+    QTemporaryDir state;
+    std::string state_before;
+};
