@@ -7,16 +7,23 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "compute/compute.h"
 #include "document/parse_request.h"
+#include "document/export_settings.h"
 #include "eval/eval.h"
+#include "exchange/dxf_export.h"
+#include "exchange/gcode_export.h"
+#include "exchange/import_file.h"
 #include "model/trajlist.h"
 #include "request/calc_request.h"
 
@@ -195,6 +202,7 @@ struct trajectory {
     // Held by what moves the trajectory's arc-length walk: a motion plan
     // runs without the GIL, so another thread may reach the same walk.
     std::unique_ptr<std::mutex> walk = std::make_unique<std::mutex>();
+    calc_settings settings;                // named in the G-code's comments
     std::vector<const segtraj*> segments;  // the nodes that start a segment
     std::vector<double> ends;              // u0 + len of each, as the locating sums it
 
@@ -421,7 +429,9 @@ trajectory compute(const py::object& points, const py::object& types, const py::
     check_request(r, "");
 
     py::gil_scoped_release release;
-    return trajectory(run_request(r));
+    trajectory t(run_request(r));
+    t.settings = r.settings;
+    return t;
 }
 
 // A document's text, read and computed as orvanel-calc reads and computes it.
@@ -429,7 +439,9 @@ trajectory compute_text(const std::string& text)
 {
     const calc_request r = parse_request(text);
     py::gil_scoped_release release;
-    return trajectory(run_request(r));
+    trajectory t(run_request(r));
+    t.settings = r.settings;
+    return t;
 }
 
 trajectory load(const py::object& path)
@@ -477,6 +489,111 @@ Raises ValueError when the tool would refuse the document (also for a
 value that is no JSON value, such as NaN) and ComputationError when the
 computation fails.)";
 
+// --- Files.
+
+// A path argument (str or os.PathLike) as UTF-8.
+std::string path_arg(const py::object& path)
+{
+    return py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
+}
+
+// Writes text to path, or raises OSError naming the file.
+void write_text_file(const std::string& path, const std::string& text)
+{
+    int error = 0;
+    {
+        py::gil_scoped_release release;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (out)
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out)
+            error = errno != 0 ? errno : EIO;
+    }
+    if (error != 0) {
+        PyErr_SetObject(PyExc_OSError,
+                        py::make_tuple(error, std::strerror(error), path).ptr());
+        throw py::error_already_set();
+    }
+}
+
+void to_dxf(const trajectory& t, const py::object& path)
+{
+    const std::string file = path_arg(path);
+    std::string out;
+    export_report rep;
+    {
+        py::gil_scoped_release release;
+        rep = export_dxf(t.res.traj.get(), out);
+    }
+    if (!rep.ok)
+        fail(rep.message);
+    write_text_file(file, out);
+}
+
+void to_gcode(const trajectory& t, const py::object& path, const py::object& tolerance, const py::object& scale,
+              const py::object& feed)
+{
+    const std::string file = path_arg(path);
+    gcode_options g;
+    g.tolerance_mm = number_arg(tolerance, "tolerance");
+    g.mm_per_unit = number_arg(scale, "scale");
+    g.feed = number_arg(feed, "feed");
+    g.document = py::str(py::module_::import("os.path").attr("basename")(file)).cast<std::string>();
+    g.scheme = scheme_description(t.settings);
+    std::string out;
+    export_report rep;
+    {
+        py::gil_scoped_release release;
+        rep = export_gcode(t.res.traj.get(), g, out);
+    }
+    if (!rep.ok)
+        fail(rep.message);
+    write_text_file(file, out);
+}
+
+const char* type_name(int code)
+{
+    const char* n = name_of_code(code, type_names);
+    return n != nullptr ? n : "poly";
+}
+
+py::dict read_points(const py::object& path)
+{
+    const std::string file = path_arg(path);
+    // The GIL stays held: the DXF reading puts the classic locale in place
+    // for the whole process while it reads.
+    const point_import r = import_points_file(file);
+    if (r.status != IMPORT_OK)
+        fail(r.message);
+    const auto n = static_cast<py::ssize_t>(r.points.size());
+    py::array_t<double> pts({n, py::ssize_t{2}});
+    py::array_t<double> prec(n);
+    auto p = pts.mutable_unchecked<2>();
+    auto q = prec.mutable_unchecked<1>();
+    py::list types;
+    for (py::ssize_t i = 0; i < n; ++i) {
+        p(i, 0) = r.points[static_cast<std::size_t>(i)][0];
+        p(i, 1) = r.points[static_cast<std::size_t>(i)][1];
+        q(i) = r.prec[static_cast<std::size_t>(i)];
+        types.append(type_name(r.types[static_cast<std::size_t>(i)]));
+    }
+    return py::dict("points"_a = pts, "prec"_a = prec, "types"_a = types, "notes"_a = r.message);
+}
+
+constexpr const char* READ_POINTS_DOC = R"(Reads passage points from a file, as the program's "Importer des points…".
+
+A name ending in .dxf (any case) is read as a DXF drawing (LWPOLYLINE and
+POLYLINE vertices, POINT entities, SPLINE fit points; a bulge becomes an arc
+pair), any other as a text table ("x,y" or "x,y,prec" per line, separated by
+commas, semicolons, tabs or spaces, a decimal comma where the separator is
+not a comma). Coordinates are the document's (y downwards; DXF's y is
+flipped). Consecutive coincident points are merged.
+
+Returns a dict: "points" (n, 2) float64, "prec" (n,) float64, "types" a list
+of n names ("poly" or "circle") that compute() takes, and "notes" (French,
+empty or what the reading changed). Raises ValueError with the French reason
+when the file cannot be read or holds no usable points.)";
 constexpr const char* MODULE_DOC = R"(Trajectory computation of Orvanel on NumPy arrays.
 
 orvanel.compute(points, ...) computes a planar piecewise-polynomial
@@ -596,6 +713,15 @@ PYBIND11_MODULE(orvanel, m)
              "s (m,), kappa and dkappa_ds (m, 2), columns left and right; NaN where undefined.")
         .def("plan_motion", &plan_motion, py::kw_only(), "feed"_a, "vmax"_a, "amax"_a, "jmax"_a = py::none(),
              "scale"_a = motion_limits{}.scale, "period"_a = motion_limits{}.period, PLAN_MOTION_DOC)
+        .def("to_dxf", &to_dxf, "path"_a,
+             "Writes the trajectory as an ASCII DXF R2000 drawing (millimetres, y upwards): every polynomial segment a "
+             "SPLINE of its degree whose control points are its Bezier form, lines as LINE, arcs as ARC. Raises "
+             "ValueError for a trajectory of fewer than two points, OSError when the file cannot be written.")
+        .def("to_gcode", &to_gcode, "path"_a, py::kw_only(), "tolerance"_a = 0.01, "scale"_a = 1.0, "feed"_a = 600.0,
+             "Writes the trajectory as G-code: G21 G90 G17, G0 to the start, G1 chords within tolerance millimetres "
+             "of the curve, G2/G3 for arcs, every block at feed (mm/min), machine coordinates the document's times "
+             "scale (mm per unit) with y flipped. Raises ValueError for fewer than two points or a tolerance, scale "
+             "or feed that is not a positive finite number, OSError when the file cannot be written.")
         .def("__repr__", [](const trajectory& t) {
             return "<orvanel.Trajectory of " + std::to_string(t.res.traj->count) + " points, ulen " +
                    py::repr(py::float_(t.res.traj->ulen)).cast<std::string>() + ">";
@@ -611,4 +737,5 @@ PYBIND11_MODULE(orvanel, m)
           "cmuc"_a = d.cmuc, "cliss"_a = d.cliss);
     m.def("load", &load, LOAD_DOC, "path"_a);
     m.def("compute_document", &compute_document, COMPUTE_DOCUMENT_DOC, "document"_a);
+    m.def("read_points", &read_points, READ_POINTS_DOC, "path"_a);
 }

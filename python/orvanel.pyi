@@ -47,6 +47,12 @@ class Motion(TypedDict):
     stations: npt.NDArray[np.float64]
     samples: npt.NDArray[np.float64]
 
+class Points(TypedDict):
+    points: npt.NDArray[np.float64]
+    prec: npt.NDArray[np.float64]
+    types: list[Literal["poly", "circle"]]
+    notes: str
+
 class Trajectory:
     """A computed trajectory: one node per passage point, every array a copy."""
 
@@ -93,6 +99,19 @@ class Trajectory:
         time, stops (k,), stations (m, 4: s, t, speed, path acceleration),
         samples (q, 9: t, x, y, vx, vy, ax, ay, jx, jy), as orvanel-calc's
         "motion"; releases the GIL."""
+    def to_dxf(self, path: str | os.PathLike[str]) -> None:
+        """Writes the trajectory as an exact DXF drawing (SPLINE of the
+        segments' Bezier control points, LINE, ARC; y upwards)."""
+    def to_gcode(
+        self,
+        path: str | os.PathLike[str],
+        *,
+        tolerance: float = 0.01,
+        scale: float = 1.0,
+        feed: float = 600.0,
+    ) -> None:
+        """Writes G-code: G1 chords within tolerance mm of the curve, G2/G3
+        for arcs, feed in mm/min, scale mm per document unit."""
 
 def compute(
     points: npt.ArrayLike,
@@ -124,3 +143,7 @@ def load(path: Union[str, os.PathLike[str]]) -> Trajectory:
 def compute_document(document: Mapping[str, Any]) -> Trajectory:
     """Computes a document given as a dict of JSON values, as load()
     computes a file."""
+
+def read_points(path: str | os.PathLike[str]) -> Points:
+    """Passage points from a CSV/text table or a DXF drawing, as the
+    program imports them; raises ValueError with the French reason."""

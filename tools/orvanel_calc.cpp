@@ -22,9 +22,12 @@
 #endif
 
 #include "compute/compute.h"
+#include "document/export_settings.h"
 #include "document/parse_request.h"
 #include "document/write_result.h"
 #include "eval/eval.h"
+#include "exchange/dxf_export.h"
+#include "exchange/gcode_export.h"
 #include "model/trajlist.h"
 #include "request/calc_request.h"
 
@@ -33,12 +36,27 @@ namespace {
 constexpr const char* VERSION = ORVANEL_VERSION;
 
 constexpr const char* USAGE = R"(usage: orvanel-calc [FILE]
+       orvanel-calc --export dxf [FILE]
+       orvanel-calc --export gcode [--tolerance MM] [FILE]
        orvanel-calc --help | --version
 
 Reads one JSON document, of at most 512 MiB, from FILE (a regular file) or
 from standard input when FILE is absent or "-", computes the trajectory as
 the editor recomputes it, and writes one JSON document on standard output.
 --version prints the version.
+
+--export writes the computed trajectory for another program on standard
+output instead of the JSON result:
+  dxf    an R2000 drawing: polynomial segments as SPLINE of their own degree
+         (their Bezier control points), lines as LINE, arcs as ARC, units mm,
+         y upwards (a point (x, y) of the document is (x, -y)).
+  gcode  G21 G90, a rapid move to the start, G1 chords within MM millimetres
+         of the curve (--tolerance, default 0.01), G2/G3 for arcs. With a
+         "motion" object, every block's F is the planned speed over its
+         stretch (mm/s times 60, at least a hundredth of the feed rate where
+         the plan stops) and "scale" the millimetres per document unit;
+         without it F600 (mm/min) and 1 mm per unit.
+  A trajectory of fewer than two points is refused.
 
 Input (every key but "points" optional, none twice in an object):
   {"points": [[x, y], ...],
@@ -57,7 +75,8 @@ Input (every key but "points" optional, none twice in an object):
               "jmax": [Jx, Jy] | null, "scale": 1.0, "period": 0.001,
               "samples": true}
                         the fastest feed from rest to rest under these limits
-                        (mm, s; scale mm per unit); feed, vmax, amax required
+                        (mm, s; scale mm per unit); feed, vmax, amax required;
+                        --export gcode takes its feed and scale
   Coordinates lie within +-1e7; N is 1..1000000. Defaults: none/none, C2,
   bi 1, tri 2, n 8, c1n1 1.0, cmuc 0.5, cliss 0.5. A "circle" node starts an arc with the next node, which
   must be marked "circle" too, and a third point must follow.
@@ -174,6 +193,105 @@ std::vector<std::string> compute(const calc_request& r)
     return out;
 }
 
+enum export_kind { EXPORT_NONE, EXPORT_DXF, EXPORT_GCODE };
+
+struct options {
+    std::string path;  // empty: standard input
+    export_kind kind = EXPORT_NONE;
+    bool tolerance_given = false;
+    double tolerance_mm = 0.01;
+};
+
+double tolerance_of(const std::string& text)
+{
+    double v = 0.0;
+    std::size_t used = 0;
+    try {
+        v = std::stod(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || !std::isfinite(v) || v <= 0.0)
+        bad_input("--tolerance must be a positive number of millimetres, not \"" + text + "\"");
+    return v;
+}
+
+options read_options(int argc, char** argv)
+{
+    options o;
+    bool have_path = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << USAGE;
+            std::exit(0);
+        }
+        if (a == "--version") {
+            std::cout << "orvanel-calc " << VERSION << '\n';
+            std::exit(0);
+        }
+        if (a == "--export" || a == "--tolerance") {
+            if (i + 1 >= argc)
+                bad_input(a + " needs a value (see --help)");
+            const std::string v = argv[++i];
+            if (a == "--tolerance") {
+                o.tolerance_mm = tolerance_of(v);
+                o.tolerance_given = true;
+            } else if (v == "dxf") {
+                o.kind = EXPORT_DXF;
+            } else if (v == "gcode") {
+                o.kind = EXPORT_GCODE;
+            } else {
+                bad_input("unknown export \"" + v + "\" (expected dxf or gcode)");
+            }
+            continue;
+        }
+        if (a != "-" && a.starts_with("-"))
+            bad_input("unknown option " + a + " (see --help)");
+        if (have_path)
+            bad_input("expected at most one input file (see --help)");
+        have_path = true;
+        o.path = a == "-" ? std::string() : a;
+    }
+    if (o.tolerance_given && o.kind != EXPORT_GCODE)
+        bad_input("--tolerance goes with --export gcode");
+    return o;
+}
+
+// The export of the computed trajectory of the document text.
+std::string export_text(const options& o, const calc_request& r)
+{
+    request_result res = run_request(r);
+    std::string out;
+    export_report rep;
+    if (o.kind == EXPORT_DXF) {
+        rep = export_dxf(res.traj.get(), out);
+    } else {
+        gcode_options g;
+        g.tolerance_mm = o.tolerance_mm;
+        if (r.motion.asked) {
+            // Every block at the speed the plan allows over its stretch (mm/s
+            // as mm/min), and no lower than a hundredth of the feed rate where
+            // the plan starts, stops and ends, so that no block is programmed
+            // at F0: the machine's own ramp does the stop.
+            const motion_limits& lim = r.motion.limits;
+            g.mm_per_unit = lim.scale;
+            g.feed = lim.feed * 60.0;
+            motion_result plan;
+            motion_result_of(res, lim, false, plan);
+            const double least = lim.feed / 100.0;
+            for (const motion_station& st : plan.stations)
+                g.feed_table.push_back({st.s / lim.scale, std::max(st.speed, least) * 60.0});
+        }
+        g.document = o.path.empty() ? "entree standard" : std::filesystem::path(o.path).filename().string();
+        g.scheme = scheme_description(r.settings);
+        rep = export_gcode(res.traj.get(), g, out);
+    }
+    if (!rep.ok)
+        bad_input(rep.message);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -184,24 +302,8 @@ int main(int argc, char** argv)
     for (FILE* f : {stdin, stdout, stderr})
         _setmode(_fileno(f), _O_BINARY);
 #endif
-    std::string path;
-    if (argc > 2)
-        bad_input("expected at most one argument, the input file (see --help)");
-    if (argc == 2) {
-        path = argv[1];
-        if (path == "--help" || path == "-h") {
-            std::cout << USAGE;
-            return 0;
-        }
-        if (path == "--version") {
-            std::cout << "orvanel-calc " << VERSION << '\n';
-            return 0;
-        }
-        if (path == "-")
-            path.clear();
-        else if (path.starts_with("-"))
-            bad_input("unknown option " + path + " (see --help)");
-    }
+    const options opts = read_options(argc, argv);
+    const std::string& path = opts.path;
 
     std::string text;
     if (path.empty())
@@ -219,7 +321,10 @@ int main(int argc, char** argv)
     }
     std::vector<std::string> out;
     try {
-        out = compute(request);
+        if (opts.kind != EXPORT_NONE)
+            out.push_back(export_text(opts, request));
+        else
+            out = compute(request);
     } catch (const request_error& e) {
         bad_input(e.what());
     } catch (const std::bad_alloc&) {

@@ -32,6 +32,10 @@ constexpr int CMD_EXPORT = 53;         // "Exporter…"
 constexpr int CMD_RECOVER = 54;        // "Reprendre une session…"
 constexpr int CMD_UNDO = 55;           // "Annuler"
 constexpr int CMD_REDO = 56;           // "Rétablir"
+constexpr int CMD_IMPORT = 70;         // "Importer des points…" (handled by the shell)
+constexpr int CMD_EXPORT_DXF = 71;     // "Exporter en DXF…"
+constexpr int CMD_EXPORT_GCODE = 72;   // "Exporter en G-code…"
+constexpr int CMD_POINT = 73;          // "Type segment" / "Point…"
 constexpr int CMD_HELP = 100;          // "Aide"
 constexpr int CMD_COPY = 40001;        // "Copier"
 

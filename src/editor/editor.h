@@ -24,6 +24,7 @@
 #include "editor/gesture.h"
 #include "editor/pending.h"
 #include "editor/picking.h"
+#include "editor/point_values.h"
 #include "editor/recalc.h"
 #include "editor/render.h"
 #include "editor/settings.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/dxf_export.h"
 #include "exchange/import_checks.h"
 #include "model/trajlist.h"
 
@@ -139,7 +140,7 @@ struct point_collector : DL_CreationAdapter {
     std::vector<std::string> sources;  // the entity of every point, for messages
     int in_block = 0;
 
-    int polylines = 0, points = 0, splines = 0, skipped_meshes = 0, ignored = 0;
+    int polylines = 0, points = 0, splines = 0, skipped_meshes = 0, ignored = 0, previews = 0;
     std::vector<int> control_splines;  // splines read by their control points
 
     bool poly_open = false;
@@ -223,6 +224,11 @@ struct point_collector : DL_CreationAdapter {
         flush();
         if (in_block)
             return;
+        // the chords an export draws for viewers without splines
+        if (getAttributes().getLayer() == DXF_PREVIEW_LAYER) {
+            ++previews;
+            return;
+        }
         poly_open = true;
         poly_closed = (d.flags & 1) != 0;
         poly_mesh = (d.flags & (16 | 64)) != 0;
@@ -330,6 +336,9 @@ point_import import_dxf(std::string_view text)
     if (!c.control_splines.empty())
         notes += (c.control_splines.size() == 1 ? " Spline " : " Splines ") + list_of(c.control_splines) +
                  " sans points d'ajustement : leurs points de contrôle sont pris comme points de passage.";
+    if (c.previews > 0)
+        notes += ' ' + plural(c.previews, "polyligne d'aperçu ignorée", "polylignes d'aperçu ignorées") + " (calque " +
+                 DXF_PREVIEW_LAYER + ").";
     if (c.skipped_meshes > 0)
         notes += ' ' + plural(c.skipped_meshes, "maillage ignoré.", "maillages ignorés.");
     if (c.ignored > 0)

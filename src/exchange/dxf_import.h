@@ -8,7 +8,9 @@
 bool dxf_import_available();
 
 // Passage points from an ASCII DXF drawing, in the order of the ENTITIES
-// section (entities inside block definitions are not part of the drawing):
+// section (entities inside block definitions are not part of the drawing,
+// nor the polylines of the layer DXF_PREVIEW_LAYER, the chords an export
+// draws beside its splines: the notes count them):
 // - LWPOLYLINE and POLYLINE: their vertices (a closed one ends with its
 //   first vertex again; polygon and polyface meshes are skipped);
 // - POINT: its point;

@@ -13,6 +13,8 @@ namespace {
 constexpr char document_filter[] = "Documents Orvanel (*.json)\0*.json\0Tous les fichiers (*.*)\0*.*\0";
 constexpr char export_filter[] = "Image SVG (*.svg)\0*.svg\0Échantillons CSV (*.csv)\0*.csv\0";
 
+}  // namespace
+
 std::string file_name(const std::string& path)
 {
     return fs::path(path).filename().string();
@@ -32,7 +34,7 @@ void error_box(const std::string& text, const char* caption)
 // The file a dialog chose, or empty when it was cancelled. The dialog starts
 // in folder when one is given.
 std::string choose_file(bool save, const char* title, const char* filter, const char* ext, DWORD& filter_index,
-                        const std::string& initial, const std::string& folder = std::string())
+                        const std::string& initial, const std::string& folder)
 {
     char buf[4096] = {};
     std::snprintf(buf, sizeof buf, "%s", initial.c_str());
@@ -54,8 +56,6 @@ std::string choose_file(bool save, const char* title, const char* filter, const 
     filter_index = ofn.nFilterIndex;
     return buf;
 }
-
-}  // namespace
 
 bool unsaved_changes_settled(const char* caption)
 {
@@ -92,18 +92,8 @@ std::string shown_text(const std::string& utf8)
 #endif
 }
 
-namespace {
-
-// The document of a text, checked as orvanel-calc checks it and computed
-// once aside; false with the reason in French when it is refused.
-bool document_of_text(const std::string& text, calc_document& doc, std::string& reason)
+bool document_computes(const calc_document& doc, std::string& reason)
 {
-    try {
-        doc = read_document(text);
-    } catch (const request_error& e) {
-        reason = shown_text(french_reason(e.what()));
-        return false;
-    }
     editor_state trial;
     switch (load_document(trial, doc)) {
     case EDIT_OK: return true;
@@ -121,6 +111,8 @@ bool document_of_text(const std::string& text, calc_document& doc, std::string& 
     return false;
 }
 
+namespace {
+
 // Before the document in hand is replaced on disk: when another program
 // changed or removed it since it was opened or saved here, the user says
 // whether to replace it.
@@ -134,6 +126,19 @@ bool replacing_allowed(const std::string& absolute)
                                  " a changé sur le disque depuis qu'il a été ouvert ou enregistré ici.\n"
                                  "Le remplacer par le travail en cours ?";
     return MessageBoxA(sh.main, question.c_str(), "Enregistrer", MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+// The document of a text, checked as orvanel-calc checks it and computed
+// once aside; false with the reason in French when it is refused.
+bool document_of_text(const std::string& text, calc_document& doc, std::string& reason)
+{
+    try {
+        doc = read_document(text);
+    } catch (const request_error& e) {
+        reason = shown_text(french_reason(e.what()));
+        return false;
+    }
+    return document_computes(doc, reason);
 }
 
 }  // namespace
@@ -202,7 +207,7 @@ bool open_document(const std::string& path)
     return true;
 }
 
-void open_argument(const std::string& path)
+void open_document_argument(const std::string& path)
 {
     shell_state& sh = shell();
     std::error_code ec;

@@ -381,7 +381,7 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         return 0;
     }
     case WM_COMMAND: {
-        if (file_command(LOWORD(wparam))) {
+        if (exchange_command(LOWORD(wparam)) || file_command(LOWORD(wparam))) {
             if (IsWindow(hwnd))
                 check_constraints();
             return 0;
@@ -416,6 +416,16 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
                                                         : press_right(ed, x, y, ctrl_shift, ctrl, shift);
         check_constraints();
         return press_outcome(hwnd, g, msg, wparam, lparam);
+    }
+    case WM_LBUTTONDBLCLK: {
+        // on a point: its numbers; elsewhere a press as any other
+        double x = 0.0, y = 0.0;
+        to_traj(ed.view, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam)), x, y);
+        if (ed.pending == PEND_IDLE && pick_handle(ed, x, y) == PICK_POINT) {
+            command_point();
+            return 0;
+        }
+        return main_wnd_proc(hwnd, WM_LBUTTONDOWN, wparam, lparam);
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:

@@ -8,4 +8,6 @@ void register_resources()
     RegisterAcceleratorResource(ANALYSIS_ACCEL_NAME, accel_analysis);
     RegisterDialogResource(IDD_SCHEMES, schemes_dialog);
     RegisterDialogResource(IDD_SESSIONS, sessions_dialog);
+    RegisterDialogResource(IDD_GCODE, gcode_dialog);
+    RegisterDialogResource(IDD_POINT, point_dialog);
 }

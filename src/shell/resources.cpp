@@ -8,6 +8,10 @@ constexpr DWORD GROUPBOX = BS_GROUPBOX;
 constexpr DWORD RADIO = BS_AUTORADIOBUTTON;
 constexpr DWORD FIRST_RADIO = BS_AUTORADIOBUTTON | WS_GROUP;
 constexpr DWORD VBAR = SBS_VERT | WS_TABSTOP;
+constexpr DWORD FIELD = ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr DWORD OK_BUTTON = BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP;
+constexpr DWORD BUTTON = BS_PUSHBUTTON | WS_TABSTOP;
+constexpr DWORD DIALOG_STYLE = WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
 }  // namespace
 
@@ -19,6 +23,9 @@ const MENU_RESOURCE menu_spline = {
       {"&Enregistrer\tCtrl+S", CMD_SAVE},
       {"Enregistrer &sous…\tCtrl+Shift+S", CMD_SAVE_AS},
       {"E&xporter…", CMD_EXPORT},
+      {"&Importer des points…", CMD_IMPORT},
+      {"Exporter en &DXF…", CMD_EXPORT_DXF},
+      {"Exporter en &G-code…", CMD_EXPORT_GCODE},
       {"&Reprendre une session…", CMD_RECOVER},
       MENU_SEPARATOR,
       {"&Annuler\tCtrl+Z", CMD_UNDO, MF_GRAYED},
@@ -31,7 +38,12 @@ const MENU_RESOURCE menu_spline = {
       {"C2 &lissante", CMD_C2_SMOOTH},
       {"Continuité C&3", CMD_C3},
       {"C3 l&issante", CMD_C3_SMOOTH}}},
-    {"Type &segment", {{"&Droite/Pol", CMD_LINE}, {"&Cercle/Pol", CMD_CIRCLE}, {"&Orthodromie/Pol", CMD_ORTHO}}},
+    {"Type &segment",
+     {{"&Droite/Pol", CMD_LINE},
+      {"&Cercle/Pol", CMD_CIRCLE},
+      {"&Orthodromie/Pol", CMD_ORTHO},
+      MENU_SEPARATOR,
+      {"&Point…", CMD_POINT}}},
     {"Contraintes &début",
      {{"&Tangente", CMD_START_TANGENT}, {"&Courbure nulle", CMD_START_ZEROCURV}, {"&Neant", CMD_START_NONE}}},
     {"Contraintes fi&n",
@@ -198,4 +210,48 @@ const ACCEL_RESOURCE accel_spline = {
 // The analysis window's own shortcut: "Copier" of its drawing.
 const ACCEL_RESOURCE accel_analysis = {
     {FVIRTKEY | FCONTROL, 'C', CMD_COPY},
+};
+
+const DIALOG_RESOURCE gcode_dialog = {
+    "Exporter en G-code",
+    8,
+    "MS Sans Serif",
+    0,
+    0,
+    170,
+    62,
+    DIALOG_STYLE,
+    {
+        {"static", "Tolérance de corde (mm) :", IDC_STATIC, 7, 9, 90, 8, SS_LEFT},
+        {"edit", "0.01", IDC_GCODE_TOLERANCE, 100, 7, 63, 12, FIELD},
+        {"static", "", IDC_GCODE_REASON, 7, 25, 156, 8, SS_LEFT},
+        {"button", "OK", IDOK, 60, 41, 48, 14, OK_BUTTON},
+        {"button", "Annuler", IDCANCEL, 115, 41, 48, 14, BUTTON},
+    },
+};
+
+const DIALOG_RESOURCE point_dialog = {
+    "Point",
+    8,
+    "MS Sans Serif",
+    0,
+    0,
+    190,
+    124,
+    DIALOG_STYLE,
+    {
+        {"static", "x :", IDC_STATIC, 7, 9, 80, 8, SS_LEFT},
+        {"edit", "", IDC_POINT_X, 90, 7, 93, 12, FIELD | WS_GROUP},
+        {"static", "y :", IDC_STATIC, 7, 25, 80, 8, SS_LEFT},
+        {"edit", "", IDC_POINT_Y, 90, 23, 93, 12, FIELD},
+        {"static", "Rayon de précision :", IDC_STATIC, 7, 41, 80, 8, SS_LEFT},
+        {"edit", "", IDC_POINT_PREC, 90, 39, 93, 12, FIELD},
+        {"button", "Segment suivant", IDC_STATIC, 7, 56, 176, 26, GROUPBOX},
+        {"button", "libre", IDC_POINT_FREE, 15, 67, 50, 10, FIRST_RADIO | WS_TABSTOP},
+        {"button", "droite", IDC_POINT_LINE, 70, 67, 50, 10, RADIO},
+        {"button", "arc", IDC_POINT_ARC, 125, 67, 50, 10, RADIO},
+        {"static", "", IDC_POINT_REASON, 7, 87, 176, 8, SS_LEFT},
+        {"button", "OK", IDOK, 80, 103, 48, 14, OK_BUTTON},
+        {"button", "Annuler", IDCANCEL, 135, 103, 48, 14, BUTTON},
+    },
 };

@@ -15,3 +15,5 @@ extern const DIALOG_RESOURCE sessions_dialog;  // the dialog template IDD_SESSIO
 // whose labels are cut rather than condensed: the optimised N-segment column
 // and the weights a few dialog units wider (a platform difference).
 extern const DIALOG_RESOURCE schemes_dialog_native;
+extern const DIALOG_RESOURCE gcode_dialog;    // IDD_GCODE, the G-code export's tolerance
+extern const DIALOG_RESOURCE point_dialog;    // IDD_POINT, a point by its numbers

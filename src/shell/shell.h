@@ -285,6 +285,60 @@ void show_recover_command();
 // The last write of the session at the end of the run: written now, marked
 // as ended normally (or removed for an empty work).
 void end_session();
+// Helpers of the file commands: a path's file name and "« name »"; an error
+// box over the main window; the file a common dialog chose (empty when
+// cancelled), starting in folder when one is given; a UTF-8 message of the
+// libraries in the encoding of the "A" functions (the ANSI code page on
+// Windows); and whether a document computes, aside from the work (false
+// with the reason in French).
+std::string file_name(const std::string& path);
+std::string quoted_name(const std::string& path);
+void error_box(const std::string& text, const char* caption);
+std::string choose_file(bool save, const char* title, const char* filter, const char* ext, DWORD& filter_index,
+                        const std::string& initial, const std::string& folder = std::string());
+bool document_computes(const calc_document& doc, std::string& reason);
+
+// --- Points in and trajectories out (exchange_commands.cpp; the formats are
+// src/exchange's). "Importer des points…" replaces the passage points of
+// the work by a file's, as one undo step that keeps the settings and the
+// document (which the work then differs from), and fits the view; a refused
+// file leaves the work as it was, with a message saying why.
+bool import_points(const std::string& path);
+void command_import();
+// "Exporter en DXF…" and "Exporter en G-code…" (after the tolerance dialog).
+void command_export_dxf();
+void command_export_gcode();
+// The commands above and "Point…"; false for another command.
+bool exchange_command(int id);
+inline constexpr int IDD_GCODE = 104;
+inline constexpr int IDC_GCODE_TOLERANCE = 1200;
+inline constexpr int IDC_GCODE_REASON = 1201;
+// The chord tolerance of the last G-code export, in mm (the dialog's start).
+inline constexpr double GCODE_DEFAULT_TOLERANCE = 0.01;
+INT_PTR CALLBACK gcode_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
+
+// --- A point by its numbers (point_dlg_proc.cpp): "Point…" and a double
+// click on a point open a modal dialog with x, y, the precision radius and
+// the kind of the segment from the point; OK applies them as one undo step
+// (set_point), a refusal sounds and shows its reason in the dialog, which
+// stays open.
+inline constexpr int IDD_POINT = 105;
+inline constexpr int IDC_POINT_X = 1210;
+inline constexpr int IDC_POINT_Y = 1211;
+inline constexpr int IDC_POINT_PREC = 1212;
+inline constexpr int IDC_POINT_FREE = 1213;
+inline constexpr int IDC_POINT_LINE = 1214;
+inline constexpr int IDC_POINT_ARC = 1215;
+inline constexpr int IDC_POINT_REASON = 1216;
+// Opens the dialog for the current point (an information box when there
+// is none).
+void command_point();
+INT_PTR CALLBACK point_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
+// A number typed by the user: a decimal point or comma, surrounding spaces;
+// false for anything else (or a non-finite value).
+bool read_number(const std::string& text, double& v);
+// The text a number is shown with: the fewest digits that read back to it.
+std::string number_text(double v);
 
 // --- Steps of the work in the program (history.cpp, on work/history.h):
 // undo, redo, unsaved changes and the last-session file. An input that may
@@ -371,7 +425,10 @@ terminal_answer terminal_option(const std::string& argument);
 // "« text »" for a message, with no-break spaces inside the quotation marks
 // and for the text's own spaces, so that no line break falls inside it.
 std::string quoted(const std::string& text);
-// `orvanel FILE`: opens the document, or, when no such file exists, starts
-// a new work under that name (the first save writes it).
+// `orvanel FILE`: the points of a table or a drawing (.csv, .txt, .dxf),
+// else open_document_argument.
 void open_argument(const std::string& path);
+// Opens the document, or, when no such file exists, starts a new work under
+// that name (the first save writes it).
+void open_document_argument(const std::string& path);
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show);

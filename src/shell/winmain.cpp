@@ -31,7 +31,7 @@ HWND create_main_window(HINSTANCE instance)
     register_status_class(instance);
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     wc.lpfnWndProc = main_wnd_proc;
     wc.cbClsExtra = 0;
     wc.cbWndExtra = 0;

@@ -440,6 +440,7 @@ QWidget* create_control_widget(window_record* rec, QWidget* parent, const std::s
         default: {
             rec->k = kind::button;
             auto* b = new QPushButton(t, parent);
+            b->setDefault((rec->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
             QObject::connect(b, &QAbstractButton::clicked, b, [h = rec->handle] {
                 if (window_record* r = rec_of(h))
                     notify_parent(r, BN_CLICKED);

@@ -126,6 +126,10 @@ struct window_record {
     QRect paint_rect;
     std::unique_ptr<win32_dc> paint_dc;
     bool destroying = false;
+    // a modal dialog (DialogBoxParamA): ended by EndDialog with its result
+    bool modal = false;
+    bool dialog_ended = false;
+    INT_PTR dialog_result = 0;
 
     window_record() = default;
     window_record(const window_record&) = delete;
@@ -199,6 +203,12 @@ QWidget* create_control_widget(window_record* rec, QWidget* parent, const std::s
 void set_font_on(window_record* rec, HFONT font);
 std::string control_text(const window_record* rec);
 void set_control_text(window_record* rec, const std::string& text);
+// edit.cpp: the widget of a single-line child edit holding text, which
+// notifies its parent of changes after its creation.
+QWidget* create_line_edit(HWND hwnd, QWidget* parent, DWORD style, const std::string& text);
+// The text of a single-line edit's widget, and setting it; false for another widget.
+bool line_edit_text(const QWidget* w, std::string& text);
+bool set_line_edit_text(QWidget* w, const std::string& text);
 
 // Menus (menu.cpp)
 std::unique_ptr<win32_menu> load_menu(LPCSTR name);

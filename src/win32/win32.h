@@ -32,7 +32,8 @@
 //   Message loop                                    message_loop.cpp
 //   Accelerators                                    accel.cpp
 //   Menus                                           menu.cpp
-//   Dialogs and controls                            dialog.cpp
+//   Dialogs and controls                            dialog.cpp; modal dialogs modal_dialog.cpp;
+//                                                   single-line edit controls edit.cpp
 //   Painting and GDI                                paint.cpp, gdi.cpp, metafile.cpp
 //   Clipboard                                       clipboard.cpp
 //   Input                                           input.cpp, keyboard.cpp
@@ -313,6 +314,10 @@ inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
+// A second left press soon after the first, at about the same place, to a
+// window whose class has CS_DBLCLKS (without it, a second WM_LBUTTONDOWN):
+// down, up, WM_LBUTTONDBLCLK, up.
+inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
@@ -330,6 +335,11 @@ inline constexpr UINT BM_SETCHECK = 0x00F1;
 inline constexpr UINT BN_CLICKED = 0;
 inline constexpr WPARAM BST_UNCHECKED = 0;
 inline constexpr WPARAM BST_CHECKED = 1;
+
+// Edit control notifications (high word of wParam of WM_COMMAND): EN_CHANGE
+// after the text of a single-line edit changed, by the user or by
+// SetWindowTextA, not at its creation.
+inline constexpr WORD EN_CHANGE = 0x0300;
 
 // Scroll bar messages
 inline constexpr UINT SBM_SETPOS = 0x00E0;
@@ -418,6 +428,7 @@ inline constexpr int IDC_STATIC = -1;
 
 inline constexpr UINT CS_VREDRAW = 0x0001;
 inline constexpr UINT CS_HREDRAW = 0x0002;
+inline constexpr UINT CS_DBLCLKS = 0x0008;  // the class's windows receive WM_LBUTTONDBLCLK
 
 inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
 inline constexpr DWORD WS_POPUP = 0x80000000;
@@ -445,6 +456,7 @@ inline constexpr DWORD DS_SETFONT = 0x0040;
 
 // Button styles (class "button")
 inline constexpr DWORD BS_PUSHBUTTON = 0x0000;
+inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;  // drawn as the default button
 inline constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
 inline constexpr DWORD BS_RADIOBUTTON = 0x0004;
 inline constexpr DWORD BS_GROUPBOX = 0x0007;
@@ -460,7 +472,10 @@ inline constexpr DWORD SS_RIGHT = 0x0002;
 inline constexpr DWORD SBS_HORZ = 0x0000;
 inline constexpr DWORD SBS_VERT = 0x0001;
 
-// Edit styles (class "edit")
+// Edit styles (class "edit"). A child edit without ES_MULTILINE is a
+// single-line text field: Enter in it sends the dialog's IDOK command and
+// Escape its IDCANCEL, as the dialog manager does.
+inline constexpr DWORD ES_LEFT = 0x0000;
 inline constexpr DWORD ES_MULTILINE = 0x0004;
 inline constexpr DWORD ES_AUTOVSCROLL = 0x0040;
 inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
@@ -791,6 +806,16 @@ UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);
 BOOL CheckRadioButton(HWND dialog, int first_id, int last_id, int check_id);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL SetScrollRange(HWND hwnd, int bar, int min_pos, int max_pos, BOOL redraw);
+
+// A modal dialog: created from the template as CreateDialogParamA does, shown
+// (whatever WS_VISIBLE says), the owner's and every other window's input
+// blocked, its own message loop run (keys reach its controls, posted
+// messages are dispatched) until its procedure calls EndDialog, which may
+// be during WM_INITDIALOG. Returns EndDialog's result after the dialog is
+// destroyed; -1 when the template is missing. A quit message ends the loop
+// and is posted again for the caller's loop (the result is then 0).
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc, LPARAM init_param);
+BOOL EndDialog(HWND dialog, INT_PTR result);
 BOOL GetScrollRange(HWND hwnd, int bar, int* min_pos, int* max_pos);
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
 int GetScrollPos(HWND hwnd, int bar);

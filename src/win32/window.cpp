@@ -98,7 +98,16 @@ protected:
         }
     }
     void mousePressEvent(QMouseEvent* e) override { button(e, true); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { button(e, true); }
+    // Qt's second press of a double click: WM_LBUTTONDBLCLK for a class
+    // with CS_DBLCLKS, else a press again.
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        window_record* rec = rec_of(hwnd_);
+        if (rec && (rec->class_style & CS_DBLCLKS) && e->button() == Qt::LeftButton)
+            SendMessageA(hwnd_, WM_LBUTTONDBLCLK, mouse_keys(e), position(e));
+        else
+            button(e, true);
+    }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (inside(e) || layer().capture == hwnd_)
@@ -329,6 +338,17 @@ HWND create_edit(LPCSTR text, DWORD style, int x, int y, int width, int height, 
         rec->id = int(reinterpret_cast<std::uintptr_t>(menu));
     window_record* r = rec.get();
     HWND hwnd = add_window(std::move(rec));
+    if (child && !(style & ES_MULTILINE)) {
+        QWidget* line = create_line_edit(hwnd, parent_widget(parent), style, text ? text : "");
+        line->setFocusPolicy(Qt::StrongFocus);
+        r->top = line;
+        r->client = line;
+        line->setGeometry(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y, std::max(width, 0),
+                          std::max(height, 0));
+        if (style & WS_VISIBLE)
+            ShowWindow(hwnd, SW_SHOW);
+        return hwnd;
+    }
     auto* e = new edit_window(hwnd, child ? parent_widget(parent) : nullptr);
     e->setReadOnly(style & ES_READONLY);
     if (style & WS_VSCROLL)
@@ -437,6 +457,8 @@ std::string window_text(const window_record* rec)
     case kind::dialog:
     case kind::child: return ustr(rec->top->property("win32_text").toString());
     case kind::edit: {
+        if (std::string line; line_edit_text(rec->top, line))
+            return line;
         QString t = static_cast<QPlainTextEdit*>(rec->top.data())->toPlainText();
         t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
         return ustr(t);
@@ -460,6 +482,8 @@ void set_window_text(window_record* rec, const std::string& text)
             rec->top->setWindowTitle(caption_of(t));
         return;
     case kind::edit:
+        if (set_line_edit_text(rec->top, text))
+            return;
         // the text of an edit window is its content; its caption stays blank
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         static_cast<QPlainTextEdit*>(rec->top.data())->setPlainText(t);

@@ -12,6 +12,7 @@
 #include "eval/eval.h"
 #include "exchange/bezier_form.h"
 #include "exchange/dxf_export.h"
+#include "exchange/dxf_import.h"
 #include "traj_fixture.h"
 
 #ifdef ORVANEL_HAVE_DXFLIB
@@ -273,6 +274,27 @@ TEST(DxfExport, APreviewLayerFollowsThePolynomialSegments)
         EXPECT_GT(vertices, previous_vertices);
         previous_vertices = vertices;
     }
+}
+
+// The chords of the preview layer are no passage points: a drawing imports
+// the same with or without them, and the notes say they were left out.
+TEST(DxfExport, ThePreviewLayerIsNoPartOfAnImport)
+{
+    const traj_case c = traj_cases()[5];
+    trajlist_ptr traj = computed_traj(c.points, c.types, c.settings);
+    std::string exact, with_preview;
+    ASSERT_TRUE(export_dxf(traj.get(), exact).ok);
+    dxf_options o;
+    o.preview_tolerance = 0.01;
+    ASSERT_TRUE(export_dxf(traj.get(), with_preview, o).ok);
+    const point_import a = import_dxf(exact);
+    const point_import b = import_dxf(with_preview);
+    ASSERT_EQ(a.status, IMPORT_OK) << a.message;
+    ASSERT_EQ(b.status, IMPORT_OK) << b.message;
+    EXPECT_EQ(b.points, a.points);
+    EXPECT_EQ(b.types, a.types);
+    EXPECT_EQ(a.message.find("aperçu"), std::string::npos);
+    EXPECT_NE(b.message.find("d'aperçu ignorée"), std::string::npos) << b.message;
 }
 
 #endif

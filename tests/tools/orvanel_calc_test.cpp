@@ -16,9 +16,13 @@
 #endif
 
 #include "compute/compute.h"
+#include "document/parse_request.h"
 #include "eval/eval.h"
+#include "exchange/dxf_export.h"
+#include "exchange/gcode_export.h"
 #include "model/trajlist.h"
 #include "motion/plan_motion.h"
+#include "request/calc_request.h"
 #include "support/run_process.h"
 
 namespace {
@@ -839,6 +843,125 @@ TEST(OrvanelCalc, FailedComputationIsRefusedWithStatus2)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("orvanel-calc: " + c.message, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line";
+    }
+}
+
+// A document with a polynomial run, a line and an arc pair, and the machine's
+// feed and scale.
+const char* const EXPORT_DOC =
+    R"({"points": [[0, 0], [100, 50], [200, 0], [300, 80], [400, 0], [450, 30]],
+        "types": ["poly", "poly", "line", "circle", "circle", "poly"],
+        "motion": {"feed": 20, "scale": 0.5, "vmax": [100, 100], "amax": [200, 200]}})";
+
+// The export the library writes for the document, computed in this process.
+std::string library_export(const std::string& text, bool dxf, const gcode_options& g)
+{
+    const request_result res = run_request(parse_request(text));
+    std::string out;
+    const export_report rep = dxf ? export_dxf(res.traj.get(), out) : export_gcode(res.traj.get(), g, out);
+    EXPECT_TRUE(rep.ok) << rep.message;
+    return out;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// --export writes the library's export, byte for byte, instead of the JSON
+// result; G-code takes the feed and scale of the "motion" object.
+TEST(OrvanelCalc, ExportsWriteTheLibrarysText)
+{
+    const std::string doc = EXPORT_DOC;
+    const run_result dxf = run_calc(doc, {"--export", "dxf"});
+    ASSERT_EQ(dxf.status, 0) << dxf.err;
+    EXPECT_EQ(dxf.err, "");
+    EXPECT_EQ(dxf.out, library_export(doc, true, {}));
+    EXPECT_EQ(count_of(dxf.out, "\nLINE\n"), 1u);
+    EXPECT_EQ(count_of(dxf.out, "\nARC\n"), 2u);
+    EXPECT_GE(count_of(dxf.out, "\nSPLINE\n"), 2u);
+
+    // G-code: the feed of every block from the motion plan of the document's
+    // limits (the speed over the block's stretch, at least a hundredth of
+    // the feed rate at the stops), its scale in millimetres per unit
+    gcode_options g;
+    g.tolerance_mm = 0.05;
+    g.mm_per_unit = 0.5;
+    g.feed = 1200.0;  // 20 mm/s
+    g.document = "entree standard";
+    g.scheme = "C2, options bi 1 tri 2 n 8, c1n1 1 cmuc 0.5 cliss 0.5, debut none, fin none";
+    {
+        const calc_request req = parse_request(doc);
+        request_result res = run_request(req);
+        motion_result plan;
+        motion_result_of(res, req.motion.limits, false, plan);
+        for (const motion_station& st : plan.stations)
+            g.feed_table.push_back({st.s / 0.5, std::max(st.speed, 0.2) * 60.0});
+    }
+    const run_result gcode = run_calc(doc, {"--export", "gcode", "--tolerance", "0.05"});
+    ASSERT_EQ(gcode.status, 0) << gcode.err;
+    EXPECT_EQ(gcode.out, library_export(doc, false, g));
+    // the fastest blocks at the feed rate (the plan keeps just below it), the
+    // first one (from rest) at a hundredth of it, none above it
+    double fastest = 0.0;
+    for (std::size_t at = gcode.out.find(" F"); at != std::string::npos; at = gcode.out.find(" F", at + 1))
+        fastest = std::max(fastest, std::stod(gcode.out.substr(at + 2)));
+    EXPECT_LE(fastest, 1200.0);
+    EXPECT_GT(fastest, 1200.0 * 0.999);
+    EXPECT_NE(gcode.out.find(" F12\n"), std::string::npos) << "the start at a hundredth of the feed";
+
+    // Without "motion": the default feed and one millimetre per unit; the
+    // file's name in the comments; a finer tolerance gives more blocks.
+    json plain = json::parse(doc);
+    plain.erase("motion");
+    const run_result fine = run_calc(plain.dump(), {"--export", "gcode", "--tolerance", "1e-3"}, true);
+    ASSERT_EQ(fine.status, 0) << fine.err;
+    EXPECT_NE(fine.out.find(" F600\n"), std::string::npos);
+    EXPECT_NE(fine.out.find("(Tolerance de corde : 0.001 mm)"), std::string::npos);
+    EXPECT_EQ(fine.out.find("entree standard"), std::string::npos);
+    const run_result coarse = run_calc(plain.dump(), {"--export", "gcode"});
+    ASSERT_EQ(coarse.status, 0);
+    EXPECT_NE(coarse.out.find("(Tolerance de corde : 0.01 mm)"), std::string::npos);
+    EXPECT_GT(count_of(fine.out, "\nG1 "), count_of(coarse.out, "\nG1 ") + 10);
+}
+
+TEST(OrvanelCalc, BadExportsAreRefusedWithStatus2)
+{
+    const std::string doc = EXPORT_DOC;
+    json bad_feed = json::parse(doc);
+    bad_feed["motion"]["feed"] = -1;
+    json bad_scale = json::parse(doc);
+    bad_scale["motion"]["scale"] = 0;
+    json motion_array = json::parse(doc);
+    motion_array["motion"] = json::array();
+    const struct {
+        std::string input;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {doc, {"--export", "svg"}, "unknown export \"svg\" (expected dxf or gcode)"},
+        {doc, {"--export"}, "--export needs a value (see --help)"},
+        {doc, {"--export", "gcode", "--tolerance", "0"}, "--tolerance must be a positive number of millimetres, not \"0\""},
+        {doc, {"--export", "gcode", "--tolerance", "1mm"}, "--tolerance must be a positive number of millimetres, not \"1mm\""},
+        {doc, {"--export", "gcode", "--tolerance", "nan"}, "--tolerance must be a positive number of millimetres, not \"nan\""},
+        {doc, {"--export", "dxf", "--tolerance", "0.1"}, "--tolerance goes with --export gcode"},
+        {doc, {"--export", "dxf", "a.json", "b.json"}, "expected at most one input file (see --help)"},
+        {bad_feed.dump(), {"--export", "gcode"}, "motion.feed must be a finite positive number"},
+        {bad_scale.dump(), {"--export", "gcode"}, "motion.scale must be a finite positive number"},
+        {motion_array.dump(), {"--export", "gcode"}, "\"motion\" must be an object"},
+        {R"({"points": [[0, 0]]})", {"--export", "dxf"}, "Rien à exporter : la trajectoire a moins de deux points."},
+        {R"({"points": [[0, 0]]})", {"--export", "gcode"}, "Rien à exporter : la trajectoire a moins de deux points."},
+        {R"({"points": [[0, 0], [1, 1]], "colour": 1})", {"--export", "dxf"}, "unknown key \"colour\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const run_result r = run_calc(c.input, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "orvanel-calc: " + c.message + "\n");
     }
 }
 

@@ -485,6 +485,38 @@ int wmain(int argc, wchar_t** argv)
     check(markers, "a marker at every point");
     save_shot("curve");
 
+    // A double click on the second point: the "Point" dialog, its fields
+    // holding the point's numbers; Escape in a field closes it.
+    SetForegroundWindow(main);
+    settle(main);
+    send_mouse(0, pts[1]);
+    for (int i = 0; i < 2; ++i) {
+        send_mouse(MOUSEEVENTF_LEFTDOWN, pts[1]);
+        send_mouse(MOUSEEVENTF_LEFTUP, pts[1]);
+    }
+    HWND point_dlg = wait_other_window(L"#32770", dialog, 10000);
+    check(point_dlg != nullptr && text_of(point_dlg) == L"Point", "a double click on a point opens \"Point\"");
+    if (point_dlg != nullptr) {
+        settle(point_dlg);
+        const std::wstring x = text_of(GetDlgItem(point_dlg, 1210));
+        const std::wstring y = text_of(GetDlgItem(point_dlg, 1211));
+        std::printf("point dialog x %ls y %ls\n", x.c_str(), y.c_str());
+        check(!x.empty() && !y.empty() && x.find_first_not_of(L"0123456789.-") == std::wstring::npos,
+              "the dialog's fields hold the point's coordinates");
+        Sleep(300);
+        const screen_picture s = grab_screen();
+        check(light_share(s, client_on_screen(point_dlg, s)) > 0.5, "the point dialog is painted on screen");
+        save_shot("point");
+        SetForegroundWindow(point_dlg);
+        SetFocus(GetDlgItem(point_dlg, 1210));
+        tap_key(VK_ESCAPE);
+        bool closed = false;
+        for (int i = 0; i < 50 && !(closed = !IsWindow(point_dlg) || !IsWindowVisible(point_dlg)); ++i)
+            Sleep(100);
+        check(closed, "Escape closes the point dialog");
+        settle(main);
+    }
+
     // "Affichage" > "Analyse de courbure" by keyboard: the sixth top-level
     // menu, its second item. The window's client area on screen: light,
     // with the grey frames of the two plots (top, zero line and bottom of
