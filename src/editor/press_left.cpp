@@ -44,6 +44,7 @@ gesture_outcome fail_outcome()
 
 gesture_outcome press_left(editor_state& ed, double px, double py, bool ctrl_shift, bool ctrl, bool shift)
 {
+    end_warm_drag(ed);
     double x = 0.0;
     double y = 0.0;
     to_traj(ed.view, px, py, x, y);
@@ -67,7 +68,7 @@ gesture_outcome press_left(editor_state& ed, double px, double py, bool ctrl_shi
         return fail_outcome();
     }
     if (shift) {
-        if ((ed.cont_cmd == CMD_C2_SMOOTH || ed.cont_cmd == CMD_C3_SMOOTH) && pick_handle(ed, x, y) == PICK_POINT) {
+        if (command_moves_points(ed.cont_cmd) && pick_handle(ed, x, y) == PICK_POINT) {
             ed.pending = PEND_PREC;
             return gesture_outcome{};
         }
