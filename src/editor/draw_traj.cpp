@@ -10,6 +10,11 @@ struct marker_style {
     bool moved;   // the moved passage point as a dot (the tolerance types)
 };
 
+// Under the tolerance types the hexagon is drawn around the circle (its
+// sides touch it), so that every passage point the circle allows lies
+// inside; the smoothing types draw it inside the circle.
+constexpr double HEXAGON_AROUND_CIRCLE = 1.1547005383792515;  // 2 / sqrt(3)
+
 // Cross at the given point, the hexagon of its precision radius, and the
 // dot of the moved passage point (row 0), which lies inside the circle.
 void draw_marker(surface& s, const segtraj* node, marker_style style, const view_xf& v)
@@ -20,7 +25,8 @@ void draw_marker(surface& s, const segtraj* node, marker_style style, const view
         return;
     draw_cross(s, x, y);
     int r = 0;
-    if (style.radius && to_pixel(node->prec * v.scale, r))
+    const double hexagon = node->prec * v.scale * (style.moved ? HEXAGON_AROUND_CIRCLE : 1.0);
+    if (style.radius && to_pixel(hexagon, r))
         draw_hexagon(s, x, y, r);
     int dx = 0;
     int dy = 0;

@@ -16,7 +16,8 @@
 // Every position drawn goes through the view (view_pixel); the precision
 // radius and the handles scale with it, the crosses and arrow heads keep
 // their size in pixels, as do the comb and the dots of the moved passage
-// points, drawn under the tolerance types. With the comb on, the comb is
+// points, drawn under the tolerance types (whose hexagons are drawn around
+// the circle of the radius, the smoothing types' inside it). With the comb on, the comb is
 // drawn first in PEN_COMB, then PEN_CURVE is selected again for the scene;
 // with it off no pen is selected.
 void draw_traj(editor_state& ed, surface& s);  // with ed.view
