@@ -614,10 +614,12 @@ types          n segment types: "poly", "line", "circle" or a degree 1..7
                kept from an earlier computation; default all "poly". A
                "circle" node starts an arc with the next node, which must be
                "circle" too, and a third point must follow.
-prec           n precision radii >= 0 (the smoothing types), default 0.
+prec           n precision radii >= 0 (the smoothing and tolerance types),
+               default 0.
 start_tangent  row 1 of the first node, imposed with start="tangent".
 end_tangent    row 1 of the last node, imposed with end="tangent".
-continuity     "C2", "C2_smooth", "C3" or "C3_smooth".
+continuity     "C2", "C2_smooth", "C3", "C3_smooth", "C2_tol" or "C3_tol"
+               (the smoothest curve whose passage points stay within prec).
 start, end     end constraints: "none", "zerocurv" or "tangent".
 bi_option      two-segment scheme (C3 types), a number 0..2 or the label
                of the scheme dialog: 0 "Cf. N-segm.", 1 "degré 5-6",

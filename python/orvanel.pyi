@@ -7,7 +7,7 @@ import numpy as np
 import numpy.typing as npt
 
 SegmentType = Union[Literal["poly", "line", "circle"], int]
-Continuity = Literal["C2", "C2_smooth", "C3", "C3_smooth"]
+Continuity = Literal["C2", "C2_smooth", "C3", "C3_smooth", "C2_tol", "C3_tol"]
 EndConstraint = Literal["none", "zerocurv", "tangent"]
 # The scheme options by number or by the label of the scheme dialog.
 BiOption = Union[int, Literal["Cf. N-segm.", "degré 5-6", "degré 6-5"]]

@@ -103,7 +103,7 @@ def dump(v, rng, out):
 
 # --- Valid documents ---------------------------------------------------------
 
-CONTINUITIES = ["C2", "C2_smooth", "C3", "C3_smooth"]
+CONTINUITIES = ["C2", "C2_smooth", "C3", "C3_smooth", "C2_tol", "C3_tol"]
 ENDS = ["none", "zerocurv", "tangent"]
 
 

@@ -64,7 +64,7 @@ Input (every key but "points" optional, none twice in an object):
    "prec": [r, ...],                                    precision radii >= 0, default 0
    "start_tangent": [x, y], "end_tangent": [x, y],      row 1 of the first / last node
    "settings": {"start": "none" | "zerocurv" | "tangent", "end": the same,
-                "continuity": "C2" | "C2_smooth" | "C3" | "C3_smooth",
+                "continuity": "C2" | "C2_smooth" | "C3" | "C3_smooth" | "C2_tol" | "C3_tol",
                 "bi_option": 0..2, "tri_option": 0..3, "n_option": 0..10,
                 "c1n1": d, "cmuc": d, "cliss": d},
    "samples": N,        N + 1 points at equal steps of the global parameter

@@ -108,7 +108,7 @@ def test_beyond_the_ends_the_end_segments_go_on():
     np.testing.assert_allclose(t.evaluate(t.ulen + 15.0), powers(local) @ t.coef[last, :4], rtol=1e-12)
 
 
-@pytest.mark.parametrize("continuity", ["C2", "C3", "C3_smooth"])
+@pytest.mark.parametrize("continuity", ["C2", "C3", "C3_smooth", "C2_tol", "C3_tol"])
 def test_derivatives_agree_with_differences_of_the_points(continuity):
     # Lines, an arc and polynomials; parameters inside segments.
     t = orvanel.compute([[0, 0], [40, 30], [80, 70], [120, 60], [170, 90], [210, 40], [260, 55]],
@@ -132,3 +132,15 @@ def test_a_single_point_is_a_constant_curve():
     np.testing.assert_array_equal(c[:, 0], 0.0)
     assert np.isnan(c[:, 1:]).all()
     assert t.joints()["node"].shape == (0,)
+
+
+@pytest.mark.parametrize("continuity", ["C2_tol", "C3_tol"])
+def test_tolerance_types_keep_the_passage_points_within_their_radii(continuity):
+    points = np.array([[40, 200], [110, 140], [180, 230], [250, 150], [320, 240], [390, 160], [460, 230], [530, 170]],
+                      dtype=float)
+    prec = np.array([0, 30, 12, 25, 8, 20, 15, 0], dtype=float)
+    t = orvanel.compute(points, prec=prec, continuity=continuity)
+    moved = np.hypot(*(t.coef[:, 0, :] - points).T)
+    assert (moved <= prec + 1e-9).all()
+    assert moved[0] == 0.0 and moved[-1] == 0.0
+    assert moved.max() > 1.0

@@ -38,10 +38,16 @@ CASES = {
        for o in (8, 9, 10)},
     **{f"lines {c}": {"points": P8, "types": ["poly", "line", "poly", "poly", "line", "poly", "poly", "poly"],
                       "prec": PREC, "settings": {"continuity": c}}
-       for c in ("C2", "C2_smooth", "C3", "C3_smooth")},
+       for c in ("C2", "C2_smooth", "C3", "C3_smooth", "C2_tol", "C3_tol")},
     **{f"arc {c}": {"points": P8, "types": ["poly", "poly", "circle", "circle", "poly", "poly", "line", "poly"],
                     "prec": PREC, "settings": {"continuity": c, "end": "zerocurv"}}
-       for c in ("C2", "C2_smooth", "C3", "C3_smooth")},
+       for c in ("C2", "C2_smooth", "C3", "C3_smooth", "C2_tol", "C3_tol")},
+    "C2 tolerance": {"points": P8, "prec": PREC, "settings": {"continuity": "C2_tol"}},
+    **{f"C3 tolerance n {o}": {"points": P8, "prec": PREC, "settings": {"continuity": "C3_tol", "n_option": o,
+                                                                         "cmuc": 0.4}}
+       for o in (8, 9, 10)},
+    "C3 tolerance interpolating scheme": {"points": P8, "prec": PREC, "settings": {"continuity": "C3_tol",
+                                                                                    "n_option": 2}},
     "arc alone": {"points": ARC, "types": ["circle", "circle", "poly"]},
     "degrees kept": {"points": P8, "types": [5, 6, 4, 5, 5, 5, 6, 7], "start_tangent": [1.0, 0.5],
                      "settings": {"continuity": "C3"}},

@@ -130,7 +130,7 @@ PYTHON_REFUSALS = [
     (dict(points=TWO, c1n1=math.inf), "c1n1 is not a finite number"),
     (dict(points=TWO, c1n1=10**400), "c1n1 is not a finite number"),
     (dict(points=TWO, cliss=None), "cliss must be a number"),
-    (dict(points=TWO, continuity=None), 'continuity must be one of "C2", "C2_smooth", "C3", "C3_smooth"'),
+    (dict(points=TWO, continuity=None), 'continuity must be one of "C2", "C2_smooth", "C3", "C3_smooth", "C2_tol", "C3_tol"'),
 ]
 
 

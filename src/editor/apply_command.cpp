@@ -3,7 +3,7 @@
 
 command_outcome apply_command(editor_state& ed, int id)
 {
-    if (id >= CMD_C2 && id <= CMD_C3_SMOOTH)
+    if (is_continuity_command(id))
         return select_continuity(ed, id);
     begin_edit(ed);
     ed.pending = id;

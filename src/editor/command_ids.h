@@ -2,6 +2,8 @@
 
 // The ids of the menu commands and of the N-segment scheme radio buttons.
 
+#include "compute/compute.h"
+
 // Menu command ids handled by apply_command.
 constexpr int CMD_QUIT = 1;            // "Fin"
 constexpr int CMD_LINE = 3;            // "Droite/Pol"
@@ -17,6 +19,8 @@ constexpr int CMD_C2_SMOOTH = 14;      // "C2 lissante"
 constexpr int CMD_C3 = 15;             // "Continuité C3"
 constexpr int CMD_C3_SMOOTH = 16;      // "C3 lissante"
 constexpr int CMD_ORTHO = 19;          // "Orthodromie/Pol"
+constexpr int CMD_C2_TOL = 20;         // "C2 tolérance"
+constexpr int CMD_C3_TOL = 21;         // "C3 tolérance"
 constexpr int CMD_COMB = 30;           // "Affichage" / "Peigne de courbure"
 constexpr int CMD_ANALYSIS = 31;       // "Affichage" / "Analyse de courbure"
 constexpr int CMD_MARKERS = 32;        // "Affichage" / "Afficher les points"
@@ -38,6 +42,59 @@ constexpr int CMD_EXPORT_GCODE = 72;   // "Exporter en G-code…"
 constexpr int CMD_POINT = 73;          // "Type segment" / "Point…"
 constexpr int CMD_HELP = 100;          // "Aide"
 constexpr int CMD_COPY = 40001;        // "Copier"
+
+// The continuity commands in menu order; a command's index is its
+// continuity type (CONT_C2 .. CONT_C3_TOL).
+inline constexpr int CONTINUITY_COMMANDS[] = {CMD_C2, CMD_C2_SMOOTH, CMD_C3, CMD_C3_SMOOTH, CMD_C2_TOL, CMD_C3_TOL};
+inline constexpr int CONTINUITY_COMMAND_COUNT = 6;
+
+// The continuity type of a continuity command, -1 for any other id.
+constexpr int continuity_type_of(int id)
+{
+    for (int t = 0; t < CONTINUITY_COMMAND_COUNT; ++t)
+        if (CONTINUITY_COMMANDS[t] == id)
+            return t;
+    return -1;
+}
+constexpr bool is_continuity_command(int id)
+{
+    return continuity_type_of(id) >= 0;
+}
+// The command of a continuity type CONT_C2 .. CONT_C3_TOL.
+constexpr int continuity_command(int cont_type)
+{
+    return CONTINUITY_COMMANDS[cont_type];
+}
+// Whether a continuity command computes with the C2 schemes.
+constexpr bool command_is_c2(int id)
+{
+    return cont_is_c2(continuity_type_of(id));
+}
+// The C3 command of the same kind as a C2 one (C2 to C3, C2 smoothing to
+// C3 smoothing, C2 tolerance to C3 tolerance); a C3 command is its own.
+constexpr int c3_command_of(int id)
+{
+    switch (id) {
+    case CMD_C2: return CMD_C3;
+    case CMD_C2_SMOOTH: return CMD_C3_SMOOTH;
+    case CMD_C2_TOL: return CMD_C3_TOL;
+    default: return id;
+    }
+}
+// The C3 types that work with the three mixed N-segment schemes only.
+constexpr bool command_takes_mixed_only(int id)
+{
+    return id == CMD_C3_SMOOTH || id == CMD_C3_TOL;
+}
+// The types whose points move within their radius, which Shift + drag sets.
+constexpr bool command_moves_points(int id)
+{
+    return cont_moves_points(continuity_type_of(id));
+}
+constexpr bool command_is_tolerance(int id)
+{
+    return cont_is_tolerance(continuity_type_of(id));
+}
 
 // --- Control ids of the N-segment scheme radio buttons (option = id - 1007).
 constexpr int N_RADIO_FIRST = 1007;   // "degré 64..45"

@@ -14,20 +14,21 @@ enum command_outcome {
 };
 
 // Menu commands and the commands forwarded by the scheme dialog. Stores the
-// id in pending first. Ids 13..16 run select_continuity; CMD_COMB switches
-// the comb on or off, CMD_MARKERS the point markers (COMMAND_REDRAW).
+// id in pending first. The continuity commands (13..16, 20, 21) run
+// select_continuity; CMD_COMB switches the comb on or off, CMD_MARKERS the
+// point markers (COMMAND_REDRAW).
 command_outcome apply_command(editor_state& ed, int id);
 
-// Continuity selection, id 13..16: prepare_continuity, then for 15 and 16
-// set_n_option (n_radio - 1007), then recalc_traj. COMMAND_REDRAW, or
+// Continuity selection, id 13..16, 20, 21: prepare_continuity, then for the
+// C3 ones (15, 16, 21) set_n_option (n_radio - 1007), then recalc_traj. COMMAND_REDRAW, or
 // COMMAND_REFUSED with the state as before (cont_cmd and settings included).
 command_outcome select_continuity(editor_state& ed, int id);
 
 // The setting steps of a continuity selection, for a shell that runs the
 // remaining steps itself (the N-scheme choice in its dialog, then one
 // recalc_traj): pending := id, cont_cmd := id, cont_type, c1n1, family Cliss
-// and cmuc into the settings, and for 16 n_radio moved to 1015 when it lies
+// and cmuc into the settings, and for 16 and 21 n_radio moved to 1015 when it lies
 // outside 1015..1017. Neither sets n_option nor recomputes. Such a shell calls
-// it in place of apply_command for ids 13..16, so that the trajectory is
+// it in place of apply_command for the continuity ids, so that the trajectory is
 // recomputed once.
 void prepare_continuity(editor_state& ed, int id);

@@ -2,9 +2,23 @@
 #include "editor/editor.h"
 #include "eval/eval.h"
 
-// Cross at the passage point, and in the smoothing modes the hexagon of its
-// precision radius; nothing while the markers are hidden.
-static void draw_marker(surface& s, const segtraj* node, bool smoothing, const view_xf& v, bool shown)
+namespace {
+
+// How the markers are drawn under the continuity type in force.
+struct marker_style {
+    bool radius;  // the hexagon of the precision radius (the types that move points)
+    bool moved;   // the moved passage point as a dot (the tolerance types)
+};
+
+// Under the tolerance types the hexagon is drawn around the circle (its
+// sides touch it), so that every passage point the circle allows lies
+// inside; the smoothing types draw it inside the circle.
+constexpr double HEXAGON_AROUND_CIRCLE = 1.1547005383792515;  // 2 / sqrt(3)
+
+// Cross at the given point, the hexagon of its precision radius, and the
+// dot of the moved passage point (row 0), which lies inside the circle;
+// nothing while the markers are hidden.
+void draw_marker(surface& s, const segtraj* node, marker_style style, const view_xf& v, bool shown)
 {
     if (!shown)
         return;
@@ -14,9 +28,16 @@ static void draw_marker(surface& s, const segtraj* node, bool smoothing, const v
         return;
     draw_cross(s, x, y);
     int r = 0;
-    if (smoothing && to_pixel(node->prec * v.scale, r))
+    const double hexagon = node->prec * v.scale * (style.moved ? HEXAGON_AROUND_CIRCLE : 1.0);
+    if (style.radius && to_pixel(hexagon, r))
         draw_hexagon(s, x, y, r);
+    int dx = 0;
+    int dy = 0;
+    if (style.moved && view_pixel(v, node->row(0)[0], node->row(0)[1], dx, dy))
+        draw_dot(s, dx, dy);
 }
+
+}  // namespace
 
 void draw_traj(editor_state& ed, surface& s)
 {
@@ -28,7 +49,7 @@ void draw_traj(editor_state& ed, const view_xf& v, surface& s)
     trajlist* traj = ed.traj;
     if (traj == nullptr || traj->count == 0)
         return;
-    const bool smoothing = ed.cont_cmd == CMD_C2_SMOOTH || ed.cont_cmd == CMD_C3_SMOOTH;
+    const marker_style style{command_moves_points(ed.cont_cmd), command_is_tolerance(ed.cont_cmd)};
     // One walk of the curve per drawing: its samples serve the comb and the
     // polyline alike.
     ed.comb_scale = 0.0;
@@ -43,7 +64,7 @@ void draw_traj(editor_state& ed, const view_xf& v, surface& s)
         draw_comb(s, ed.teeth, v);
         select_pen(s, PEN_CURVE);
     }
-    draw_marker(s, traj->head, smoothing, v, ed.markers);
+    draw_marker(s, traj->head, style, v, ed.markers);
     if (traj->count < 2)
         return;
     draw_handle(s, traj->head, v);
@@ -68,11 +89,11 @@ void draw_traj(editor_state& ed, const view_xf& v, surface& s)
         pen_down = drawable;
         if (sample.seg != current) {
             current = sample.seg;
-            draw_marker(s, sample.seg, smoothing, v, ed.markers);
+            draw_marker(s, sample.seg, style, v, ed.markers);
             if (drawable)
                 move_to(s, qx, qy);
         }
     }
-    draw_marker(s, traj->tail, smoothing, v, ed.markers);
+    draw_marker(s, traj->tail, style, v, ed.markers);
     draw_handle(s, traj->tail, v);
 }

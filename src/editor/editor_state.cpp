@@ -1,4 +1,5 @@
 #include "editor/editor.h"
+#include "schemes/tol_system.h"
 
 editor_state::~editor_state()
 {
@@ -8,6 +9,10 @@ editor_state::~editor_state()
 void open_editor(editor_state& ed)
 {
     close_editor(ed);
+    // what a drag in progress kept is not for the new work
+    if (ed.warm_drag)
+        tol_set_warm_start(false);
+    ed.warm_drag = false;
     ed.traj = new_trajlist(2);
     ed.cur = nullptr;
     ed.pending = PEND_IDLE;
@@ -36,10 +41,10 @@ void close_editor(editor_state& ed)
 
 double& family_cliss(editor_state& ed)
 {
-    return ed.cont_cmd < CMD_C3 ? ed.cliss_c2 : ed.cliss_c3;
+    return command_is_c2(ed.cont_cmd) ? ed.cliss_c2 : ed.cliss_c3;
 }
 
 double family_cliss(const editor_state& ed)
 {
-    return ed.cont_cmd < CMD_C3 ? ed.cliss_c2 : ed.cliss_c3;
+    return command_is_c2(ed.cont_cmd) ? ed.cliss_c2 : ed.cliss_c3;
 }

@@ -21,12 +21,12 @@ struct editor_state {
     trajlist* traj = nullptr;      // the trajectory being edited (dimension 2)
     segtraj* cur = nullptr;        // current node, or null
     int pending = PEND_IDLE;       // pending command or gesture state
-    int cont_cmd = CMD_C2;         // continuity command in force, 13..16
+    int cont_cmd = CMD_C2;         // continuity command in force (CONTINUITY_COMMANDS)
     int n_radio = N_RADIO_6MINLC;  // selected N-segment radio, 1007..1017
     double c1n1 = 1.0;             // weights as edited in the scheme dialog
     double cmuc = 0.5;
-    double cliss_c2 = 0.5;  // Cliss of the C2 family (13, 14)
-    double cliss_c3 = 0.5;  // Cliss of the C3 family (15, 16)
+    double cliss_c2 = 0.5;  // Cliss of the C2 family (13, 14, 20)
+    double cliss_c3 = 0.5;  // Cliss of the C3 family (15, 16, 21)
     calc_settings settings;
     calc_input last_input;  // recorded by recalc_traj
     // The state at the start of the edit in progress, put back when its
@@ -34,6 +34,9 @@ struct editor_state {
     editor_snapshot before_edit;
     view_xf view;          // 1:1 at the origin until the user zooms or pans
     bool panning = false;  // a pan drag is in progress
+    // A drag under a tolerance type is solving with the warm start
+    // (begin_warm_drag .. end_warm_drag).
+    bool warm_drag = false;
     double pan_x = 0.0;    // pointer position of the last pan step (client pixels)
     double pan_y = 0.0;
     bool comb = false;        // curvature comb drawn ("Peigne de courbure")

@@ -29,8 +29,19 @@ gesture_outcome press_right(editor_state& ed, double x, double y, bool ctrl_shif
 // refused (the drag goes on from where the last accepted move left it);
 // while panning GESTURE_REDRAW; otherwise GESTURE_NONE.
 gesture_outcome pointer_move(editor_state& ed, double x, double y);
-// Also ends a pan.
+// Also ends a pan and a warm drag.
 void button_release(editor_state& ed);
+
+// A drag under a tolerance type solves every move from the results of the
+// moves before it (tol_set_warm_start), several times faster; its end
+// recomputes once without them, so that what the drag leaves (and what the
+// steps and documents keep) is what the same data always give, bit for bit.
+// pointer_move begins it at the first move of a drag; button_release and
+// the next press end it. end_warm_drag returns whether it recomputed (the
+// trajectory is then to be redrawn); should that recomputation be refused,
+// the drag's last result stays.
+void begin_warm_drag(editor_state& ed);
+bool end_warm_drag(editor_state& ed);
 
 // Pan drag (middle button, or Space + left button): from begin_pan to
 // end_pan every pointer_move shifts the view by the pointer's step and edits

@@ -1,4 +1,28 @@
+#include "editor/edit_guards.h"
 #include "editor/editor.h"
+#include "schemes/tol_system.h"
+
+void begin_warm_drag(editor_state& ed)
+{
+    if (ed.warm_drag || !command_is_tolerance(ed.cont_cmd))
+        return;
+    ed.warm_drag = true;
+    tol_set_warm_start(true);
+}
+
+bool end_warm_drag(editor_state& ed)
+{
+    if (!ed.warm_drag)
+        return false;
+    ed.warm_drag = false;
+    tol_set_warm_start(false);
+    if (ed.traj == nullptr || ed.traj->count < 2)
+        return false;
+    begin_edit(ed);
+    if (recalc_recorded(ed) != EDIT_OK)
+        restore_snapshot(ed, ed.before_edit);
+    return true;
+}
 
 gesture_outcome pointer_move(editor_state& ed, double px, double py)
 {
@@ -12,6 +36,9 @@ gesture_outcome pointer_move(editor_state& ed, double px, double py)
     double y = 0.0;
     to_traj(ed.view, px, py, x, y);
     edit_status status = EDIT_OK;
+    if (ed.pending == PEND_POINT || ed.pending == PEND_START_TGT || ed.pending == PEND_END_TGT ||
+        ed.pending == PEND_PREC)
+        begin_warm_drag(ed);
     switch (ed.pending) {
     case PEND_POINT: status = move_point(ed, x, y); break;
     case PEND_START_TGT: status = drag_start_tgt(ed, x, y); break;
@@ -24,6 +51,7 @@ gesture_outcome pointer_move(editor_state& ed, double px, double py)
 
 void button_release(editor_state& ed)
 {
+    end_warm_drag(ed);
     ed.pending = PEND_IDLE;
     end_pan(ed);
 }

@@ -44,6 +44,7 @@ gesture_outcome fail_outcome()
 
 gesture_outcome press_left(editor_state& ed, double px, double py, bool ctrl_shift, bool ctrl, bool shift)
 {
+    end_warm_drag(ed);
     double x = 0.0;
     double y = 0.0;
     to_traj(ed.view, px, py, x, y);
@@ -68,15 +69,15 @@ gesture_outcome press_left(editor_state& ed, double px, double py, bool ctrl_shi
         return fail_outcome();
     }
     if (shift) {
-        const bool smoothing = ed.cont_cmd == CMD_C2_SMOOTH || ed.cont_cmd == CMD_C3_SMOOTH;
-        if (smoothing && pick_handle(ed, x, y) == PICK_POINT) {
+        if (command_moves_points(ed.cont_cmd) && pick_handle(ed, x, y) == PICK_POINT) {
             ed.pending = PEND_PREC;
             ed.refusal.clear();
             return gesture_outcome{};
         }
         ed.pending = PEND_IDLE;
-        refuse(ed, smoothing ? "aucun point sous le pointeur"
-                             : "le rayon de précision ne se règle qu'en « C2 lissante » et « C3 lissante »");
+        refuse(ed, command_moves_points(ed.cont_cmd)
+                       ? "aucun point sous le pointeur"
+                       : "le rayon de précision ne se règle qu'en « C2 lissante », « C3 lissante » et en tolérance");
         return fail_outcome();
     }
     const int picked = pick_handle(ed, x, y);

@@ -3,6 +3,7 @@
 
 gesture_outcome press_right(editor_state& ed, double px, double py, bool ctrl_shift, bool ctrl, bool shift)
 {
+    end_warm_drag(ed);
     double x = 0.0;
     double y = 0.0;
     to_traj(ed.view, px, py, x, y);

@@ -15,7 +15,9 @@
 // placed is left out. A zero tangent draws the handle line without arrow head.
 // Every position drawn goes through the view (view_pixel); the precision
 // radius and the handles scale with it, the crosses and arrow heads keep
-// their size in pixels, as does the comb. With the comb on, the comb is
+// their size in pixels, as do the comb and the dots of the moved passage
+// points, drawn under the tolerance types (whose hexagons are drawn around
+// the circle of the radius, the smoothing types' inside it). With the comb on, the comb is
 // drawn first in PEN_COMB, then PEN_CURVE is selected again for the scene;
 // with it off no pen is selected.
 void draw_traj(editor_state& ed, surface& s);  // with ed.view
@@ -24,6 +26,8 @@ void draw_traj(editor_state& ed, const view_xf& v, surface& s);
 // through the tooth ends, broken where a tooth is missing or cannot be drawn.
 void draw_comb(surface& s, const std::vector<comb_tooth>& teeth, const view_xf& v);
 void draw_cross(surface& s, int x, int y);
+// A dot of 3 x 3 pixels centred on (x, y): a moved passage point.
+void draw_dot(surface& s, int x, int y);
 void draw_hexagon(surface& s, int x, int y, int r);
 void draw_handle(surface& s, const segtraj* node);  // at 1:1
 void draw_handle(surface& s, const segtraj* node, const view_xf& v);

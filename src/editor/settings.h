@@ -20,6 +20,6 @@ int start_code_command(const editor_state& ed);
 int end_code_command(const editor_state& ed);
 
 // Smoothing weight of the family of the continuity command in force:
-// cliss_c2 while cont_cmd < 15, else cliss_c3. The reference may be assigned.
+// cliss_c2 under a C2 command (13, 14, 20), else cliss_c3. The reference may be assigned.
 double& family_cliss(editor_state& ed);
 double family_cliss(const editor_state& ed);

@@ -64,7 +64,7 @@ constexpr int MAX_DEGREE = 7;
 // The names a request gives to codes.
 using code_names = std::initializer_list<std::pair<const char*, int>>;
 extern const code_names end_names;         // "none", "zerocurv", "tangent"
-extern const code_names continuity_names;  // "C2", "C2_smooth", "C3", "C3_smooth"
+extern const code_names continuity_names;  // "C2", "C2_smooth", "C3", "C3_smooth", "C2_tol", "C3_tol"
 extern const code_names type_names;        // "poly", "line", "circle"
 // The scheme options by the labels of the scheme dialog's radio buttons:
 // bi_option 0..2, tri_option 0..3, n_option 0..10.

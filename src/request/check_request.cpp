@@ -7,7 +7,8 @@
 
 const code_names end_names = {{"none", CONS_NONE}, {"zerocurv", CONS_ZEROCURV}, {"tangent", CONS_TANGENT}};
 const code_names continuity_names = {
-    {"C2", CONT_C2}, {"C2_smooth", CONT_C2_SMOOTH}, {"C3", CONT_C3}, {"C3_smooth", CONT_C3_SMOOTH}};
+    {"C2", CONT_C2},         {"C2_smooth", CONT_C2_SMOOTH}, {"C3", CONT_C3}, {"C3_smooth", CONT_C3_SMOOTH},
+    {"C2_tol", CONT_C2_TOL}, {"C3_tol", CONT_C3_TOL}};
 const code_names type_names = {{"poly", SEG_POLY}, {"line", SEG_LINE}, {"circle", SEG_CIRCLE}};
 const code_names bi_option_names = {{"Cf. N-segm.", 0}, {"degré 5-6", 1}, {"degré 6-5", 2}};
 const code_names tri_option_names = {

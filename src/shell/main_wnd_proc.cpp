@@ -8,12 +8,14 @@
 
 namespace {
 
-// Scheme dialog captions by continuity command 13..16.
+// Scheme dialog captions by continuity type (CONTINUITY_COMMANDS).
 constexpr const char* captions[] = {
     "Fenêtre inopérante en continuité C2",
     "Lissage en C2 par dernier ascenseur",
     "Tous modes opérants en continuité C3",
     "Seuls 3 derniers modes opérants en lissage C3",
+    "Fenêtre inopérante en tolérance C2",
+    "Seuls 3 derniers modes opérants en tolérance C3",
 };
 
 // Every redraw of the main window follows a change of the trajectory or of
@@ -110,28 +112,30 @@ void check_constraints()
         check_item(id, id == end);
 }
 
-// A continuity command 13..16: caption, check marks, settings, and one
+// A continuity command: caption, check marks, settings, and one
 // recomputation, done by the dialog's N-scheme handler for the C3 types.
 void continuity_steps(HWND hwnd, int id)
 {
     shell_state& sh = shell();
     editor_state& ed = sh.ed;
-    SetWindowTextA(sh.dialog, captions[id - CMD_C2]);
+    SetWindowTextA(sh.dialog, captions[continuity_type_of(id)]);
     check_item(ed.cont_cmd, false);
     check_item(id, true);
-    const bool move_radio = id == CMD_C3_SMOOTH && (ed.n_radio < IDC_N_6MINLC || ed.n_radio > IDC_N_LAST);
+    const bool move_radio = command_takes_mixed_only(id) && (ed.n_radio < IDC_N_6MINLC || ed.n_radio > IDC_N_LAST);
     prepare_continuity(ed, id);
     sh.pos_cliss = pos_from_unit(family_cliss(ed));
     if (move_radio) {
         ed.n_radio = IDC_N_6MINLC;
         CheckRadioButton(sh.dialog, IDC_N_FIRST, IDC_N_LAST, IDC_N_6MINLC);
     }
-    if (id == CMD_C3 || id == CMD_C3_SMOOTH) {
+    if (!command_is_c2(id)) {
         SendMessageA(sh.dialog, WM_COMMAND, WPARAM(ed.n_radio), 0);
         return;
     }
     if (id == CMD_C2_SMOOTH)
         SendMessageA(sh.dialog, WM_COMMAND, CMD_SHOW_CLISS, 0);
+    if (id == CMD_C2_TOL)
+        show_weight_bars(sh.dialog);
     shell_recalc();
     invalidate(hwnd);
 }
@@ -168,7 +172,7 @@ bool drag_state(int pending)
 
 void command(HWND hwnd, int id)
 {
-    if (id >= CMD_C2 && id <= CMD_C3_SMOOTH) {
+    if (is_continuity_command(id)) {
         continuity_steps(hwnd, id);
         return;
     }
@@ -224,9 +228,9 @@ void sync_controls()
 {
     shell_state& sh = shell();
     const editor_state& ed = sh.ed;
-    for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
+    for (int id : CONTINUITY_COMMANDS)
         check_item(id, id == ed.cont_cmd);
-    SetWindowTextA(sh.dialog, captions[ed.cont_cmd - CMD_C2]);
+    SetWindowTextA(sh.dialog, captions[continuity_type_of(ed.cont_cmd)]);
     CheckRadioButton(sh.dialog, IDC_BI_N, IDC_BI_65, IDC_BI_N + ed.settings.bi_option);
     CheckRadioButton(sh.dialog, IDC_TRI_N, IDC_TRI_645, IDC_TRI_N + ed.settings.tri_option);
     CheckRadioButton(sh.dialog, IDC_N_FIRST, IDC_N_LAST, ed.n_radio);
@@ -325,7 +329,7 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         sh.main = hwnd;
         open_editor(ed);
         sh.menu = GetMenu(hwnd);
-        for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
+        for (int id : CONTINUITY_COMMANDS)
             check_item(id, id == ed.cont_cmd);
         check_constraints();
         check_item(CMD_MARKERS, ed.markers);
@@ -397,7 +401,10 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
         // a press begins a step, which its release ends, wherever the
-        // pointer is then
+        // pointer is then; a drag whose release was missed is ended cold
+        // before its step closes
+        if (end_warm_drag(ed))
+            invalidate(hwnd);
         close_step();
         open_step();
         SetCapture(hwnd);
@@ -428,11 +435,16 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         return main_wnd_proc(hwnd, WM_LBUTTONDOWN, wparam, lparam);
     }
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
+    case WM_RBUTTONUP: {
         ReleaseCapture();
+        // the end of a warm drag recomputes cold
+        const bool warm = ed.warm_drag;
         button_release(ed);
+        if (warm)
+            invalidate(hwnd);
         close_step();
         return 0;
+    }
     case WM_MBUTTONDOWN:
         SetCapture(hwnd);
         begin_pan(ed, pointer_x(lparam), pointer_y(lparam));

@@ -89,8 +89,8 @@ INT_PTR command(int id)
             set_bi_option(ed, id - IDC_BI_N);
         else
             set_tri_option(ed, id - IDC_TRI_N);
-        if (ed.cont_cmd < CMD_C3) {
-            SendMessageA(sh.main, WM_COMMAND, WPARAM(ed.cont_cmd + 2), 0);
+        if (command_is_c2(ed.cont_cmd)) {
+            SendMessageA(sh.main, WM_COMMAND, WPARAM(c3_command_of(ed.cont_cmd)), 0);
             return 0;
         }
         redraw_main();
@@ -98,13 +98,13 @@ INT_PTR command(int id)
     }
     if (id >= IDC_N_FIRST && id <= IDC_N_LAST) {
         ed.n_radio = id;
-        if (id < IDC_N_6MINLC && ed.cont_cmd == CMD_C3_SMOOTH) {
-            // only the mixed schemes work in C3 smoothing
+        if (id < IDC_N_6MINLC && command_takes_mixed_only(ed.cont_cmd)) {
+            // only the mixed schemes work in C3 smoothing and C3 tolerance
             SendMessageA(sh.main, WM_COMMAND, CMD_C3, 0);
             return 0;
         }
-        if (ed.cont_cmd < CMD_C3) {
-            SendMessageA(sh.main, WM_COMMAND, WPARAM(ed.cont_cmd + 2), 0);
+        if (command_is_c2(ed.cont_cmd)) {
+            SendMessageA(sh.main, WM_COMMAND, WPARAM(c3_command_of(ed.cont_cmd)), 0);
             return 0;
         }
         show_weight_bars(sh.dialog);
@@ -215,6 +215,8 @@ void show_weight_bars(HWND dlg)
     show(sh.weight_bar, c1n1 || cmuc);
     show(sh.weight_label, c1n1 || cmuc);
     show(sh.weight_value, c1n1 || cmuc);
+    // Cliss weighs the radii of the smoothing types only; the tolerance
+    // types take them as bounds.
     if (ed.cont_cmd == CMD_C2_SMOOTH || ed.cont_cmd == CMD_C3_SMOOTH) {
         show_cliss_bar();
     } else {

@@ -60,7 +60,7 @@ edit_status load_document(editor_state& ed, const calc_document& d)
             t->tail->row(1)[j] = r.end_tangent[std::size_t(j)];
         }
     ed.settings = r.settings;
-    ed.cont_cmd = CMD_C2 + r.settings.cont_type;
+    ed.cont_cmd = continuity_command(r.settings.cont_type);
     if (d.has_editor) {
         const editor_keys& k = d.editor;
         ed.c1n1 = k.c1n1;

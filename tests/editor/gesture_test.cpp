@@ -1,4 +1,6 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "editor_fixture.h"
@@ -39,7 +41,7 @@ const P three = {{100, 100}, {200, 160}, {300, 100}};
 TEST_F(Gestures, LeftPressTable)
 {
     enum Target { ON_POINT, NEAR_START, NEAR_END };
-    for (int cont : {13, 14, 15, 16}) {
+    for (int cont : {13, 14, 15, 16, 20, 21}) {
         for (int pending : {PEND_IDLE, PEND_POINT, PEND_PREC, 19, 100, PEND_START_TGT}) {
             for (Mods m : all_mods()) {
                 for (Target target : {ON_POINT, NEAR_START, NEAR_END}) {
@@ -78,7 +80,7 @@ TEST_F(Gestures, LeftPressTable)
                         EXPECT_EQ(ed.traj->count, 3) << what;
                         break;
                     case ROW_SHIFT:
-                        if ((cont == 14 || cont == 16) && target == ON_POINT) {
+                        if ((cont == 14 || cont == 16 || cont == 20 || cont == 21) && target == ON_POINT) {
                             EXPECT_EQ(out.kind, GESTURE_NONE) << what;
                             EXPECT_EQ(ed.pending, PEND_PREC) << what;
                             EXPECT_EQ(ed.cur, ed.traj->head->next) << what;
@@ -347,6 +349,54 @@ TEST_F(Gestures, PointDroppedOnANeighbourStaysAndTheDragGoesOn)
     EXPECT_EQ(ed.pending, PEND_POINT);
     EXPECT_EQ(pointer_move(ed, 290, 110).kind, GESTURE_REDRAW);
     EXPECT_EQ(points(), (P{{100, 100}, {290, 110}, {300, 100}}));
+}
+
+// A drag under a tolerance type solves warm from its first move and ends
+// with a cold recomputation: what the release leaves is what the same data
+// give from nothing, bit for bit, and every step keeps the points in their
+// circles. The other types never turn the warm start on.
+TEST_F(Gestures, ToleranceDragSolvesWarmAndEndsCold)
+{
+    const P wavy = {{40, 200}, {110, 140}, {180, 230}, {250, 150}, {320, 240}, {390, 160}, {460, 230}, {530, 170}};
+    const double radii[] = {5, 30, 12, 25, 8, 20, 15, 5};
+    for (const int cont : {CMD_C2_TOL, CMD_C3_TOL, CMD_C2_SMOOTH}) {
+        for (const bool radius : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "cont " << cont << (radius ? " radius" : " point"));
+            open_editor(ed);
+            for (const auto& p : wavy)
+                ASSERT_EQ(add_tail(ed, p.first, p.second), 0);
+            int k = 0;
+            for (segtraj* n = ed.traj->head; n != nullptr; n = n->next)
+                n->prec = radii[k++];
+            ASSERT_EQ(apply_command(ed, cont), COMMAND_REDRAW);
+            press_left(ed, 250, 150, false, false, radius);
+            ASSERT_EQ(ed.pending, radius ? PEND_PREC : PEND_POINT);
+            for (int step = 1; step <= 6; ++step) {
+                const double x = radius ? 250 + 4 * step : 250 + 3 * step;
+                const double y = radius ? 150 : 150 - 9 * step;
+                ASSERT_EQ(pointer_move(ed, x, y).kind, GESTURE_REDRAW) << step;
+                EXPECT_EQ(ed.warm_drag, command_is_tolerance(cont)) << step;
+                if (!command_is_tolerance(cont))
+                    continue;
+                for (const segtraj* n = ed.traj->head; n != nullptr; n = n->next)
+                    EXPECT_LE(std::hypot(n->row(0)[0] - n->pt[0], n->row(0)[1] - n->pt[1]), n->prec + 1e-9) << step;
+            }
+            button_release(ed);
+            EXPECT_FALSE(ed.warm_drag);
+            std::vector<std::vector<double>> released;
+            for (const segtraj* n = ed.traj->head; n != nullptr; n = n->next)
+                released.push_back(n->coef);
+            const double ulen = ed.traj->ulen;
+            // the same computation again, with nothing kept from the drag
+            ASSERT_EQ(recalc_recorded(ed), EDIT_OK);
+            std::size_t i = 0;
+            for (const segtraj* n = ed.traj->head; n != nullptr; n = n->next, ++i)
+                for (std::size_t c = 0; c < n->coef.size(); ++c)
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(n->coef[c]), std::bit_cast<std::uint64_t>(released[i][c]))
+                        << "node " << i << " coefficient " << c;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(ed.traj->ulen), std::bit_cast<std::uint64_t>(ulen));
+        }
+    }
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(Refusals, EveryRefusalSaysWhyAndAnAcceptedEditClearsIt)
          "Ctrl + clic gauche"},
         {"radius outside smoothing", four,
          [&](editor_state& e) { return gesture(press_left(e, 100, 100, false, false, true)); },
-         "ne se règle qu'en « C2 lissante » et « C3 lissante »"},
+         "ne se règle qu'en « C2 lissante », « C3 lissante » et en tolérance"},
         {"tangent beyond the drawing", {{-1e6, -1e6}, {1e6, -5e5}, {9e5, 1e6}},
          [&](editor_state& e) {
              e.settings.start_code = CONS_TANGENT;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -41,6 +42,19 @@ int count_crosses(const Ops& ops, int x, int y)
     return n;
 }
 
+// The dots in a scene, wherever they are.
+int count_dots(const Ops& ops)
+{
+    int n = 0;
+    for (std::size_t i = 0; i + 5 <= ops.size(); ++i) {
+        surface d;
+        draw_dot(d, ops[i].x + 1, ops[i].y + 1);
+        if (std::equal(d.ops.begin(), d.ops.end(), ops.begin() + std::ptrdiff_t(i)))
+            ++n;
+    }
+    return n;
+}
+
 // A trajectory of straight degree-1 segments between the given points, with
 // its parameters filled in by hand, so that the samples are known exactly.
 struct Render : ::testing::Test {
@@ -77,6 +91,10 @@ TEST_F(Render, CrossAndHexagon)
 {
     draw_cross(s, 10, -3);
     EXPECT_EQ(s.ops, (Ops{{SURF_MOVE, 6, -3}, {SURF_LINE, 14, -3}, {SURF_MOVE, 10, -7}, {SURF_LINE, 10, 1}}));
+    s.ops.clear();
+    draw_dot(s, 10, -3);
+    EXPECT_EQ(s.ops, (Ops{{SURF_MOVE, 9, -4}, {SURF_LINE, 11, -4}, {SURF_LINE, 11, -2}, {SURF_LINE, 9, -2},
+                          {SURF_LINE, 9, -4}}));
     struct Case {
         int r;
         int c, h;  // side offset trunc(0.867 r) and half height r / 2
@@ -146,9 +164,12 @@ TEST_F(Render, EmptyAndSinglePoint)
         int cont;
         double prec;
         bool hexagon;
+        bool dot;
     };
-    const Case cases[] = {{13, 10.6, false}, {15, 10.6, false}, {14, 10.6, true}, {16, 10.6, true},
-                          {14, 1.9, false},  {16, 0.0, false},  {16, 2.0, true}};
+    const Case cases[] = {{13, 10.6, false, false}, {15, 10.6, false, false}, {14, 10.6, true, false},
+                          {16, 10.6, true, false},  {14, 1.9, false, false},  {16, 0.0, false, false},
+                          {16, 2.0, true, false},   {20, 10.6, true, true},   {21, 10.6, true, true},
+                          {21, 0.0, false, true}};
     for (const Case& c : cases) {
         ed.cont_cmd = c.cont;
         ed.traj->head->prec = c.prec;
@@ -156,9 +177,62 @@ TEST_F(Render, EmptyAndSinglePoint)
         draw_traj(ed, s);
         surface want;
         draw_cross(want, 40, 30);
+        // around the circle under the tolerance types, inside it under smoothing
         if (c.hexagon)
-            draw_hexagon(want, 40, 30, static_cast<int>(c.prec));
+            draw_hexagon(want, 40, 30, static_cast<int>(c.prec * (c.dot ? 2 / std::sqrt(3.0) : 1.0)));
+        if (c.dot)
+            draw_dot(want, 40, 30);
         EXPECT_EQ(s.ops, want.ops) << c.cont << " " << c.prec;
+    }
+}
+
+// Under the tolerance types every marker shows where the curve passes: the
+// dot of row 0 inside the hexagon around the placed point, scaled with the
+// view; the smoothing types draw no dot, and a moved point that cannot be
+// placed draws none either.
+TEST_F(Render, MovedPassagePointsAsDotsInsideTheirHexagons)
+{
+    struct Case {
+        int cont;
+        double scale;
+        double moved_y;  // row 0 of the middle point; it was placed at (100, 40)
+        bool dot;
+        int dot_x, dot_y;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {CMD_C2_TOL, 1.0, 33.5, true, 100, 33},   {CMD_C3_TOL, 1.0, 46.0, true, 100, 46},
+        {CMD_C3_TOL, 2.0, 33.5, true, 200, 67},   {CMD_C2_SMOOTH, 1.0, 33.5, false, 0, 0},
+        {CMD_C3_SMOOTH, 1.0, 46.0, false, 0, 0},  {CMD_C2_TOL, 1.0, nan, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cont << " scale " << c.scale << " y " << c.moved_y);
+        open_editor(ed);
+        chain({{0, 0}, {100, 40}, {200, 0}});
+        segtraj* mid = ed.traj->head->next;
+        mid->prec = 8.0;
+        mid->row(0)[1] = c.moved_y;
+        ed.cont_cmd = c.cont;
+        ed.view.scale = c.scale;
+        s.ops.clear();
+        draw_traj(ed, s);
+        const int x = static_cast<int>(100 * c.scale);
+        const int y = static_cast<int>(40 * c.scale);
+        const bool tolerance = c.cont == CMD_C2_TOL || c.cont == CMD_C3_TOL;
+        const int r = static_cast<int>(8 * c.scale * (tolerance ? 2 / std::sqrt(3.0) : 1.0));
+        surface marker;
+        draw_cross(marker, x, y);
+        draw_hexagon(marker, x, y, r);
+        if (c.dot) {
+            draw_dot(marker, c.dot_x, c.dot_y);
+            // inside the hexagon's inscribed circle
+            EXPECT_LT(std::hypot(c.dot_x - x, c.dot_y - y), 0.867 * r);
+        }
+        const auto at = std::search(s.ops.begin(), s.ops.end(), marker.ops.begin(), marker.ops.end());
+        ASSERT_NE(at, s.ops.end()) << "the middle marker as a whole";
+        // one dot per marker under a tolerance type (the ends are not moved
+        // here), none otherwise
+        EXPECT_EQ(count_dots(s.ops), c.dot ? 3 : c.cont == CMD_C2_TOL ? 2 : 0);
     }
 }
 

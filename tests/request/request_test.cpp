@@ -70,9 +70,11 @@ TEST(Request, SettingsAreNamedWithTheFrontEndsPrefix)
 {
     calc_request r = three_points();
     r.settings.cont_type = 7;
-    EXPECT_EQ(refusal(r, ""), "continuity must be one of \"C2\", \"C2_smooth\", \"C3\", \"C3_smooth\"");
+    EXPECT_EQ(refusal(r, ""),
+              "continuity must be one of \"C2\", \"C2_smooth\", \"C3\", \"C3_smooth\", \"C2_tol\", \"C3_tol\"");
     EXPECT_EQ(refusal(r, "settings."),
-              "settings.continuity must be one of \"C2\", \"C2_smooth\", \"C3\", \"C3_smooth\"");
+              "settings.continuity must be one of \"C2\", \"C2_smooth\", \"C3\", \"C3_smooth\", \"C2_tol\", "
+              "\"C3_tol\"");
 }
 
 TEST(Request, SinglePointIsNoComputation)

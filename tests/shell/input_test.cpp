@@ -157,6 +157,8 @@ TEST_F(RealInput, MenuItemsCarryTheirCommands)
         {"Type continuité", "C2 lissante", CMD_C2_SMOOTH},
         {"Type continuité", "Continuité C3", CMD_C3},
         {"Type continuité", "C3 lissante", CMD_C3_SMOOTH},
+        {"Type continuité", "C2 tolérance", CMD_C2_TOL},
+        {"Type continuité", "C3 tolérance", CMD_C3_TOL},
         {"Fenêtre", "Copier\tCtrl+C", CMD_COPY},
         {"Affichage", "Peigne de courbure", CMD_COMB},
         {"Affichage", "Analyse de courbure", CMD_ANALYSIS},

@@ -28,7 +28,7 @@ TEST_F(MainWindow, StartUpState)
     EXPECT_EQ(ed.cont_cmd, CMD_C2);
 
     // check mark on the continuity in force only
-    for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
+    for (int id : CONTINUITY_COMMANDS)
         EXPECT_EQ(menu_checked(id), id == CMD_C2) << id;
     EXPECT_FALSE(menu_checked(CMD_LINE));
 
@@ -316,6 +316,8 @@ TEST_F(MainWindow, ContinuityCommands)
         {CMD_C2_SMOOTH, "Lissage en C2 par dernier ascenseur", 1, true, true},
         {CMD_C3, "Tous modes opérants en continuité C3", 2, false, true},
         {CMD_C3_SMOOTH, "Seuls 3 derniers modes opérants en lissage C3", 3, true, true},
+        {CMD_C2_TOL, "Fenêtre inopérante en tolérance C2", 4, false, true},
+        {CMD_C3_TOL, "Seuls 3 derniers modes opérants en tolérance C3", 5, false, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.id);
@@ -324,7 +326,7 @@ TEST_F(MainWindow, ContinuityCommands)
         EXPECT_EQ(send_command(main, r.id), 0);
         const editor_state& ed = shell().ed;
         EXPECT_EQ(window_text(dialog), r.caption);
-        for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
+        for (int id : CONTINUITY_COMMANDS)
             EXPECT_EQ(menu_checked(id), id == r.id) << id;
         EXPECT_EQ(ed.cont_cmd, r.id);
         EXPECT_EQ(ed.pending, r.id);
@@ -355,23 +357,44 @@ TEST_F(MainWindow, C2AfterC2SmoothingLeavesTheBarsAsTheyWere)
     EXPECT_EQ(calcs(), 1);
 }
 
-// C3 smoothing works only with the three mixed schemes: another choice is
-// replaced by "degré 6 minL-C", a mixed one is kept.
-TEST_F(MainWindow, C3SmoothingKeepsOnlyMixedSchemes)
+// The Cliss bar weighs the radii of the smoothing types only: the
+// tolerance types hide it, whichever type showed it.
+TEST_F(MainWindow, ToleranceTypesHideTheClissBar)
+{
+    for (const int id : {CMD_C2_TOL, CMD_C3_TOL}) {
+        SCOPED_TRACE(id);
+        start();
+        send_command(main, CMD_C2_SMOOTH);
+        ASSERT_TRUE(visible(IDC_CLISS_BAR));
+        reset_calcs();
+        send_command(main, id);
+        EXPECT_FALSE(visible(IDC_CLISS_BAR));
+        EXPECT_FALSE(visible(IDC_CLISS_VALUE));
+        EXPECT_FALSE(visible(IDC_CLISS_LABEL));
+        EXPECT_TRUE(visible(IDC_WEIGHT_BAR));
+        EXPECT_EQ(calcs(), 1);
+    }
+}
+
+// C3 smoothing and C3 tolerance work only with the three mixed schemes:
+// another choice is replaced by "degré 6 minL-C", a mixed one is kept.
+TEST_F(MainWindow, C3SmoothingAndToleranceKeepOnlyMixedSchemes)
 {
     struct row {
+        int cont;
         int chosen;
         int after;
     };
-    for (const row r :
-         {row{IDC_N_6MINC, IDC_N_6MINLC}, row{IDC_N_5MINLC, IDC_N_5MINLC}, row{IDC_N_656MINL, IDC_N_6MINLC}}) {
-        SCOPED_TRACE(r.chosen);
+    for (const row r : {row{CMD_C3_SMOOTH, IDC_N_6MINC, IDC_N_6MINLC}, row{CMD_C3_SMOOTH, IDC_N_5MINLC, IDC_N_5MINLC},
+                        row{CMD_C3_SMOOTH, IDC_N_656MINL, IDC_N_6MINLC}, row{CMD_C3_TOL, IDC_N_6MINC, IDC_N_6MINLC},
+                        row{CMD_C3_TOL, IDC_N_LAST, IDC_N_LAST}}) {
+        SCOPED_TRACE(testing::Message() << r.cont << " " << r.chosen);
         start();
         send_command(main, CMD_C3);
         CheckRadioButton(dialog, IDC_N_FIRST, IDC_N_LAST, r.chosen);  // as a click does
         send_command(dialog, r.chosen);
         reset_calcs();
-        send_command(main, CMD_C3_SMOOTH);
+        send_command(main, r.cont);
         EXPECT_EQ(shell().ed.n_radio, r.after);
         EXPECT_EQ(checked_radios(IDC_N_FIRST, IDC_N_LAST), std::vector<int>{r.after});
         EXPECT_EQ(shell().ed.settings.n_option, r.after - IDC_N_FIRST);
@@ -386,7 +409,7 @@ TEST_F(MainWindow, C2CommandsLeaveTheNOption)
     send_command(main, CMD_C3);
     send_command(dialog, IDC_N_6MINC);
     ASSERT_EQ(shell().ed.settings.n_option, 2);
-    for (int id : {CMD_C2, CMD_C2_SMOOTH}) {
+    for (int id : {CMD_C2, CMD_C2_SMOOTH, CMD_C2_TOL}) {
         send_command(main, id);
         EXPECT_EQ(shell().ed.settings.n_option, 2) << id;
         EXPECT_EQ(shell().ed.n_radio, IDC_N_6MINC) << id;

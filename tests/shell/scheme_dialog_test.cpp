@@ -37,9 +37,21 @@ TEST_F(SchemeDialog, SchemeChoicesSwitchModesAndComputeOnce)
          IDC_N_6MINLC, 1, 1, 8, "Cmuc", true},
         {"three-segment option in C3 smoothing", CMD_C3_SMOOTH, IDC_TRI_N, CMD_C3_SMOOTH, IDC_N_6MINLC, 1, 0, 8, "Cmuc",
          true},
+        {"N-scheme in C2 tolerance switches to C3 tolerance with a mixed scheme", CMD_C2_TOL, IDC_N_6MINC, CMD_C3_TOL,
+         IDC_N_6MINLC, 1, 2, 8, "Cmuc", false},
+        {"two-segment option in C2 tolerance switches to C3 tolerance", CMD_C2_TOL, IDC_BI_65, CMD_C3_TOL,
+         IDC_N_6MINLC, 2, 2, 8, "Cmuc", false},
+        {"non-mixed N-scheme in C3 tolerance switches to C3", CMD_C3_TOL, IDC_N_656MINC, CMD_C3, IDC_N_656MINC, 1, 2, 4,
+         "C1N1", false},
+        {"mixed N-scheme in C3 tolerance stays", CMD_C3_TOL, IDC_N_5MINLC, CMD_C3_TOL, IDC_N_5MINLC, 1, 2, 9, "Cmuc",
+         false},
     };
-    const char* captions[] = {"Fenêtre inopérante en continuité C2", "Lissage en C2 par dernier ascenseur",
-                              "Tous modes opérants en continuité C3", "Seuls 3 derniers modes opérants en lissage C3"};
+    const char* captions[] = {"Fenêtre inopérante en continuité C2",
+                              "Lissage en C2 par dernier ascenseur",
+                              "Tous modes opérants en continuité C3",
+                              "Seuls 3 derniers modes opérants en lissage C3",
+                              "Fenêtre inopérante en tolérance C2",
+                              "Seuls 3 derniers modes opérants en tolérance C3"};
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         start();
@@ -55,9 +67,9 @@ TEST_F(SchemeDialog, SchemeChoicesSwitchModesAndComputeOnce)
         const editor_state& ed = shell().ed;
         EXPECT_EQ(calcs(), 1);
         EXPECT_EQ(ed.cont_cmd, r.cont_after);
-        EXPECT_EQ(ed.settings.cont_type, r.cont_after - CMD_C2);
-        EXPECT_EQ(window_text(dialog), captions[r.cont_after - CMD_C2]);
-        for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
+        EXPECT_EQ(ed.settings.cont_type, continuity_type_of(r.cont_after));
+        EXPECT_EQ(window_text(dialog), captions[continuity_type_of(r.cont_after)]);
+        for (int id : CONTINUITY_COMMANDS)
             EXPECT_EQ(menu_checked(id), id == r.cont_after) << id;
         EXPECT_EQ(ed.n_radio, r.n_radio_after);
         EXPECT_EQ(checked_radios(IDC_N_FIRST, IDC_N_LAST), std::vector<int>{r.n_radio_after});

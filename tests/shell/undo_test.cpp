@@ -8,6 +8,7 @@
 
 #include "support/editor_compare.h"
 #include "support/random_edits.h"
+#include "work/work_document.h"
 
 using Undo = shell_fixture;
 
@@ -55,7 +56,7 @@ void expect_controls_follow(const std::string& where)
 {
     const shell_state& sh = shell();
     const editor_state& ed = sh.ed;
-    for (int id = CMD_C2; id <= CMD_C3_SMOOTH; ++id)
+    for (int id : CONTINUITY_COMMANDS)
         EXPECT_EQ(menu_checked(id), id == ed.cont_cmd) << where;
     EXPECT_EQ(checked_radios(IDC_N_FIRST, IDC_N_LAST), std::vector<int>{ed.n_radio}) << where;
     EXPECT_EQ(checked_radios(IDC_BI_N, IDC_BI_65), std::vector<int>{IDC_BI_N + ed.settings.bi_option}) << where;
@@ -154,6 +155,35 @@ TEST_F(Undo, EveryKindOfChangeIsOneStepUndoneAndRedoneExactly)
         EXPECT_EQ(editor_difference(after, copy_editor(shell().ed)), "");
         expect_controls_follow("after redo");
         EXPECT_TRUE(greyed(CMD_REDO));
+    }
+}
+
+// A drag under a tolerance type solves warm while it lasts; its step holds
+// the cold result of the release: the one a document of the work computes,
+// given back exactly by undo and redo.
+TEST_F(Undo, AToleranceDragIsOneStepOfTheColdResult)
+{
+    for (const int cont : {CMD_C2_TOL, CMD_C3_TOL}) {
+        SCOPED_TRACE(cont);
+        start();
+        add_points({{100, 200}, {250, 120}, {400, 260}, {550, 150}, {700, 240}});
+        send_command(main, cont);
+        drag(SHIFT, 250, 120, {{262, 131}, {270, 140}});
+        drag(SHIFT, 400, 260, {{405, 266}, {410, 270}});
+        drag(SHIFT, 550, 150, {{560, 160}});
+        ASSERT_GT(shell().ed.traj->head->next->prec, 20.0);
+        const std::size_t steps = shell().history.undo_steps.size();
+        drag(0, 400, 260, {{402, 250}, {405, 240}, {409, 228}, {414, 215}});
+        EXPECT_FALSE(shell().ed.warm_drag);
+        EXPECT_EQ(shell().history.undo_steps.size(), steps + 1);
+        const editor_copy after = copy_editor(shell().ed);
+        editor_state cold;
+        load_document(cold, document_of(shell().ed));
+        EXPECT_EQ(editor_difference(after, copy_editor(cold)), "");
+        send_command(main, CMD_UNDO);
+        ASSERT_NE(editor_difference(after, copy_editor(shell().ed)), "");
+        send_command(main, CMD_REDO);
+        EXPECT_EQ(editor_difference(after, copy_editor(shell().ed)), "");
     }
 }
 

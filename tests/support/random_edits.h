@@ -63,9 +63,9 @@ inline std::string random_edit(editor_state& ed, edit_rng& rng)
         return "constraint " + std::to_string(id);
     }
     case 9: {
-        const int id = CMD_C2 + rng.below(4);
+        const int id = CONTINUITY_COMMANDS[rng.below(CONTINUITY_COMMAND_COUNT)];
         prepare_continuity(ed, id);
-        if (id >= CMD_C3)
+        if (!command_is_c2(id))
             set_n_option(ed, ed.n_radio - N_RADIO_FIRST);
         recalc_traj(ed);
         return "continuity " + std::to_string(id);
@@ -76,7 +76,7 @@ inline std::string random_edit(editor_state& ed, edit_rng& rng)
             set_bi_option(ed, rng.below(3));
         else if (which == 1)
             set_tri_option(ed, rng.below(4));
-        else if (ed.cont_cmd != CMD_C3_SMOOTH) {
+        else if (!command_takes_mixed_only(ed.cont_cmd)) {
             ed.n_radio = N_RADIO_FIRST + rng.below(11);
             set_n_option(ed, ed.n_radio - N_RADIO_FIRST);
         }

@@ -151,6 +151,42 @@ TEST(OrvanelCalc, ThreeFreePointsGiveOneParabola)
             }
 }
 
+// The tolerance types by name: every passage point within its radius (a
+// radius of 0 met exactly), the curve continuous to its family's order at
+// every inner node, and the wavy points actually moved, which interpolation
+// would not do.
+TEST(OrvanelCalc, ToleranceTypesKeepEveryPointInItsCircle)
+{
+    const json pts = {{40.0, 200.0},  {110.0, 140.0}, {180.0, 230.0}, {250.0, 150.0},
+                      {320.0, 240.0}, {390.0, 160.0}, {460.0, 230.0}, {530.0, 170.0}};
+    const json prec = {0.0, 30.0, 12.0, 25.0, 0.0, 20.0, 15.0, 5.0};
+    for (const char* cont : {"C2_tol", "C3_tol"}) {
+        SCOPED_TRACE(cont);
+        const int order = std::string(cont) == "C2_tol" ? 2 : 3;
+        const run_result r = calc_ok({{"points", pts}, {"prec", prec}, {"settings", {{"continuity", cont}}}});
+        const json& n = r.doc["nodes"];
+        ASSERT_EQ(n.size(), pts.size());
+        double moved = 0.0;
+        for (std::size_t i = 0; i < n.size(); ++i) {
+            const double d = std::hypot(row(n[i], 0, 0) - pts[i][0].get<double>(),
+                                        row(n[i], 0, 1) - pts[i][1].get<double>());
+            EXPECT_LE(d, prec[i].get<double>() + 1e-9) << "point " << i;
+            if (prec[i].get<double>() == 0.0) {
+                EXPECT_EQ(d, 0.0) << "point " << i;
+            }
+            moved = std::max(moved, d);
+            if (i + 1 < n.size() && i > 0)
+                for (int k = 0; k <= order; ++k)
+                    for (int j = 0; j < 2; ++j) {
+                        const double left = poly_deriv(n[i - 1], k, n[i - 1]["len"].get<double>(), j);
+                        EXPECT_NEAR(left, poly_deriv(n[i], k, 0.0, j), 1e-7 * (1 + std::abs(left)))
+                            << "node " << i << " order " << k;
+                    }
+        }
+        EXPECT_GT(moved, 1.0);
+    }
+}
+
 TEST(OrvanelCalc, CirclePairThroughThreePointsOfACircle)
 {
     const double cx = 3.0, cy = 4.0, R = 5.0;
