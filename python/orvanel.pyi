@@ -19,6 +19,22 @@ class Joints(TypedDict):
     kappa: npt.NDArray[np.float64]
     dkappa_ds: npt.NDArray[np.float64]
 
+class Settings(TypedDict, total=False):
+    continuity: Continuity
+    start: EndConstraint
+    end: EndConstraint
+    bi_option: int
+    tri_option: int
+    n_option: int
+    c1n1: float
+    cmuc: float
+    cliss: float
+
+class Comparison(TypedDict):
+    slen: float
+    distance: float
+    trajectory: Trajectory
+
 class Trajectory:
     """A computed trajectory: one node per passage point, every array a copy."""
 
@@ -51,6 +67,10 @@ class Trajectory:
     def joints(self) -> Joints:
         """One-sided curvature values (columns left, right) at every
         interior node."""
+    @property
+    def compare(self) -> list[Comparison]:
+        """The computations of the compare settings, in their order, with
+        their Hausdorff distance to this curve."""
 
 def compute(
     points: npt.ArrayLike,
@@ -68,6 +88,7 @@ def compute(
     c1n1: float = 1.0,
     cmuc: float = 0.5,
     cliss: float = 0.5,
+    compare: Sequence[Settings] | None = None,
 ) -> Trajectory:
     """Computes the trajectory through the passage points as orvanel-calc
     does; raises ValueError on bad input and ComputationError when the

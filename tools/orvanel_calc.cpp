@@ -47,8 +47,10 @@ Input (every key but "points" optional, none twice in an object):
                 "c1n1": d, "cmuc": d, "cliss": d},
    "samples": N,        N + 1 points at equal steps of the global parameter
    "arc_samples": N,    N + 1 points at equal arc-length steps
-   "curvature": N}      curvature at the N + 1 positions of arc_samples, and at
+   "curvature": N,      curvature at the N + 1 positions of arc_samples, and at
                         every interior node its values on both sides
+   "compare": [settings, ...]}  up to 16 other settings computed on the same
+                        points, each compared with the main computation
   Coordinates lie within +-1e7; N is 1..1000000. Defaults: none/none, C2,
   bi 1, tri 2, n 8, c1n1 1.0, cmuc 0.5, cliss 0.5. A "circle" node starts an arc with the next node, which
   must be marked "circle" too, and a third point must follow.
@@ -60,7 +62,10 @@ Output:
    "samples": [[x, y], ...], "arc_samples": [[x, y], ...],
    "curvature": [[s, kappa, dkappa_ds], ...],
    "joints": [{"node": i, "s": d, "kappa": [left, right],
-               "dkappa_ds": [left, right]}, ...]}
+               "dkappa_ds": [left, right]}, ...],
+   "compare": [{"slen": d, "distance": d, "nodes": [...]}, ...]}
+  (compare only when asked: the arc length, the Hausdorff distance to the main
+  curve and the nodes of each compared computation)
   kappa = (x'y'' - y'x'') / |M'|^3 (positive turning from x towards y),
   dkappa_ds its arc-length derivative; null where the speed is zero. With a
   single point nothing is computed: ulen and slen are 0, both sample arrays

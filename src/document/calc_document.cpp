@@ -99,6 +99,8 @@ const reason_rule reason_rules[] = {
     {R"re("(\w+)" has (\d+) entries, expected (\d+) \(one per point\))re",
      "« $1 » a $2 entrées au lieu de $3 (une par point)"},
     {R"re((\S+) must be an array of 2 numbers)re", "$1 doit être un tableau de 2 nombres"},
+    {R"re((\S+) must be a settings object)re", "$1 doit être un objet de réglages"},
+    {R"re("compare" has (\d+) entries, at most (\d+))re", "« compare » a $1 entrées, au plus $2"},
     {R"re((\S+) has a coordinate beyond \+-1e7)re", "$1 a une coordonnée au-delà de ±1e7"},
     {R"re((\S+) \(a degree\) must be an integer (-?\d+)\.\.(-?\d+))re", "$1 (un degré) doit être un entier de $2 à $3"},
     {R"re((\S+) must be an integer (-?\d+)\.\.(-?\d+))re", "$1 doit être un entier de $2 à $3"},
