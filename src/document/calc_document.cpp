@@ -76,6 +76,20 @@ ordered_json type_json(int type)
     return name != nullptr ? ordered_json(name) : ordered_json(type);
 }
 
+// A settings object with every key.
+ordered_json settings_json(const calc_settings& s)
+{
+    return {{"start", name_of_code(s.start_code, end_names)},
+            {"end", name_of_code(s.end_code, end_names)},
+            {"continuity", name_of_code(s.cont_type, continuity_names)},
+            {"bi_option", s.bi_option},
+            {"tri_option", s.tri_option},
+            {"n_option", s.n_option},
+            {"c1n1", s.c1n1},
+            {"cmuc", s.cmuc},
+            {"cliss", s.cliss}};
+}
+
 // English reasons and their French wording; $1.. are the captured parts.
 struct reason_rule {
     const char* english;
@@ -192,16 +206,12 @@ std::string write_document(const calc_document& doc)
     out["prec"] = r.prec;
     out["start_tangent"] = {r.start_tangent[0], r.start_tangent[1]};
     out["end_tangent"] = {r.end_tangent[0], r.end_tangent[1]};
-    const calc_settings& s = r.settings;
-    out["settings"] = {{"start", name_of_code(s.start_code, end_names)},
-                       {"end", name_of_code(s.end_code, end_names)},
-                       {"continuity", name_of_code(s.cont_type, continuity_names)},
-                       {"bi_option", s.bi_option},
-                       {"tri_option", s.tri_option},
-                       {"n_option", s.n_option},
-                       {"c1n1", s.c1n1},
-                       {"cmuc", s.cmuc},
-                       {"cliss", s.cliss}};
+    out["settings"] = settings_json(r.settings);
+    if (!r.compare.empty()) {
+        out["compare"] = ordered_json::array();
+        for (const calc_settings& c : r.compare)
+            out["compare"].push_back(settings_json(c));
+    }
     const editor_keys& k = doc.editor;
     ordered_json e = {{"c1n1", k.c1n1},         {"cmuc", k.cmuc},       {"cliss_c2", k.cliss_c2},
                       {"cliss_c3", k.cliss_c3}, {"n_radio", k.n_radio}, {"current", k.current}};

@@ -25,6 +25,7 @@
 #include "editor/pending.h"
 #include "editor/picking.h"
 #include "editor/recalc.h"
+#include "editor/reference.h"
 #include "editor/render.h"
 #include "editor/settings.h"
 #include "editor/snapshot.h"

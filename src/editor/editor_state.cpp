@@ -23,6 +23,10 @@ void open_editor(editor_state& ed)
     ed.comb_scale = 0.0;
     ed.view = view_xf{};
     ed.panning = false;
+    ed.reference_on = false;
+    ed.reference_settings = calc_settings{};
+    ed.reference_ok = false;
+    ed.reference_distance = curve_distance{};
 }
 
 void close_editor(editor_state& ed)
@@ -30,6 +34,9 @@ void close_editor(editor_state& ed)
     free_trajlist(ed.traj);
     ed.traj = nullptr;
     ed.cur = nullptr;
+    free_trajlist(ed.reference);
+    ed.reference = nullptr;
+    ed.reference_ok = false;
 }
 
 double& family_cliss(editor_state& ed)

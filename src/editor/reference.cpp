@@ -1,0 +1,84 @@
+#include <cstdio>
+
+#include "editor/editor.h"
+#include "eval/curve_distance.h"
+#include "eval/eval.h"
+
+namespace {
+
+// The reference's list with as many nodes as the trajectory, nodes reused
+// in order, and each node's passage point, radius and type (the one the
+// last computation started from) copied; the end tangents too.
+void copy_points(const editor_state& ed, trajlist* ref)
+{
+    const trajlist* t = ed.traj;
+    while (ref->count > t->count)
+        remove_segtraj(ref->tail, ref);
+    while (ref->count < t->count)
+        append_segtraj(segtraj_at(t, ref->count)->pt, ref);
+    const calc_input& in = ed.last_input;
+    const bool recorded = in.recorded && in.types.size() == static_cast<std::size_t>(t->count);
+    std::size_t i = 0;
+    segtraj* r = ref->head;
+    for (const segtraj* n = t->head; n != nullptr; n = n->next, r = r->next, ++i) {
+        for (int j = 0; j < 2; ++j)
+            r->pt[j] = n->pt[j];
+        r->prec = n->prec;
+        r->type = recorded ? in.types[i] : n->type;
+    }
+    if (t->head == nullptr)
+        return;
+    for (int j = 0; j < 2; ++j) {
+        ref->head->row(1)[j] = recorded ? in.start_tangent[j] : t->head->row(1)[j];
+        ref->tail->row(1)[j] = recorded ? in.end_tangent[j] : t->tail->row(1)[j];
+    }
+}
+
+}  // namespace
+
+void set_reference(editor_state& ed, const calc_settings& s)
+{
+    ed.reference_on = true;
+    ed.reference_settings = s;
+    recalc_reference(ed);
+}
+
+void clear_reference(editor_state& ed)
+{
+    ed.reference_on = false;
+    recalc_reference(ed);
+}
+
+void recalc_reference(editor_state& ed)
+{
+    ed.reference_ok = false;
+    ed.reference_distance = curve_distance{};
+    if (!ed.reference_on || ed.traj == nullptr)
+        return;
+    if (ed.reference == nullptr)
+        ed.reference = new_trajlist(2);
+    trajlist* ref = ed.reference;
+    copy_points(ed, ref);
+    if (ref->count < 2)
+        return;
+    if (recalc_trajlist(ref, ed.reference_settings).status != CALC_OK)
+        return;
+    if (check_drawable_trajlist(ref) != EDIT_OK)
+        return;
+    ed.reference_ok = true;
+    ed.reference_distance = hausdorff_trajlist(ed.traj, ref, ed.reference_work);
+}
+
+std::string reference_summary(editor_state& ed)
+{
+    if (!ed.reference_on)
+        return {};
+    if (!ed.reference_ok)
+        return "référence non calculable";
+    const double main = gens_trajlist(ed.traj);
+    const double ref = gens_trajlist(ed.reference);
+    char text[160];
+    std::snprintf(text, sizeof text, "écart max %.1f px · longueurs %.1f / %.1f",
+                  ed.reference_distance.distance * ed.view.scale, main, ref);
+    return text;
+}
