@@ -5,12 +5,13 @@
 // the default N-segment scheme (6 minL-C) and with 65..6 minL-C, C3 with
 // 6 minC, C3 smoothing with 5 minL-C (the smoothing mode offers only the
 // three minL-C schemes). With the curvature comb and the analysis window's
-// numbers, for C2 and C3.
+// numbers, for C2 and C3. With a reference compared, C2 against C3 and back.
 
 #include <benchmark/benchmark.h>
 
 #include "bench_documents.h"
 #include "editor/editor.h"
+#include "eval/curve_distance.h"
 #include "eval/eval.h"
 
 namespace {
@@ -81,6 +82,53 @@ void BM_drag_step_curvature(benchmark::State& state, int cont_cmd)
     }
 }
 
+// The drag step with a reference compared ("Comparer avec…"): the reference
+// is computed on the same points after the trajectory, its distance to it
+// measured, and both are drawn.
+void BM_drag_step_reference(benchmark::State& state, int cont_cmd, int reference_cont)
+{
+    editor_state ed;
+    open_editor(ed);
+    select_continuity(ed, cont_cmd);
+    place_points(ed, static_cast<int>(state.range(0)));
+    calc_settings ref = ed.settings;
+    ref.cont_type = reference_cont;
+    set_reference(ed, ref);
+    const grabbed_point g = grab_second_point(ed);
+    surface s;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        move_point(ed, g.x + (step % 2), g.y + (step % 3));
+        s.ops.clear();
+        draw_traj(ed, s);
+        benchmark::DoNotOptimize(s.ops.data());
+    }
+    if (!ed.reference_ok)
+        state.SkipWithError("the reference was not computed");
+}
+
+// The distance alone, between the trajectory and its reference.
+void BM_reference_distance(benchmark::State& state, int cont_cmd, int reference_cont)
+{
+    editor_state ed;
+    open_editor(ed);
+    select_continuity(ed, cont_cmd);
+    place_points(ed, static_cast<int>(state.range(0)));
+    calc_settings ref = ed.settings;
+    ref.cont_type = reference_cont;
+    set_reference(ed, ref);
+    for (auto _ : state) {
+        const curve_distance d = hausdorff_trajlist(ed.traj, ed.reference, ed.reference_work);
+        benchmark::DoNotOptimize(d);
+    }
+}
+
+void reference_sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+}
+
 // One view step as the program runs it on a wheel notch or a pan move: the
 // view changes within its bounds and the scene is drawn; nothing is recomputed.
 void BM_view_step(benchmark::State& state, bool zoom)
@@ -120,6 +168,9 @@ BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_656minLC, CMD_C3_SMOOTH, N_656MINLC)->
 
 BENCHMARK_CAPTURE(BM_drag_step_curvature, c2, CMD_C2)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_drag_step_curvature, c3_6minLC, CMD_C3)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_drag_step_reference, c2_against_c3, CMD_C2, CONT_C3)->Apply(reference_sizes);
+BENCHMARK_CAPTURE(BM_drag_step_reference, c3_against_c2, CMD_C3, CONT_C2)->Apply(reference_sizes);
+BENCHMARK_CAPTURE(BM_reference_distance, c2_against_c3, CMD_C2, CONT_C3)->Apply(reference_sizes);
 BENCHMARK_CAPTURE(BM_view_step, wheel, true)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_view_step, pan, false)->Apply(sizes);
 

@@ -15,7 +15,9 @@ enum command_outcome {
 
 // Menu commands and the commands forwarded by the scheme dialog. Stores the
 // id in pending first. Ids 13..16 run select_continuity; CMD_COMB switches
-// the comb on or off (COMMAND_REDRAW).
+// the comb on or off (COMMAND_REDRAW); CMD_COMPARE compares with the
+// settings the trajectory was computed with (set_reference, COMMAND_REDRAW)
+// and CMD_NO_COMPARE ends it (COMMAND_REDRAW, COMMAND_NONE when off).
 command_outcome apply_command(editor_state& ed, int id);
 
 // Continuity selection, id 13..16: prepare_continuity, then for 15 and 16

@@ -30,6 +30,8 @@ void draw_on(HDC hdc)
     s.ops.clear();
     draw_traj(shell().ed, s);
     HPEN comb = nullptr;
+    // The reference's pens, PEN_REFERENCE and PEN_REFERENCE_COMB.
+    HPEN reference[2] = {nullptr, nullptr};
     for (const surface_op& op : s.ops) {
         if (op.op == SURF_MOVE) {
             MoveToEx(hdc, op.x, op.y, nullptr);
@@ -39,13 +41,21 @@ void draw_on(HDC hdc)
             if (comb == nullptr)
                 comb = CreatePen(PS_SOLID, 1, COMB_COLOR);
             SelectObject(hdc, comb);
+        } else if (op.x == PEN_REFERENCE || op.x == PEN_REFERENCE_COMB) {
+            HPEN& pen = reference[op.x == PEN_REFERENCE ? 0 : 1];
+            if (pen == nullptr)
+                pen = CreatePen(PS_SOLID, 1, colour_ref(op.x));
+            SelectObject(hdc, pen);
         } else {
             SelectObject(hdc, GetStockObject(BLACK_PEN));
         }
     }
-    // The renderer ends on the curve's pen, so the comb's is free again.
+    // The renderer ends on the curve's pen, so the others are free again.
     if (comb != nullptr)
         DeleteObject(comb);
+    for (HPEN pen : reference)
+        if (pen != nullptr)
+            DeleteObject(pen);
 }
 
 void show_help()
@@ -167,6 +177,11 @@ void command(HWND hwnd, int id)
         invalidate(hwnd);
         break;
     case CMD_ANALYSIS: show_analysis(); break;
+    case CMD_COMPARE:
+    case CMD_NO_COMPARE:
+        check_item(CMD_COMPARE, shell().ed.reference_on);
+        invalidate(hwnd);
+        break;
     default:
         if (redraw)
             invalidate(hwnd);
@@ -205,6 +220,7 @@ void sync_controls()
     CheckRadioButton(sh.dialog, IDC_N_FIRST, IDC_N_LAST, ed.n_radio);
     show_weight_bars(sh.dialog);
     check_item(CMD_COMB, ed.comb);
+    check_item(CMD_COMPARE, ed.reference_on);
 }
 
 }  // namespace

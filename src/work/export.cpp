@@ -41,9 +41,9 @@ std::string svg_of_drawing(const surface& s, int width, int height)
     auto flush = [&] {
         if (d.empty())
             return;
-        const unsigned grey = pen == PEN_COMB ? COMB_GREY : 0;
+        const pen_colour c = colour_of_pen(pen);
         char colour[8];
-        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", grey, grey, grey);
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", unsigned(c.r), unsigned(c.g), unsigned(c.b));
         out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + colour +
                "\" stroke-width=\"1\" stroke-linecap=\"butt\"/>\n";
         d.clear();

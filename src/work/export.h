@@ -11,9 +11,25 @@
 // and in the SVG picture.
 inline constexpr unsigned char COMB_GREY = 192;
 
+// The colour of every pen of the renderer, in the window and in the SVG
+// picture: the curve black, the comb grey, the reference blue and its comb
+// a lighter blue.
+struct pen_colour {
+    unsigned char r, g, b;
+};
+inline constexpr pen_colour colour_of_pen(int pen)
+{
+    switch (pen) {
+    case PEN_COMB: return {COMB_GREY, COMB_GREY, COMB_GREY};
+    case PEN_REFERENCE: return {0, 102, 204};
+    case PEN_REFERENCE_COMB: return {150, 190, 235};
+    default: return {0, 0, 0};
+    }
+}
+
 // The drawing, from the renderer's line records, as an SVG picture of the
 // window's client area: one-pixel lines through pixel centres on white, one
-// path per pen (the curve's black, the comb's grey).
+// path per pen in its colour_of_pen.
 std::string svg_of_drawing(const surface& s, int width, int height);
 // Samples at equal arc-length steps: a header line "s,x,y,u,kappa", then
 // csv_sample_count + 1 lines (s from 0 to the length), numbers with a dot
