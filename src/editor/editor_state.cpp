@@ -27,6 +27,7 @@ void open_editor(editor_state& ed)
     ed.reference_settings = calc_settings{};
     ed.reference_ok = false;
     ed.reference_distance = curve_distance{};
+    ed.reference_due = false;
 }
 
 void close_editor(editor_state& ed)

@@ -47,7 +47,8 @@ struct editor_state {
     calc_settings reference_settings;
     trajlist* reference = nullptr;  // its own trajectory, once it has been on
     bool reference_ok = false;      // computed and drawable from the points in force
-    curve_distance reference_distance;  // to the trajectory, when reference_ok
+    curve_distance reference_distance;  // to the trajectory, when reference_ok and measured
+    bool reference_due = false;         // its distance is measured when the drag ends
     curve_distance_work reference_work;
     std::vector<curve_sample> reference_samples;
     std::vector<comb_tooth> reference_teeth;

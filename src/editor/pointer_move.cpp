@@ -26,4 +26,6 @@ void button_release(editor_state& ed)
 {
     ed.pending = PEND_IDLE;
     end_pan(ed);
+    if (ed.reference_due)
+        measure_reference(ed);
 }

@@ -52,6 +52,7 @@ void clear_reference(editor_state& ed)
 void recalc_reference(editor_state& ed)
 {
     ed.reference_ok = false;
+    ed.reference_due = false;
     ed.reference_distance = curve_distance{};
     if (!ed.reference_on || ed.traj == nullptr)
         return;
@@ -66,7 +67,18 @@ void recalc_reference(editor_state& ed)
     if (check_drawable_trajlist(ref) != EDIT_OK)
         return;
     ed.reference_ok = true;
-    ed.reference_distance = hausdorff_trajlist(ed.traj, ref, ed.reference_work);
+    const int p = ed.pending;
+    if (p == PEND_POINT || p == PEND_START_TGT || p == PEND_END_TGT || p == PEND_PREC)
+        ed.reference_due = true;
+    else
+        measure_reference(ed);
+}
+
+void measure_reference(editor_state& ed)
+{
+    ed.reference_due = false;
+    if (ed.reference_on && ed.reference_ok)
+        ed.reference_distance = hausdorff_trajlist(ed.traj, ed.reference, ed.reference_work);
 }
 
 std::string reference_summary(editor_state& ed)
@@ -78,7 +90,10 @@ std::string reference_summary(editor_state& ed)
     const double main = gens_trajlist(ed.traj);
     const double ref = gens_trajlist(ed.reference);
     char text[160];
-    std::snprintf(text, sizeof text, "écart max %.1f px · longueurs %.1f / %.1f",
-                  ed.reference_distance.distance * ed.view.scale, main, ref);
+    if (ed.reference_due)
+        std::snprintf(text, sizeof text, "écart max … px · longueurs %.1f / %.1f", main, ref);
+    else
+        std::snprintf(text, sizeof text, "écart max %.1f px · longueurs %.1f / %.1f",
+                      ed.reference_distance.distance * ed.view.scale, main, ref);
     return text;
 }

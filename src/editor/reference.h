@@ -19,12 +19,18 @@ void clear_reference(editor_state& ed);
 // Computes the reference from the trajectory's points when it is on:
 // reference_ok says whether it could be computed and drawn (a failed or
 // undrawable reference is not drawn and leaves the trajectory alone), and
-// reference_distance is its distance to the trajectory. Storage is reused:
-// no allocation when the number of points is unchanged.
+// reference_distance is its distance to the trajectory. During a drag
+// (pending a drag state) the distance, which costs several times the
+// computation, is left undefined and reference_due set: button_release
+// measures it. Storage is reused: no allocation when the number of points
+// is unchanged.
 void recalc_reference(editor_state& ed);
+// Measures the distance of a computed reference; clears reference_due.
+void measure_reference(editor_state& ed);
 // The status line text of the comparison under the view's scale: the
 // largest distance in pixels and both arc lengths, trajectory first
-// ("écart max 3.2 px · longueurs 812.4 / 815.0"); empty when the reference is
-// off, "référence non calculable" when it could not be computed. Builds the
+// ("écart max 3.2 px · longueurs 812.4 / 815.0"; "écart max … px" while a
+// drag defers it); empty when the reference is off, "référence non
+// calculable" when it could not be computed. Builds the
 // arc-length tables of both trajectories.
 std::string reference_summary(editor_state& ed);

@@ -17,11 +17,13 @@ using sample = curve_distance_work::sample;
 // Newton steps of a nearest-point refinement at most; they converge in a
 // few from the chord's projection.
 constexpr int NEAREST_STEPS = 30;
-// Parameter step, relative to the interval, below which Newton stops.
-constexpr double NEAREST_TOLERANCE = 1e-15;
-// Golden-section steps of a maximisation: the interval shrinks to 0.618^60
-// (1e-13) of a chord's parameter.
-constexpr int GOLDEN_STEPS = 60;
+// Parameter step, relative to the interval, below which Newton stops: the
+// distance is then within the square of it, relatively, of its minimum.
+constexpr double NEAREST_TOLERANCE = 1e-12;
+// Golden-section steps of a maximisation: the interval shrinks to 0.618^40
+// (4e-9) of a chord's parameter, the distance to within the square of that
+// of its largest value.
+constexpr int GOLDEN_STEPS = 40;
 constexpr double GOLDEN = 0.6180339887498948482;
 // Local maxima of the sampled distance refined by the maximisation, per
 // direction; the others are below them by more than the sampling can hide.
@@ -105,8 +107,9 @@ struct chord_grid {
     int cell_y(double y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / h)), 0, ny - 1); }
 };
 
-// Cells about as many as the chords: the cell side is the mean chord, or
-// larger when the bounding box would need more cells than that.
+// Cells about four times as many as the chords: the cell side is the mean
+// chord, or larger when the bounding box would need more cells than that
+// (a curve that fills its box then has a few chords per cell).
 chord_grid build_grid(const std::vector<sample>& c, std::vector<int>& start, std::vector<int>& chords)
 {
     chord_grid g;
@@ -128,7 +131,7 @@ chord_grid build_grid(const std::vector<sample>& c, std::vector<int>& start, std
     const double m = static_cast<double>(c.size() - 1);
     const double w = x1 - g.x0;
     const double hgt = y1 - g.y0;
-    g.h = std::max(total / m, std::sqrt(w * hgt / m));
+    g.h = std::max(total / m, std::sqrt(w * hgt / (4 * m)));
     if (!(g.h > 0.0) || !std::isfinite(g.h))
         g.h = 1.0;
     g.nx = static_cast<int>(std::min(w / g.h, 4.0 * m)) + 1;
@@ -241,7 +244,7 @@ double nearest_on(const segtraj* seg, double lo, double hi, const double* p, dou
         // convex.
         const double dt = gp > 0.0 ? -g / gp : (g > 0.0 ? -0.25 : 0.25) * span;
         const double next = std::clamp(t + dt, lo, hi);
-        if (!(std::fabs(next - t) > NEAREST_TOLERANCE * (std::fabs(t) + span)))
+        if (!(std::fabs(next - t) > NEAREST_TOLERANCE * span))
             break;
         t = next;
     }

@@ -350,10 +350,15 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         return press_outcome(hwnd, g, msg, wparam, lparam);
     }
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
+    case WM_RBUTTONUP: {
+        // the reference's distance, deferred during a drag, is shown now
+        const bool measured = ed.reference_due;
         button_release(ed);
         close_step();
+        if (measured)
+            invalidate(hwnd);
         return 0;
+    }
     case WM_MBUTTONDOWN: begin_pan(ed, LOWORD(std::uintptr_t(lparam)), HIWORD(std::uintptr_t(lparam))); return 0;
     case WM_MBUTTONUP: end_pan(ed); return 0;
     case WM_MOUSEWHEEL: {

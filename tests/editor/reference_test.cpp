@@ -144,6 +144,34 @@ TEST_F(Reference, UndoGivesBackTheReferenceOfEveryStep)
     }
 }
 
+// A drag computes the reference at every step but measures its distance
+// once, at the release: the distance is then that of the final curves.
+TEST_F(Reference, DragDefersTheDistanceToTheRelease)
+{
+    build_wave();
+    set_reference(ed, c3_settings());
+    const double x = node(2)->pt[0], y = node(2)->pt[1];
+    press_left(ed, x, y, false, false, false);
+    ASSERT_EQ(ed.pending, PEND_POINT);
+    ASSERT_EQ(pointer_move(ed, x + 30, y - 40).kind, GESTURE_REDRAW);
+    EXPECT_TRUE(ed.reference_ok);
+    EXPECT_TRUE(ed.reference_due);
+    EXPECT_FALSE(ed.reference_distance.defined);
+    EXPECT_EQ(reference_summary(ed).rfind("écart max … px · longueurs ", 0), 0u);
+    // No segment of the distance: the reference's pen draws its curve only.
+    const Ops during = draw();
+    const auto ref_pen = std::find(during.begin(), during.end(), surface_op{SURF_PEN, PEN_REFERENCE, 0});
+    const auto back = std::find(during.begin(), during.end(), surface_op{SURF_PEN, PEN_CURVE, 0});
+    ASSERT_TRUE(ref_pen != during.end() && back != during.end());
+    EXPECT_EQ(static_cast<std::size_t>(back - ref_pen - 1), static_cast<std::size_t>(count_curve_samples(ed.traj)) + 1);
+
+    button_release(ed);
+    EXPECT_FALSE(ed.reference_due);
+    ASSERT_TRUE(ed.reference_distance.defined);
+    curve_distance_work work;
+    EXPECT_TRUE(same_bits(ed.reference_distance.distance, hausdorff_trajlist(ed.traj, ed.reference, work).distance));
+}
+
 TEST_F(Reference, StatusLineText)
 {
     build({{10, 0}, {40, 40}});
