@@ -83,8 +83,7 @@ void BM_drag_step_curvature(benchmark::State& state, int cont_cmd)
 }
 
 // The drag step with a reference compared ("Comparer avec…"): the reference
-// is computed on the same points after the trajectory, its distance to it
-// measured, and both are drawn.
+// is computed on the same points after the trajectory and both are drawn.
 void BM_drag_step_reference(benchmark::State& state, int cont_cmd, int reference_cont)
 {
     editor_state ed;
@@ -95,6 +94,9 @@ void BM_drag_step_reference(benchmark::State& state, int cont_cmd, int reference
     ref.cont_type = reference_cont;
     set_reference(ed, ref);
     const grabbed_point g = grab_second_point(ed);
+    // In the drag, as a press on the point leaves it: the distance waits for
+    // the release (BM_reference_distance is its cost).
+    ed.pending = PEND_POINT;
     surface s;
     int step = 0;
     for (auto _ : state) {
