@@ -33,15 +33,10 @@ grabbed_point grab_second_point(editor_state& ed)
     return g;
 }
 
-void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)
+// The timed loop of a drag: the grabbed point moves by a pixel or two and
+// the scene is drawn.
+void drag_steps(benchmark::State& state, editor_state& ed, grabbed_point g)
 {
-    editor_state ed;
-    open_editor(ed);
-    select_continuity(ed, cont_cmd);
-    if (n_option != N_DEFAULT)
-        set_n_option(ed, n_option);
-    place_points(ed, static_cast<int>(state.range(0)));
-    const grabbed_point g = grab_second_point(ed);
     surface s;
     int step = 0;
     for (auto _ : state) {
@@ -51,6 +46,17 @@ void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)
         draw_traj(ed, s);
         benchmark::DoNotOptimize(s.ops.data());
     }
+}
+
+void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)
+{
+    editor_state ed;
+    open_editor(ed);
+    select_continuity(ed, cont_cmd);
+    if (n_option != N_DEFAULT)
+        set_n_option(ed, n_option);
+    place_points(ed, static_cast<int>(state.range(0)));
+    drag_steps(state, ed, grab_second_point(ed));
 }
 
 // The same step with the curvature comb drawn and the numbers the analysis
@@ -84,28 +90,26 @@ void BM_drag_step_curvature(benchmark::State& state, int cont_cmd)
 
 // The drag step with a reference compared ("Comparer avec…"): the reference
 // is computed on the same points after the trajectory and both are drawn.
-void BM_drag_step_reference(benchmark::State& state, int cont_cmd, int reference_cont)
+// The points in one continuity compared with another.
+void open_compared(editor_state& ed, int points, int cont_cmd, int reference_cont)
 {
-    editor_state ed;
     open_editor(ed);
     select_continuity(ed, cont_cmd);
-    place_points(ed, static_cast<int>(state.range(0)));
+    place_points(ed, points);
     calc_settings ref = ed.settings;
     ref.cont_type = reference_cont;
     set_reference(ed, ref);
+}
+
+void BM_drag_step_reference(benchmark::State& state, int cont_cmd, int reference_cont)
+{
+    editor_state ed;
+    open_compared(ed, static_cast<int>(state.range(0)), cont_cmd, reference_cont);
     const grabbed_point g = grab_second_point(ed);
     // In the drag, as a press on the point leaves it: the distance waits for
     // the release (BM_reference_distance is its cost).
     ed.pending = PEND_POINT;
-    surface s;
-    int step = 0;
-    for (auto _ : state) {
-        ++step;
-        move_point(ed, g.x + (step % 2), g.y + (step % 3));
-        s.ops.clear();
-        draw_traj(ed, s);
-        benchmark::DoNotOptimize(s.ops.data());
-    }
+    drag_steps(state, ed, g);
     if (!ed.reference_ok)
         state.SkipWithError("the reference was not computed");
 }
@@ -114,12 +118,7 @@ void BM_drag_step_reference(benchmark::State& state, int cont_cmd, int reference
 void BM_reference_distance(benchmark::State& state, int cont_cmd, int reference_cont)
 {
     editor_state ed;
-    open_editor(ed);
-    select_continuity(ed, cont_cmd);
-    place_points(ed, static_cast<int>(state.range(0)));
-    calc_settings ref = ed.settings;
-    ref.cont_type = reference_cont;
-    set_reference(ed, ref);
+    open_compared(ed, static_cast<int>(state.range(0)), cont_cmd, reference_cont);
     for (auto _ : state) {
         const curve_distance d = hausdorff_trajlist(ed.traj, ed.reference, ed.reference_work);
         benchmark::DoNotOptimize(d);

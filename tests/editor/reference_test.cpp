@@ -13,15 +13,6 @@ namespace {
 
 using Ops = std::vector<surface_op>;
 
-editor_copy copy_traj(const trajlist* t)
-{
-    editor_copy c;
-    for (const segtraj* n = t->head; n != nullptr; n = n->next)
-        c.nodes.push_back({n->type, n->u0, n->len, n->prec, n->coef, n->next == nullptr});
-    c.ulen = t->ulen;
-    return c;
-}
-
 calc_settings c3_settings()
 {
     calc_settings s;

@@ -12,15 +12,6 @@
 
 namespace {
 
-editor_copy copy_traj(const trajlist* t)
-{
-    editor_copy c;
-    for (const segtraj* n = t->head; n != nullptr; n = n->next)
-        c.nodes.push_back({n->type, n->u0, n->len, n->prec, n->coef, n->next == nullptr});
-    c.ulen = t->ulen;
-    return c;
-}
-
 calc_settings random_settings(edit_rng& rng)
 {
     calc_settings s;
