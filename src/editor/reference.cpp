@@ -1,4 +1,5 @@
-#include <cstdio>
+#include <charconv>
+#include <string>
 
 #include "editor/editor.h"
 #include "eval/curve_distance.h"
@@ -32,6 +33,14 @@ void copy_points(const editor_state& ed, trajlist* ref)
         ref->head->row(1)[j] = recorded ? in.start_tangent[j] : t->head->row(1)[j];
         ref->tail->row(1)[j] = recorded ? in.end_tangent[j] : t->tail->row(1)[j];
     }
+}
+
+// One decimal, with a dot whatever the locale.
+std::string tenths(double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+    return std::string(buf, r.ptr);
 }
 
 }  // namespace
@@ -89,11 +98,6 @@ std::string reference_summary(editor_state& ed)
         return "référence non calculable";
     const double main = gens_trajlist(ed.traj);
     const double ref = gens_trajlist(ed.reference);
-    char text[160];
-    if (ed.reference_due)
-        std::snprintf(text, sizeof text, "écart max … px · longueurs %.1f / %.1f", main, ref);
-    else
-        std::snprintf(text, sizeof text, "écart max %.1f px · longueurs %.1f / %.1f",
-                      ed.reference_distance.distance * ed.view.scale, main, ref);
-    return text;
+    const std::string gap = ed.reference_due ? "…" : tenths(ed.reference_distance.distance * ed.view.scale);
+    return "écart max " + gap + " px · longueurs " + tenths(main) + " / " + tenths(ref);
 }
