@@ -5,12 +5,13 @@
 // the default N-segment scheme (6 minL-C) and with 65..6 minL-C, C3 with
 // 6 minC, C3 smoothing with 5 minL-C (the smoothing mode offers only the
 // three minL-C schemes). With the curvature comb and the analysis window's
-// numbers, for C2 and C3.
+// numbers, for C2 and C3. With a reference compared, C2 against C3 and back.
 
 #include <benchmark/benchmark.h>
 
 #include "bench_documents.h"
 #include "editor/editor.h"
+#include "eval/curve_distance.h"
 #include "eval/eval.h"
 
 namespace {
@@ -32,15 +33,10 @@ grabbed_point grab_second_point(editor_state& ed)
     return g;
 }
 
-void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)
+// The timed loop of a drag: the grabbed point moves by a pixel or two and
+// the scene is drawn.
+void drag_steps(benchmark::State& state, editor_state& ed, grabbed_point g)
 {
-    editor_state ed;
-    open_editor(ed);
-    select_continuity(ed, cont_cmd);
-    if (n_option != N_DEFAULT)
-        set_n_option(ed, n_option);
-    place_points(ed, static_cast<int>(state.range(0)));
-    const grabbed_point g = grab_second_point(ed);
     surface s;
     int step = 0;
     for (auto _ : state) {
@@ -50,6 +46,17 @@ void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)
         draw_traj(ed, s);
         benchmark::DoNotOptimize(s.ops.data());
     }
+}
+
+void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)
+{
+    editor_state ed;
+    open_editor(ed);
+    select_continuity(ed, cont_cmd);
+    if (n_option != N_DEFAULT)
+        set_n_option(ed, n_option);
+    place_points(ed, static_cast<int>(state.range(0)));
+    drag_steps(state, ed, grab_second_point(ed));
 }
 
 // The same step with the curvature comb drawn and the numbers the analysis
@@ -79,6 +86,48 @@ void BM_drag_step_curvature(benchmark::State& state, int cont_cmd)
         benchmark::DoNotOptimize(s.ops.data());
         benchmark::DoNotOptimize(jump);
     }
+}
+
+// The drag step with a reference compared ("Comparer avec…"): the reference
+// is computed on the same points after the trajectory and both are drawn.
+// The points in one continuity compared with another.
+void open_compared(editor_state& ed, int points, int cont_cmd, int reference_cont)
+{
+    open_editor(ed);
+    select_continuity(ed, cont_cmd);
+    place_points(ed, points);
+    calc_settings ref = ed.settings;
+    ref.cont_type = reference_cont;
+    set_reference(ed, ref);
+}
+
+void BM_drag_step_reference(benchmark::State& state, int cont_cmd, int reference_cont)
+{
+    editor_state ed;
+    open_compared(ed, static_cast<int>(state.range(0)), cont_cmd, reference_cont);
+    const grabbed_point g = grab_second_point(ed);
+    // In the drag, as a press on the point leaves it: the distance waits for
+    // the release (BM_reference_distance is its cost).
+    ed.pending = PEND_POINT;
+    drag_steps(state, ed, g);
+    if (!ed.reference_ok)
+        state.SkipWithError("the reference was not computed");
+}
+
+// The distance alone, between the trajectory and its reference.
+void BM_reference_distance(benchmark::State& state, int cont_cmd, int reference_cont)
+{
+    editor_state ed;
+    open_compared(ed, static_cast<int>(state.range(0)), cont_cmd, reference_cont);
+    for (auto _ : state) {
+        const curve_distance d = hausdorff_trajlist(ed.traj, ed.reference, ed.reference_work);
+        benchmark::DoNotOptimize(d);
+    }
+}
+
+void reference_sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 }
 
 // One view step as the program runs it on a wheel notch or a pan move: the
@@ -120,6 +169,9 @@ BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_656minLC, CMD_C3_SMOOTH, N_656MINLC)->
 
 BENCHMARK_CAPTURE(BM_drag_step_curvature, c2, CMD_C2)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_drag_step_curvature, c3_6minLC, CMD_C3)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_drag_step_reference, c2_against_c3, CMD_C2, CONT_C3)->Apply(reference_sizes);
+BENCHMARK_CAPTURE(BM_drag_step_reference, c3_against_c2, CMD_C3, CONT_C2)->Apply(reference_sizes);
+BENCHMARK_CAPTURE(BM_reference_distance, c2_against_c3, CMD_C2, CONT_C3)->Apply(reference_sizes);
 BENCHMARK_CAPTURE(BM_view_step, wheel, true)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_view_step, pan, false)->Apply(sizes);
 

@@ -205,9 +205,17 @@ struct trajectory {
     calc_settings settings;                // named in the G-code's comments
     std::vector<const segtraj*> segments;  // the nodes that start a segment
     std::vector<double> ends;              // u0 + len of each, as the locating sums it
+    // The compared computations, taken from res, and their distances.
+    std::vector<trajectory> compare;
+    std::vector<double> distance;
 
     explicit trajectory(request_result r) : res(std::move(r))
     {
+        for (compare_result& c : res.compare) {
+            compare.emplace_back(std::move(c.res));
+            distance.push_back(c.distance.distance);
+        }
+        res.compare.clear();
         if (!res.computed)
             return;
         for (const segtraj* s = res.traj->head; s != res.traj->tail; s = s->next) {
@@ -402,13 +410,69 @@ py::dict plan_motion(trajectory& t, const py::object& feed, const py::object& vm
             qv(i, k) = row[k];
     }
     return py::dict("time"_a = m.time, "stops"_a = stops, "stations"_a = stations, "samples"_a = samples);
+// The compared settings: a list of dicts with the keys of the settings
+// arguments, refused as the tool refuses its "compare" entries.
+void compare_arg(const py::handle& o, calc_request& r)
+{
+    if (o.is_none())
+        return;
+    if (py::isinstance<py::str>(o) || py::isinstance<py::dict>(o) || !py::isinstance<py::sequence>(o))
+        fail("\"compare\" must be an array");
+    std::size_t i = 0;
+    for (const py::handle e : o) {
+        if (!py::isinstance<py::dict>(e))
+            fail("compare[" + std::to_string(i) + "] must be a settings object");
+        const std::string prefix = compare_prefix(i);
+        calc_settings& s = r.compare.emplace_back();
+        for (const auto& [k, v] : py::reinterpret_borrow<py::dict>(e)) {
+            if (!py::isinstance<py::str>(k))
+                fail("unknown key " + json_quoted(prefix + py::str(k).cast<std::string>()));
+            const std::string key = k.cast<std::string>();
+            const std::string where = prefix + key;
+            if (key == "continuity")
+                s.cont_type = name_arg(v, where, continuity_names);
+            else if (key == "start")
+                s.start_code = name_arg(v, where, end_names);
+            else if (key == "end")
+                s.end_code = name_arg(v, where, end_names);
+            else if (key == "bi_option")
+                s.bi_option = integer_arg(v, where, 0, MAX_BI_OPTION);
+            else if (key == "tri_option")
+                s.tri_option = integer_arg(v, where, 0, MAX_TRI_OPTION);
+            else if (key == "n_option")
+                s.n_option = integer_arg(v, where, 0, MAX_N_OPTION);
+            else if (key == "c1n1")
+                s.c1n1 = number_arg(v, where);
+            else if (key == "cmuc")
+                s.cmuc = number_arg(v, where);
+            else if (key == "cliss")
+                s.cliss = number_arg(v, where);
+            else
+                fail("unknown key " + json_quoted(where));
+        }
+        ++i;
+    }
+}
+
+// Every compared computation as a dict of its arc length, its distance to
+// the main curve and its Trajectory, which keeps the main one alive.
+py::list compare_list(const py::object& self)
+{
+    const trajectory& t = self.cast<const trajectory&>();
+    py::list out;
+    for (std::size_t i = 0; i < t.compare.size(); ++i) {
+        const trajectory& c = t.compare[i];
+        py::object traj = py::cast(&c, py::return_value_policy::reference_internal, self);
+        out.append(py::dict("slen"_a = c.res.slen, "distance"_a = t.distance[i], "trajectory"_a = traj));
+    }
+    return out;
 }
 
 trajectory compute(const py::object& points, const py::object& types, const py::object& prec,
                    const py::object& start_tangent, const py::object& end_tangent, const py::object& continuity,
                    const py::object& start, const py::object& end, const py::object& bi_option,
                    const py::object& tri_option, const py::object& n_option, const py::object& c1n1,
-                   const py::object& cmuc, const py::object& cliss)
+                   const py::object& cmuc, const py::object& cliss, const py::object& compare)
 {
     calc_request r;
     points_arg(points, r);
@@ -426,6 +490,7 @@ trajectory compute(const py::object& points, const py::object& types, const py::
     s.c1n1 = number_arg(c1n1, "c1n1");
     s.cmuc = number_arg(cmuc, "cmuc");
     s.cliss = number_arg(cliss, "cliss");
+    compare_arg(compare, r);
     check_request(r, "");
 
     py::gil_scoped_release release;
@@ -634,6 +699,11 @@ n_option       N-segment scheme (C3 types), 0..10 or its label:
                9 "degré 5 minL-C", 10 "degré 65..6 minL-C".
 c1n1, cmuc     weights of the N-segment schemes.
 cliss          smoothing weight (the smoothing types).
+compare        a list of settings dicts (keys continuity, start, end,
+               bi_option, tri_option, n_option, c1n1, cmuc, cliss; absent
+               keys take the defaults), at most 16, each computed on the same
+               points, types, radii and tangents; the result's compare lists
+               them with their distance to the main curve.
 
 Raises ValueError on bad input and ComputationError when the computation
 fails or gives a non-finite value.)";
@@ -724,6 +794,9 @@ PYBIND11_MODULE(orvanel, m)
              "of the curve, G2/G3 for arcs, every block at feed (mm/min), machine coordinates the document's times "
              "scale (mm per unit) with y flipped. Raises ValueError for fewer than two points or a tolerance, scale "
              "or feed that is not a positive finite number, OSError when the file cannot be written.")
+        .def_property_readonly("compare", &compare_list,
+                               "The computations of the compare settings, in their order: dicts of slen, distance "
+                               "(the Hausdorff distance to this curve, 0 with a single point) and trajectory.")
         .def("__repr__", [](const trajectory& t) {
             return "<orvanel.Trajectory of " + std::to_string(t.res.traj->count) + " points, ulen " +
                    py::repr(py::float_(t.res.traj->ulen)).cast<std::string>() + ">";
@@ -740,4 +813,5 @@ PYBIND11_MODULE(orvanel, m)
     m.def("load", &load, LOAD_DOC, "path"_a);
     m.def("compute_document", &compute_document, COMPUTE_DOCUMENT_DOC, "document"_a);
     m.def("read_points", &read_points, READ_POINTS_DOC, "path"_a);
+          "cmuc"_a = d.cmuc, "cliss"_a = d.cliss, "compare"_a = py::none());
 }

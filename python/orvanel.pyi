@@ -53,6 +53,22 @@ class Points(TypedDict):
     types: list[Literal["poly", "circle"]]
     notes: str
 
+class Settings(TypedDict, total=False):
+    continuity: Continuity
+    start: EndConstraint
+    end: EndConstraint
+    bi_option: int
+    tri_option: int
+    n_option: int
+    c1n1: float
+    cmuc: float
+    cliss: float
+
+class Comparison(TypedDict):
+    slen: float
+    distance: float
+    trajectory: Trajectory
+
 class Trajectory:
     """A computed trajectory: one node per passage point, every array a copy."""
 
@@ -112,6 +128,10 @@ class Trajectory:
     ) -> None:
         """Writes G-code: G1 chords within tolerance mm of the curve, G2/G3
         for arcs, feed in mm/min, scale mm per document unit."""
+    @property
+    def compare(self) -> list[Comparison]:
+        """The computations of the compare settings, in their order, with
+        their Hausdorff distance to this curve."""
 
 def compute(
     points: npt.ArrayLike,
@@ -129,6 +149,7 @@ def compute(
     c1n1: float = 1.0,
     cmuc: float = 0.5,
     cliss: float = 0.5,
+    compare: Sequence[Settings] | None = None,
 ) -> Trajectory:
     """Computes the trajectory through the passage points as orvanel-calc
     does; raises ValueError on bad input and ComputationError when the

@@ -73,10 +73,12 @@ Input (every key but "points" optional, none twice in an object):
                         every interior node its values on both sides
    "motion": {"feed": F, "vmax": [Vx, Vy], "amax": [Ax, Ay],
               "jmax": [Jx, Jy] | null, "scale": 1.0, "period": 0.001,
-              "samples": true}
+              "samples": true},
                         the fastest feed from rest to rest under these limits
                         (mm, s; scale mm per unit); feed, vmax, amax required;
                         --export gcode takes its feed and scale
+   "compare": [settings, ...]}  up to 16 other settings computed on the same
+                        points, each compared with the main computation
   Coordinates lie within +-1e7; N is 1..1000000. Defaults: none/none, C2,
   bi 1, tri 2, n 8, c1n1 1.0, cmuc 0.5, cliss 0.5. A "circle" node starts an arc with the next node, which
   must be marked "circle" too, and a third point must follow.
@@ -91,7 +93,10 @@ Output:
                "dkappa_ds": [left, right]}, ...],
    "motion": {"time": T, "stops": [s, ...],
               "stations": [[s, t, speed, path_acceleration], ...],
-              "samples": [[t, x, y, vx, vy, ax, ay, jx, jy], ...]}}
+              "samples": [[t, x, y, vx, vy, ax, ay, jx, jy], ...]},
+   "compare": [{"slen": d, "distance": d, "nodes": [...]}, ...]}
+  (compare only when asked: the arc length, the Hausdorff distance to the main
+  curve and the nodes of each compared computation)
   kappa = (x'y'' - y'x'') / |M'|^3 (positive turning from x towards y),
   dkappa_ds its arc-length derivative; null where the speed is zero. With a
   single point nothing is computed: ulen and slen are 0, both sample arrays

@@ -76,6 +76,20 @@ ordered_json type_json(int type)
     return name != nullptr ? ordered_json(name) : ordered_json(type);
 }
 
+// A settings object with every key.
+ordered_json settings_json(const calc_settings& s)
+{
+    return {{"start", name_of_code(s.start_code, end_names)},
+            {"end", name_of_code(s.end_code, end_names)},
+            {"continuity", name_of_code(s.cont_type, continuity_names)},
+            {"bi_option", s.bi_option},
+            {"tri_option", s.tri_option},
+            {"n_option", s.n_option},
+            {"c1n1", s.c1n1},
+            {"cmuc", s.cmuc},
+            {"cliss", s.cliss}};
+}
+
 // English reasons and their French wording; $1.. are the captured parts,
 // #1.. the captured point indices of the tool (from 0) counted from 1.
 struct reason_rule {
@@ -100,6 +114,8 @@ const reason_rule reason_rules[] = {
     {R"re("(\w+)" has (\d+) entries, expected (\d+) \(one per point\))re",
      "« $1 » a $2 entrées au lieu de $3 (une par point)"},
     {R"re((\S+) must be an array of 2 numbers)re", "$1 doit être un tableau de 2 nombres"},
+    {R"re((\S+) must be a settings object)re", "$1 doit être un objet de réglages"},
+    {R"re("compare" has (\d+) entries, at most (\d+))re", "« compare » a $1 entrées, au plus $2"},
     {R"re((\S+) has a coordinate beyond \+-1e7)re", "$1 a une coordonnée au-delà de ±1e7"},
     {R"re((\S+) \(a degree\) must be an integer (-?\d+)\.\.(-?\d+))re", "$1 doit être un degré, entier de $2 à $3"},
     {R"re((\S+) must be an integer (-?\d+)\.\.(-?\d+))re", "$1 doit être un entier de $2 à $3"},
@@ -234,16 +250,12 @@ std::string write_document(const calc_document& doc)
     out["prec"] = r.prec;
     out["start_tangent"] = {r.start_tangent[0], r.start_tangent[1]};
     out["end_tangent"] = {r.end_tangent[0], r.end_tangent[1]};
-    const calc_settings& s = r.settings;
-    out["settings"] = {{"start", name_of_code(s.start_code, end_names)},
-                       {"end", name_of_code(s.end_code, end_names)},
-                       {"continuity", name_of_code(s.cont_type, continuity_names)},
-                       {"bi_option", s.bi_option},
-                       {"tri_option", s.tri_option},
-                       {"n_option", s.n_option},
-                       {"c1n1", s.c1n1},
-                       {"cmuc", s.cmuc},
-                       {"cliss", s.cliss}};
+    out["settings"] = settings_json(r.settings);
+    if (!r.compare.empty()) {
+        out["compare"] = ordered_json::array();
+        for (const calc_settings& c : r.compare)
+            out["compare"].push_back(settings_json(c));
+    }
     const editor_keys& k = doc.editor;
     ordered_json e = {{"c1n1", k.c1n1},         {"cmuc", k.cmuc},       {"cliss_c2", k.cliss_c2},
                       {"cliss_c3", k.cliss_c3}, {"n_radio", k.n_radio}, {"current", k.current}};

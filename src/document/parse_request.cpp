@@ -63,30 +63,29 @@ int option(const json& v, const std::string& where, int hi, code_names names)
     return integer_in(v, where, 0, hi);
 }
 
-void parse_settings(const json& s, calc_request& r)
+// A settings object into out, its fields named prefix + key in messages.
+void parse_settings(const json& s, calc_settings& out, const std::string& prefix)
 {
-    if (!s.is_object())
-        fail("\"settings\" must be an object");
     for (const auto& [key, v] : s.items()) {
-        const std::string where = "settings." + key;
+        const std::string where = prefix + key;
         if (key == "start")
-            r.settings.start_code = named(v, where, end_names);
+            out.start_code = named(v, where, end_names);
         else if (key == "end")
-            r.settings.end_code = named(v, where, end_names);
+            out.end_code = named(v, where, end_names);
         else if (key == "continuity")
-            r.settings.cont_type = named(v, where, continuity_names);
+            out.cont_type = named(v, where, continuity_names);
         else if (key == "bi_option")
-            r.settings.bi_option = option(v, where, MAX_BI_OPTION, bi_option_names);
+            out.bi_option = option(v, where, MAX_BI_OPTION, bi_option_names);
         else if (key == "tri_option")
-            r.settings.tri_option = option(v, where, MAX_TRI_OPTION, tri_option_names);
+            out.tri_option = option(v, where, MAX_TRI_OPTION, tri_option_names);
         else if (key == "n_option")
-            r.settings.n_option = option(v, where, MAX_N_OPTION, n_option_names);
+            out.n_option = option(v, where, MAX_N_OPTION, n_option_names);
         else if (key == "c1n1")
-            r.settings.c1n1 = finite_number(v, where);
+            out.c1n1 = finite_number(v, where);
         else if (key == "cmuc")
-            r.settings.cmuc = finite_number(v, where);
+            out.cmuc = finite_number(v, where);
         else if (key == "cliss")
-            r.settings.cliss = finite_number(v, where);
+            out.cliss = finite_number(v, where);
         else
             fail("unknown key " + json_quoted(where));
     }
@@ -365,7 +364,18 @@ calc_request request_of_json(const json& doc)
         } else if (key == "end_tangent") {
             r.end_tangent = vector2(v, "end_tangent");
         } else if (key == "settings") {
-            parse_settings(v, r);
+            if (!v.is_object())
+                fail("\"settings\" must be an object");
+            parse_settings(v, r.settings, "settings.");
+        } else if (key == "compare") {
+            if (!v.is_array())
+                fail("\"compare\" must be an array");
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if (!v[i].is_object())
+                    fail("compare[" + std::to_string(i) + "] must be a settings object");
+                r.compare.emplace_back();
+                parse_settings(v[i], r.compare.back(), compare_prefix(i));
+            }
         } else if (key == "samples") {
             r.samples = integer_in(v, "samples", 1, MAX_SAMPLES);
         } else if (key == "arc_samples") {

@@ -202,7 +202,8 @@ std::size_t rest_bound(const trajlist* traj, const calc_request& r)
     const std::size_t points = static_cast<std::size_t>(r.samples) + static_cast<std::size_t>(r.arc_samples) + 2;
     const std::size_t curv = static_cast<std::size_t>(r.curvature) + 1;
     const std::size_t joint = 80 + 5 * NUMBER_BOUND;
-    return 256 + nodes * joint + points * (2 * NUMBER_BOUND + 4) + curv * (3 * NUMBER_BOUND + 4);
+    return 256 + nodes * joint + points * (2 * NUMBER_BOUND + 4) + curv * (3 * NUMBER_BOUND + 4) +
+           r.compare.size() * (64 + 2 * NUMBER_BOUND + nodes * NODE_BOUND);
 }
 
 void write_node(json_writer& w, const segtraj* n)
@@ -222,6 +223,28 @@ void write_node(json_writer& w, const segtraj* n)
         write_point(w, n->row(k));
     w.end_array();
     w.end_object();
+}
+
+// "compare": the arc length, the distance to the main curve and the nodes of
+// every compared computation.
+void write_compare(json_writer& w, const request_result& res)
+{
+    w.key("compare");
+    w.begin_array();
+    for (const compare_result& c : res.compare) {
+        w.begin_object();
+        w.key("slen");
+        w.number(c.res.slen);
+        w.key("distance");
+        w.number(c.distance.distance);
+        w.key("nodes");
+        w.begin_array();
+        for (const segtraj* n = c.res.traj->head; n != nullptr; n = n->next)
+            write_node(w, n);
+        w.end_array();
+        w.end_object();
+    }
+    w.end_array();
 }
 
 // Nodes per slice below which the nodes are written by one thread.
@@ -320,6 +343,8 @@ bool write_result(std::vector<std::string>& pieces, request_result& res, const c
     write_samples(w, "samples", res, r.samples, samples_result, points);
     write_samples(w, "arc_samples", res, r.arc_samples, arc_samples_result, points);
     write_curvature(w, res, r.curvature);
+    if (!r.compare.empty())
+        write_compare(w, res);
     if (!r.motion.asked) {
         w.end_object();
         rest += '\n';

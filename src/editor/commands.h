@@ -16,7 +16,9 @@ enum command_outcome {
 // Menu commands and the commands forwarded by the scheme dialog. Stores the
 // id in pending first. The continuity commands (13..16, 20, 21) run
 // select_continuity; CMD_COMB switches the comb on or off, CMD_MARKERS the
-// point markers (COMMAND_REDRAW).
+// point markers (COMMAND_REDRAW); CMD_COMPARE compares with the settings
+// the trajectory was computed with (set_reference, COMMAND_REDRAW) and
+// CMD_NO_COMPARE ends it (COMMAND_REDRAW, COMMAND_NONE when off).
 command_outcome apply_command(editor_state& ed, int id);
 
 // Continuity selection, id 13..16, 20, 21: prepare_continuity, then for the

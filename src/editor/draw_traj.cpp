@@ -39,6 +39,67 @@ void draw_marker(surface& s, const segtraj* node, marker_style style, const view
 
 }  // namespace
 
+// A polyline through the samples, broken where a sample is no pixel.
+static void draw_samples(surface& s, const std::vector<curve_sample>& samples, const view_xf& v)
+{
+    bool pen_down = false;
+    for (const curve_sample& sample : samples) {
+        int x = 0;
+        int y = 0;
+        const bool drawable = view_pixel(v, sample.p[0], sample.p[1], x, y);
+        if (drawable) {
+            if (pen_down)
+                line_to(s, x, y);
+            else
+                move_to(s, x, y);
+        }
+        pen_down = drawable;
+    }
+}
+
+// Every tooth times f.
+static void scale_teeth(std::vector<comb_tooth>& teeth, double f)
+{
+    for (comb_tooth& t : teeth) {
+        t.dx *= f;
+        t.dy *= f;
+    }
+}
+
+// The reference under the trajectory: its comb (on the trajectory's comb
+// scale, both combs then sharing the smaller of their scales so that equal
+// curvatures have equal teeth), its curve, and the segment between the
+// places where the two curves are farthest apart. Ends on PEN_CURVE.
+static void draw_reference(editor_state& ed, const view_xf& v, surface& s)
+{
+    collect_curve_samples(ed.reference, ed.reference_samples);
+    if (ed.comb) {
+        const double scale = calc_comb(ed.reference_samples, ed.reference_teeth);
+        if (scale > 0.0 && ed.comb_scale > 0.0) {
+            if (scale < ed.comb_scale) {
+                scale_teeth(ed.teeth, scale / ed.comb_scale);
+                ed.comb_scale = scale;
+            } else {
+                scale_teeth(ed.reference_teeth, ed.comb_scale / scale);
+            }
+        }
+        if (scale > 0.0) {
+            select_pen(s, PEN_REFERENCE_COMB);
+            draw_comb(s, ed.reference_teeth, v);
+        }
+    }
+    select_pen(s, PEN_REFERENCE);
+    draw_samples(s, ed.reference_samples, v);
+    const curve_distance& d = ed.reference_distance;
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    if (d.defined && view_pixel(v, d.at_a.p[0], d.at_a.p[1], ax, ay) &&
+        view_pixel(v, d.at_b.p[0], d.at_b.p[1], bx, by)) {
+        move_to(s, ax, ay);
+        line_to(s, bx, by);
+    }
+    select_pen(s, PEN_CURVE);
+}
+
 void draw_traj(editor_state& ed, surface& s)
 {
     draw_traj(ed, ed.view, s);
@@ -57,6 +118,8 @@ void draw_traj(editor_state& ed, const view_xf& v, surface& s)
         collect_curve_samples(traj, ed.samples);
     if (ed.comb && traj->count >= 2)
         ed.comb_scale = calc_comb(ed.samples, ed.teeth);
+    if (ed.reference_on && ed.reference_ok && traj->count >= 2)
+        draw_reference(ed, v, s);
     // Before the curve, so that the curve stays on top; a straight curve has
     // no comb.
     if (ed.comb_scale > 0.0) {

@@ -26,6 +26,7 @@
 #include "editor/picking.h"
 #include "editor/point_values.h"
 #include "editor/recalc.h"
+#include "editor/reference.h"
 #include "editor/render.h"
 #include "editor/settings.h"
 #include "editor/snapshot.h"

@@ -60,6 +60,8 @@ void take_snapshot(const editor_state& ed, editor_snapshot& snap)
     snap.cliss_c3 = ed.cliss_c3;
     snap.settings = ed.settings;
     snap.input = ed.last_input;
+    snap.reference_on = ed.reference_on;
+    snap.reference_settings = ed.reference_settings;
 }
 
 void restore_snapshot(editor_state& ed, const editor_snapshot& snap)
@@ -103,6 +105,9 @@ void restore_snapshot(editor_state& ed, const editor_snapshot& snap)
     ed.cliss_c3 = snap.cliss_c3;
     ed.settings = snap.settings;
     ed.last_input = snap.input;
+    ed.reference_on = snap.reference_on;
+    ed.reference_settings = snap.reference_settings;
+    recalc_reference(ed);
 }
 
 bool same_snapshot(const editor_snapshot& a, const editor_snapshot& b)
@@ -122,5 +127,6 @@ bool same_snapshot(const editor_snapshot& a, const editor_snapshot& b)
            a.walk_panel == b.walk_panel && a.cursor == b.cursor && a.cur == b.cur && a.pending == b.pending &&
            a.cont_cmd == b.cont_cmd && a.n_radio == b.n_radio && same_bits(a.c1n1, b.c1n1) &&
            same_bits(a.cmuc, b.cmuc) && same_bits(a.cliss_c2, b.cliss_c2) && same_bits(a.cliss_c3, b.cliss_c3) &&
-           same_settings(a.settings, b.settings) && same_input(a.input, b.input);
+           same_settings(a.settings, b.settings) && same_input(a.input, b.input) &&
+           a.reference_on == b.reference_on && same_settings(a.reference_settings, b.reference_settings);
 }

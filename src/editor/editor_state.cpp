@@ -30,6 +30,11 @@ void open_editor(editor_state& ed)
     ed.view = view_xf{};
     ed.panning = false;
     ed.refusal.clear();
+    ed.reference_on = false;
+    ed.reference_settings = calc_settings{};
+    ed.reference_ok = false;
+    ed.reference_distance = curve_distance{};
+    ed.reference_due = false;
 }
 
 void close_editor(editor_state& ed)
@@ -37,6 +42,9 @@ void close_editor(editor_state& ed)
     free_trajlist(ed.traj);
     ed.traj = nullptr;
     ed.cur = nullptr;
+    free_trajlist(ed.reference);
+    ed.reference = nullptr;
+    ed.reference_ok = false;
 }
 
 double& family_cliss(editor_state& ed)

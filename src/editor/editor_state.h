@@ -13,6 +13,7 @@
 #include "editor/pending.h"
 #include "editor/snapshot.h"
 #include "editor/view_xf.h"
+#include "eval/curve_distance.h"
 #include "model/trajlist.h"
 
 // The editor's one state record. open_editor creates the empty trajectory;
@@ -49,6 +50,17 @@ struct editor_state {
     // Storage the renderer reuses from one drawing to the next.
     std::vector<curve_sample> samples;
     std::vector<comb_tooth> teeth;
+    // The reference: other settings computed on the same points after every
+    // computation of the trajectory, drawn under it (see reference.h).
+    bool reference_on = false;
+    calc_settings reference_settings;
+    trajlist* reference = nullptr;  // its own trajectory, once it has been on
+    bool reference_ok = false;      // computed and drawable from the points in force
+    curve_distance reference_distance;  // to the trajectory, when reference_ok and measured
+    bool reference_due = false;         // its distance is measured when the drag ends
+    curve_distance_work reference_work;
+    std::vector<curve_sample> reference_samples;
+    std::vector<comb_tooth> reference_teeth;
 
     editor_state() = default;
     editor_state(const editor_state&) = delete;

@@ -29,7 +29,8 @@ gesture_outcome press_right(editor_state& ed, double x, double y, bool ctrl_shif
 // refused (the drag goes on from where the last accepted move left it);
 // while panning GESTURE_REDRAW; otherwise GESTURE_NONE.
 gesture_outcome pointer_move(editor_state& ed, double x, double y);
-// Also ends a pan and a warm drag.
+// Also ends a pan and a warm drag, and measures the distance of a reference
+// that a drag deferred (reference.h).
 void button_release(editor_state& ed);
 
 // A drag under a tolerance type solves every move from the results of the

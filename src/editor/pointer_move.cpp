@@ -54,4 +54,6 @@ void button_release(editor_state& ed)
     end_warm_drag(ed);
     ed.pending = PEND_IDLE;
     end_pan(ed);
+    if (ed.reference_due)
+        measure_reference(ed);
 }

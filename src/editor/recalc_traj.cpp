@@ -29,7 +29,12 @@ edit_status recalc_traj(editor_state& ed)
     record_input(ed);
     if (recalc_trajlist(ed.traj, ed.settings).status != CALC_OK)
         return EDIT_CALC_FAILED;
-    return check_drawable_trajlist(ed.traj);
+    const edit_status status = check_drawable_trajlist(ed.traj);
+    // A refused computation is put back by a snapshot, which recomputes the
+    // reference itself.
+    if (status == EDIT_OK)
+        recalc_reference(ed);
+    return status;
 }
 
 void begin_edit(editor_state& ed)

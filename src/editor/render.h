@@ -19,7 +19,10 @@
 // points, drawn under the tolerance types (whose hexagons are drawn around
 // the circle of the radius, the smoothing types' inside it). With the comb on, the comb is
 // drawn first in PEN_COMB, then PEN_CURVE is selected again for the scene;
-// with it off no pen is selected.
+// with it off no pen is selected. With a reference that could be computed,
+// it is drawn before all of that (reference.h): its comb in
+// PEN_REFERENCE_COMB when the comb is on, its curve and the segment of the
+// largest distance in PEN_REFERENCE, then PEN_CURVE is selected.
 void draw_traj(editor_state& ed, surface& s);  // with ed.view
 void draw_traj(editor_state& ed, const view_xf& v, surface& s);
 // Each tooth from its point's pixel under the view, then the polyline

@@ -12,6 +12,8 @@ constexpr int SURF_PEN = 2;  // x is the pen of the lines that follow
 // Pens of the surface. Lines start with PEN_CURVE.
 constexpr int PEN_CURVE = 0;  // the default pen, black
 constexpr int PEN_COMB = 1;   // light grey
+constexpr int PEN_REFERENCE = 2;       // the reference curve and its largest distance
+constexpr int PEN_REFERENCE_COMB = 3;  // the reference's comb, lighter
 
 struct surface_op {
     int op;  // SURF_MOVE, SURF_LINE or SURF_PEN

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "compute/compute.h"
+#include "eval/curve_distance.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
 #include "motion/motion_limits.h"
@@ -49,6 +50,9 @@ struct calc_request {
     int arc_samples = 0;     // 0: no arc-length samples
     int curvature = 0;       // 0: no curvature samples and no joints
     motion_request motion;   // not asked: no motion
+    // Other settings computed on the same points (types, radii, tangents),
+    // each compared with the main computation.
+    std::vector<calc_settings> compare;
 };
 
 constexpr int MAX_SAMPLES = 1000000;
@@ -60,6 +64,8 @@ constexpr int MAX_BI_OPTION = 2;
 constexpr int MAX_TRI_OPTION = 3;
 constexpr int MAX_N_OPTION = 10;
 constexpr int MAX_DEGREE = 7;
+// Settings compared with the main ones in one request at most.
+constexpr int MAX_COMPARE = 16;
 
 // The names a request gives to codes.
 using code_names = std::initializer_list<std::pair<const char*, int>>;
@@ -94,10 +100,15 @@ void check_motion_limits(const motion_limits& lim, const std::string& prefix);
 
 // Checks the whole record: the point count and coordinates, one type and one
 // radius per point, the tangents, the settings (named in messages as
-// settings_prefix + field), the sample counts, coincident points, the circle
-// pairs and the motion's limits (named "motion." + field). Throws
+// settings_prefix + field), the compared settings (as "compare[i]." +
+// field), the sample counts, coincident points, the circle pairs and the
+// motion's limits (named "motion." + field). Throws
 // request_error.
 void check_request(const calc_request& r, const std::string& settings_prefix);
+// The checks of one settings record, fields named prefix + field.
+void check_settings(const calc_settings& s, const std::string& prefix);
+// The prefix of the fields of compared settings i in messages.
+std::string compare_prefix(std::size_t i);
 
 // --- The computation of a checked request.
 // Why a result with a non-finite number is refused.
@@ -109,16 +120,27 @@ constexpr const char* NO_MEMORY_MESSAGE = "too large to compute: not enough memo
 
 // A computed trajectory with its arc-length table. With a single point
 // nothing is computed: ulen and slen are 0 and every sample is that point.
+struct compare_result;
 struct request_result {
     trajlist_ptr traj;
     bool computed = false;  // at least two points
     double slen = 0.0;
+    std::vector<compare_result> compare;  // one per compared settings, in order
+};
+
+// The trajectory of compared settings and its Hausdorff distance to the main
+// one (undefined, distance 0, with a single point).
+struct compare_result {
+    request_result res;
+    curve_distance distance;
 };
 
 // Builds the trajectory of a checked request, computes it as the editor
-// recomputes it and builds its arc-length table. Throws calc_failure when the
-// computation fails, its storage cannot be allocated or a node holds a
-// non-finite number.
+// recomputes it and builds its arc-length table; then the same for every
+// compared settings, on a trajectory of its own, and its distance to the
+// main one. Throws calc_failure when a computation fails, its storage cannot
+// be allocated or a node holds a non-finite number (naming the compared
+// settings that failed as "compare[i]: ").
 request_result run_request(const calc_request& r);
 
 // n + 1 points at equal steps ulen / n of the global parameter (n >= 1).

@@ -228,6 +228,24 @@ void check_motion_limits(const motion_limits& lim, const std::string& prefix)
         fail(prefix + field + " must be a finite positive number");
 }
 
+std::string compare_prefix(std::size_t i)
+{
+    return "compare[" + std::to_string(i) + "].";
+}
+
+void check_settings(const calc_settings& s, const std::string& p)
+{
+    check_code(s.start_code, p + "start", end_names);
+    check_code(s.end_code, p + "end", end_names);
+    check_code(s.cont_type, p + "continuity", continuity_names);
+    checked_integer(s.bi_option, p + "bi_option", 0, MAX_BI_OPTION);
+    checked_integer(s.tri_option, p + "tri_option", 0, MAX_TRI_OPTION);
+    checked_integer(s.n_option, p + "n_option", 0, MAX_N_OPTION);
+    checked_finite(s.c1n1, p + "c1n1");
+    checked_finite(s.cmuc, p + "cmuc");
+    checked_finite(s.cliss, p + "cliss");
+}
+
 void check_request(const calc_request& r, const std::string& settings_prefix)
 {
     const std::size_t n = r.points.size();
@@ -265,17 +283,12 @@ void check_request(const calc_request& r, const std::string& settings_prefix)
     check_vector2(r.start_tangent, "start_tangent");
     check_vector2(r.end_tangent, "end_tangent");
 
-    const std::string& p = settings_prefix;
-    const calc_settings& s = r.settings;
-    check_code(s.start_code, p + "start", end_names);
-    check_code(s.end_code, p + "end", end_names);
-    check_code(s.cont_type, p + "continuity", continuity_names);
-    checked_integer(s.bi_option, p + "bi_option", 0, MAX_BI_OPTION);
-    checked_integer(s.tri_option, p + "tri_option", 0, MAX_TRI_OPTION);
-    checked_integer(s.n_option, p + "n_option", 0, MAX_N_OPTION);
-    checked_finite(s.c1n1, p + "c1n1");
-    checked_finite(s.cmuc, p + "cmuc");
-    checked_finite(s.cliss, p + "cliss");
+    check_settings(r.settings, settings_prefix);
+    if (r.compare.size() > static_cast<std::size_t>(MAX_COMPARE))
+        fail("\"compare\" has " + std::to_string(r.compare.size()) + " entries, at most " +
+             std::to_string(MAX_COMPARE));
+    for (std::size_t i = 0; i < r.compare.size(); ++i)
+        check_settings(r.compare[i], compare_prefix(i));
 
     check_sample_count(r.samples, "samples");
     check_sample_count(r.arc_samples, "arc_samples");

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "compute/compute.h"
+#include "eval/curve_distance.h"
 #include "eval/eval.h"
 #include "motion/plan_motion.h"
 #include "request/calc_request.h"
@@ -87,11 +88,38 @@ request_result run_checked_request(const calc_request& r)
 
 request_result run_request(const calc_request& r)
 {
+    request_result res;
     try {
-        return run_checked_request(r);
+        res = run_checked_request(r);
     } catch (const std::bad_alloc&) {
         throw calc_failure(NO_MEMORY_MESSAGE);
     }
+    if (r.compare.empty())
+        return res;
+    // Each compared settings on a copy of the request; the main trajectory
+    // is not touched again.
+    calc_request other = r;
+    other.compare.clear();
+    curve_distance_work work;
+    res.compare.reserve(r.compare.size());
+    for (std::size_t i = 0; i < r.compare.size(); ++i) {
+        other.settings = r.compare[i];
+        const std::string name = "compare[" + std::to_string(i) + "]: ";
+        compare_result c;
+        try {
+            c.res = run_checked_request(other);
+            if (res.computed)
+                c.distance = hausdorff_trajlist(res.traj.get(), c.res.traj.get(), work);
+        } catch (const std::bad_alloc&) {
+            throw calc_failure(name + NO_MEMORY_MESSAGE);
+        } catch (const calc_failure& e) {
+            throw calc_failure(name + e.what());
+        }
+        if (!std::isfinite(c.distance.distance))
+            throw calc_failure(name + NON_FINITE_MESSAGE);
+        res.compare.push_back(std::move(c));
+    }
+    return res;
 }
 
 void samples_result(request_result& res, int n, std::vector<std::array<double, 2>>& out)

@@ -30,6 +30,8 @@ void invalidate(HWND)
 void replay(HDC hdc, const surface& s)
 {
     HPEN comb = nullptr;
+    // The reference's pens, PEN_REFERENCE and PEN_REFERENCE_COMB.
+    HPEN reference[2] = {nullptr, nullptr};
     for (const surface_op& op : s.ops) {
         if (op.op == SURF_MOVE) {
             MoveToEx(hdc, op.x, op.y, nullptr);
@@ -39,13 +41,21 @@ void replay(HDC hdc, const surface& s)
             if (comb == nullptr)
                 comb = CreatePen(PS_SOLID, 1, COMB_COLOR);
             SelectObject(hdc, comb);
+        } else if (op.x == PEN_REFERENCE || op.x == PEN_REFERENCE_COMB) {
+            HPEN& pen = reference[op.x == PEN_REFERENCE ? 0 : 1];
+            if (pen == nullptr)
+                pen = CreatePen(PS_SOLID, 1, colour_ref(op.x));
+            SelectObject(hdc, pen);
         } else {
             SelectObject(hdc, GetStockObject(BLACK_PEN));
         }
     }
-    // The renderer ends on the curve's pen, so the comb's is free again.
+    // The renderer ends on the curve's pen, so the others are free again.
     if (comb != nullptr)
         DeleteObject(comb);
+    for (HPEN pen : reference)
+        if (pen != nullptr)
+            DeleteObject(pen);
 }
 
 // Draws the trajectory, and the analysis cursor's mark on it, on a device
@@ -198,6 +208,11 @@ void command(HWND hwnd, int id)
         break;
     case CMD_ANALYSIS: show_analysis(); break;
     case CMD_SCHEMES: show_scheme_dialog(); break;
+    case CMD_COMPARE:
+    case CMD_NO_COMPARE:
+        check_item(CMD_COMPARE, shell().ed.reference_on);
+        invalidate(hwnd);
+        break;
     default:
         if (redraw)
             invalidate(hwnd);
@@ -237,6 +252,7 @@ void sync_controls()
     show_weight_bars(sh.dialog);
     check_item(CMD_COMB, ed.comb);
     check_item(CMD_MARKERS, ed.markers);
+    check_item(CMD_COMPARE, ed.reference_on);
 }
 
 // The one-line hint of the empty window, at its top left.
@@ -439,10 +455,14 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         ReleaseCapture();
         // the end of a warm drag recomputes cold
         const bool warm = ed.warm_drag;
+        // the reference's distance, deferred during a drag, is shown now
+        const bool measured = ed.reference_due;
         button_release(ed);
         if (warm)
             invalidate(hwnd);
         close_step();
+        if (measured)
+            invalidate(hwnd);
         return 0;
     }
     case WM_MBUTTONDOWN:

@@ -55,6 +55,8 @@ const MENU_RESOURCE menu_spline = {
       {"&Analyse de courbure", CMD_ANALYSIS},
       {"A&fficher les points", CMD_MARKERS},
       {"&Dialogue des schémas", CMD_SCHEMES},
+      {"Co&mparer avec…", CMD_COMPARE},
+      {"&Ne plus comparer", CMD_NO_COMPARE},
       MENU_SEPARATOR,
       {"A&juster à la fenêtre\tCtrl+0", CMD_VIEW_FIT},
       {"&Zoom avant\tCtrl++", CMD_ZOOM_IN},

@@ -53,18 +53,35 @@ std::string xy_text(double x, double y)
     return number_text(x) + " " + number_text(y);
 }
 
-std::string grey_text(unsigned grey)
+std::string colour_text(int pen)
 {
+    const pen_colour c = colour_of_pen(pen);
     char colour[8];
-    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", grey, grey, grey);
+    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", unsigned(c.r), unsigned(c.g), unsigned(c.b));
     return colour;
 }
 
-// One path; its lines keep one pixel's width at any size of the picture.
-std::string svg_path(const std::string& d, unsigned grey)
+// One path in the colour of a pen; its lines keep one pixel's width at any
+// size of the picture.
+std::string svg_path(const std::string& d, int pen)
 {
-    return "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + grey_text(grey) +
+    return "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + colour_text(pen) +
            "\" stroke-width=\"1\" vector-effect=\"non-scaling-stroke\"/>\n";
+}
+
+// A polyline through the samples in trajectory coordinates; a sample that
+// is no number breaks it.
+std::string samples_path(const std::vector<curve_sample>& samples)
+{
+    std::string d;
+    bool down = false;
+    for (const curve_sample& c : samples) {
+        const bool drawable = std::isfinite(c.p[0]) && std::isfinite(c.p[1]);
+        if (drawable)
+            d += (d.empty() ? "M " : down ? " L " : " M ") + xy_text(c.p[0], c.p[1]);
+        down = drawable;
+    }
+    return d;
 }
 
 }  // namespace
@@ -75,8 +92,14 @@ std::string svg_of_work(editor_state& ed)
     std::vector<curve_sample> samples;
     if (t != nullptr && t->count >= 2)
         collect_curve_samples(ed.traj, samples);
+    // the reference under the curve while comparing, in its own colour
+    std::vector<curve_sample> reference;
+    if (ed.reference_on && ed.reference_ok && ed.reference != nullptr && ed.reference->count >= 2)
+        collect_curve_samples(ed.reference, reference);
     svg_box box;
     for (const curve_sample& c : samples)
+        box.add(c.p[0], c.p[1]);
+    for (const curve_sample& c : reference)
         box.add(c.p[0], c.p[1]);
     if (t != nullptr)
         for (const segtraj* n = t->head; n != nullptr; n = n->next)
@@ -120,26 +143,25 @@ std::string svg_of_work(editor_state& ed)
         for (const comb_tooth& k : teeth)
             if (k.defined)
                 d += (d.empty() ? "M " : " M ") + xy_text(k.x0, k.y0) + " l " + xy_text(unit * k.dx, unit * k.dy);
-        out += svg_path(d, COMB_GREY);
+        out += svg_path(d, PEN_COMB);
     }
-    // the curve through its samples, in trajectory coordinates; a sample that
-    // is no number breaks it
-    std::string d;
-    bool down = false;
-    for (const curve_sample& c : samples) {
-        const bool drawable = std::isfinite(c.p[0]) && std::isfinite(c.p[1]);
-        if (drawable)
-            d += (d.empty() ? "M " : down ? " L " : " M ") + xy_text(c.p[0], c.p[1]);
-        down = drawable;
+    if (const std::string r = samples_path(reference); !r.empty()) {
+        out += svg_path(r, PEN_REFERENCE);
+        // where the two curves are farthest apart
+        const curve_distance& gap = ed.reference_distance;
+        if (gap.defined && gap.distance > 0.0)
+            out += svg_path("M " + xy_text(gap.at_a.p[0], gap.at_a.p[1]) + " L " + xy_text(gap.at_b.p[0], gap.at_b.p[1]),
+                            PEN_REFERENCE);
     }
-    if (!d.empty())
-        out += svg_path(d, 0);
+    // the curve through its samples, in trajectory coordinates
+    if (const std::string d = samples_path(samples); !d.empty())
+        out += svg_path(d, PEN_CURVE);
     if (ed.markers && t != nullptr && t->count > 0) {
         std::string m;
         for (const segtraj* n = t->head; n != nullptr; n = n->next)
             m += (m.empty() ? "M " : " M ") + xy_text(n->pt[0] - cross, n->pt[1]) + " h " + number_text(2 * cross) +
                  " M " + xy_text(n->pt[0], n->pt[1] - cross) + " v " + number_text(2 * cross);
-        out += svg_path(m, 0);
+        out += svg_path(m, PEN_CURVE);
     }
     out += "</svg>\n";
     return out;

@@ -30,6 +30,9 @@ calc_document document_of(const editor_state& ed)
         r.settings.start_code = in.start_code;
         r.settings.end_code = in.end_code;
     }
+    // the reference, which orvanel-calc computes as compared settings
+    if (ed.reference_on)
+        r.compare.push_back(ed.reference_settings);
     d.has_editor = true;
     editor_keys& k = d.editor;
     k.c1n1 = ed.c1n1;
@@ -61,6 +64,10 @@ edit_status load_document(editor_state& ed, const calc_document& d)
         }
     ed.settings = r.settings;
     ed.cont_cmd = continuity_command(r.settings.cont_type);
+    // the editor compares with one reference: the first compared settings
+    ed.reference_on = !r.compare.empty();
+    if (ed.reference_on)
+        ed.reference_settings = r.compare.front();
     if (d.has_editor) {
         const editor_keys& k = d.editor;
         ed.c1n1 = k.c1n1;

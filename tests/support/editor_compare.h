@@ -54,6 +54,17 @@ inline editor_copy copy_editor(const editor_state& ed)
     return c;
 }
 
+// A trajectory alone (another than the editor's, such as its reference),
+// copied as the editor's is.
+inline editor_copy copy_traj(const trajlist* t)
+{
+    editor_copy c;
+    for (const segtraj* n = t->head; n != nullptr; n = n->next)
+        c.nodes.push_back({n->type, n->u0, n->len, n->prec, n->coef, n->next == nullptr});
+    c.ulen = t->ulen;
+    return c;
+}
+
 // The coefficient rows of a node that hold something: the rows of its
 // segment (0..degree, the line's 0..3, the arc's 0..2 and 4), row 1 of the
 // tail (the end tangent) and the passage point. Rows above a segment's

@@ -1001,4 +1001,130 @@ TEST(OrvanelCalc, BadExportsAreRefusedWithStatus2)
     }
 }
 
+// --- Compared settings -----------------------------------------------------
+
+// Seven points with a line and an arc among polynomial runs.
+json compare_input()
+{
+    return {{"points", {{0, 0}, {40, 30}, {90, 10}, {130, 50}, {170, 20}, {210, 60}, {260, 40}, {300, 70}}},
+            {"types", {"poly", "poly", "line", "poly", "circle", "circle", "poly", "poly"}},
+            {"prec", {0, 2, 0, 3, 0, 0, 1, 0}},
+            {"start_tangent", {1, 0}},
+            {"end_tangent", {0, 1}},
+            {"settings", {{"continuity", "C3"}, {"start", "tangent"}, {"n_option", 6}}},
+            {"samples", 30},
+            {"arc_samples", 30},
+            {"curvature", 30}};
+}
+
+const json kCompared = json::array({{{"continuity", "C2"}, {"end", "zerocurv"}},
+                                    {{"continuity", "C3_smooth"}, {"cliss", 0.3}, {"start", "tangent"}},
+                                    {{"continuity", "C3"}, {"start", "tangent"}, {"n_option", 6}}});
+
+// Brute-force Hausdorff distance of two polylines through dense samples,
+// from every vertex of one to the nearest point of the other's chords.
+double polyline_hausdorff(const json& a, const json& b)
+{
+    auto directed = [](const json& p, const json& q) {
+        double worst = 0.0;
+        for (const auto& v : p) {
+            const double x = v[0].get<double>(), y = v[1].get<double>();
+            double best = HUGE_VAL;
+            for (std::size_t j = 0; j + 1 < q.size(); ++j) {
+                const double ax = q[j][0].get<double>(), ay = q[j][1].get<double>();
+                const double ex = q[j + 1][0].get<double>() - ax, ey = q[j + 1][1].get<double>() - ay;
+                const double ee = ex * ex + ey * ey;
+                const double t = ee > 0 ? std::clamp(((x - ax) * ex + (y - ay) * ey) / ee, 0.0, 1.0) : 0.0;
+                best = std::min(best, std::hypot(ax + t * ex - x, ay + t * ey - y));
+            }
+            worst = std::max(worst, best);
+        }
+        return worst;
+    };
+    return std::max(directed(a, b), directed(b, a));
+}
+
+TEST(OrvanelCalcCompare, MainResultIsTheSameToTheBitWithOrWithoutCompare)
+{
+    const json plain = compare_input();
+    json with = plain;
+    with["compare"] = kCompared;
+    const run_result alone = calc_ok(plain);
+    const run_result compared = calc_ok(with);
+    ASSERT_TRUE(compared.doc.contains("compare"));
+    EXPECT_FALSE(alone.doc.contains("compare"));
+    // The text before the compared results is the text of the plain run.
+    const std::string head = alone.out.substr(0, alone.out.size() - 2);  // without "}\n"
+    EXPECT_EQ(compared.out.substr(0, head.size()), head);
+    EXPECT_EQ(compared.out.substr(head.size(), 12), ",\"compare\":[");
+}
+
+TEST(OrvanelCalcCompare, EachComparedResultIsThatSettingsComputationAndItsDistance)
+{
+    json with = compare_input();
+    with["compare"] = kCompared;
+    const run_result compared = calc_ok(with);
+    const json& out = compared.doc["compare"];
+    ASSERT_EQ(out.size(), kCompared.size());
+    constexpr int dense = 2000;
+    json main_dense = compare_input();
+    main_dense["arc_samples"] = dense;
+    const json main = calc_ok(main_dense).doc;
+    for (std::size_t i = 0; i < kCompared.size(); ++i) {
+        SCOPED_TRACE(kCompared[i].dump());
+        json alone = main_dense;
+        alone["settings"] = kCompared[i];
+        const json other = calc_ok(alone).doc;
+        EXPECT_EQ(out[i]["nodes"], other["nodes"]);
+        EXPECT_EQ(out[i]["slen"].get<double>(), other["slen"].get<double>());
+        // Dense polylines are within their chords' sag of the curves.
+        const double brute = polyline_hausdorff(main["arc_samples"], other["arc_samples"]);
+        EXPECT_NEAR(out[i]["distance"].get<double>(), brute, 1e-3 * (1.0 + brute));
+    }
+    // The last compared settings are the main ones: the distance is that
+    // of a curve to itself, the round-off of the nearest points.
+    EXPECT_LT(out[2]["distance"].get<double>(), 1e-9);
+    EXPECT_GT(out[0]["distance"].get<double>(), 0.1);
+}
+
+TEST(OrvanelCalcCompare, SinglePointIsAtNoDistance)
+{
+    const run_result r = calc_ok({{"points", {{5.0, 7.0}}}, {"compare", {{{"continuity", "C3"}}}}});
+    ASSERT_EQ(r.doc["compare"].size(), 1u);
+    EXPECT_EQ(r.doc["compare"][0]["distance"].get<double>(), 0.0);
+    EXPECT_EQ(r.doc["compare"][0]["nodes"], r.doc["nodes"]);
+}
+
+TEST(OrvanelCalcCompare, RefusalsNameTheComparedField)
+{
+    const std::string two = R"("points": [[0, 0], [10, 0], [20, 5]])";
+    json seventeen = json::array();
+    for (int i = 0; i < 17; ++i)
+        seventeen.push_back(json::object());
+    const json one_short = json::array({{0, 0}, {10, 0}, {10, 1e-100}, {30, 0}, {40, 10}, {50, 0}});
+    const struct {
+        std::string input;
+        std::string message;  // the whole line
+    } cases[] = {
+        {"{" + two + R"(, "compare": {"continuity": "C3"}})", "\"compare\" must be an array"},
+        {"{" + two + R"(, "compare": [{}, 3]})", "compare[1] must be a settings object"},
+        {"{" + two + R"(, "compare": [{}, {"continuity": "C5"}]})",
+         "compare[1].continuity: unknown name \"C5\" (expected one of \"C2\", \"C2_smooth\", \"C3\", "
+         "\"C3_smooth\", \"C2_tol\", \"C3_tol\")"},
+        {"{" + two + R"(, "compare": [{"bi_option": 7}]})", "compare[0].bi_option must be an integer 0..2"},
+        {"{" + two + R"(, "compare": [{"speed": 1}]})", "unknown key \"compare[0].speed\""},
+        {"{" + two + R"(, "compare": [{"cliss": "a"}]})", "compare[0].cliss must be a number"},
+        {"{" + two + ", \"compare\": " + seventeen.dump() + "}", "\"compare\" has 17 entries, at most 16"},
+        {json{{"points", one_short}, {"compare", {json::object(), {{"continuity", "C3"}, {"n_option", 2}}}}}.dump(),
+         "compare[1]: computation failed (singular system): points 1 and 2 nearly coincide"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const run_result r = run_calc(c.input);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "orvanel-calc: " + c.message + "\n");
+    }
+}
+
 }  // namespace
