@@ -215,6 +215,9 @@ void invalidate_views()
     sh.analysis_plot.fresh = false;
     sh.analysis_plot.cursor = curv_cursor{};
     sh.mark = curve_mark{};
+    // the comparison's figures follow every change, measured once here
+    // rather than at every pointer move
+    sh.reference_shown = shown_text(reference_summary(sh.ed));
     InvalidateRect(sh.main, nullptr, TRUE);
     sh.arc_known = false;  // the status line measures the change
     if (IsWindow(sh.status))

@@ -192,6 +192,7 @@ struct shell_state {
     double pointer_x = 0.0;
     double pointer_y = 0.0;
     std::string refusal_shown;
+    std::string reference_shown;  // the comparison's line while comparing, else empty
     bool arc_known = false;
     double arc_length = 0.0;
     analysis_plots analysis_plot;

@@ -59,6 +59,8 @@ void format_status(char* buf, std::size_t size)
     const double zoom = 100.0 * ed.view.scale;
     put(std::snprintf(buf + n, size - std::size_t(n), zoom >= 1.0 ? "   ·   zoom %.0f %%" : "   ·   zoom %.2g %%",
                       zoom));
+    if (!sh.reference_shown.empty())
+        put(std::snprintf(buf + n, size - std::size_t(n), "   ·   %s", sh.reference_shown.c_str()));
     if (!sh.refusal_shown.empty())
         put(std::snprintf(buf + n, size - std::size_t(n), "   ·   %s", sh.refusal_shown.c_str()));
 }

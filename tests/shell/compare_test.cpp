@@ -48,6 +48,9 @@ TEST_F(Compare, MenuCopySvgAndUndo)
     ASSERT_EQ(shell().ed.cont_cmd, CMD_C3);
     ASSERT_TRUE(shell().ed.reference_ok);
     EXPECT_GT(shell().ed.reference_distance.distance, 1.0);
+    // the status line gives the distance and both lengths
+    EXPECT_NE(status_text().find("écart max "), std::string::npos) << status_text();
+    EXPECT_NE(status_text().find(" · longueurs "), std::string::npos) << status_text();
     EXPECT_GT(reference_pixels_of_copy(), 100);
     char blue[8];
     std::snprintf(blue, sizeof blue, "#%02x%02x%02x", unsigned(colour_of_pen(PEN_REFERENCE).r),
