@@ -107,10 +107,10 @@ void BM_smoothing(benchmark::State& state, int family)
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();
-        const int r = family == TOL_C2 ? try_lispline(doc.blocks.data(), doc.lens.data(), CONS_NONE, CONS_NONE,
-                                                      doc.n, 2, doc.precs.data(), 0.5)
-                                       : nseg_6minLC_liss(doc.blocks.data(), doc.lens.data(), doc.n, 2,
-                                                          doc.precs.data(), 0.5, 0.5);
+        const int r = family == TOL_C2 ? static_cast<int>(try_lispline(doc.blocks.data(), doc.lens.data(), CONS_NONE,
+                                                                       CONS_NONE, doc.n, 2, doc.precs.data(), 0.5))
+                                       : static_cast<int>(nseg_6minLC_liss(doc.blocks.data(), doc.lens.data(), doc.n,
+                                                                           2, doc.precs.data(), 0.5, 0.5));
         benchmark::DoNotOptimize(r);
     }
 }
