@@ -163,10 +163,10 @@ bool band_alloc(band_work& w)
     const std::size_t vectors = order * nrhs;
     w.refined = refine;
     const bool had = memory_free_for(w, need) && grow_fill(w.band, lda * order, 0.0) &&
-                     (!refine || (grow_fill(w.kept, kept_rows(w) * order, 0.0) && grow_fill(w.row_norm, order, 0.0) &&
-                                  grow_fill(w.pinned, order, -1) && grow_to(w.given, vectors) &&
-                                  grow_to(w.correction, vectors) && grow_to(w.magnitude, vectors) &&
-                                  grow_to(w.previous, vectors) && grow_to(w.first, vectors)));
+                     (!refine ||
+                      (grow_fill(w.kept, kept_rows(w) * order, 0.0) && grow_fill(w.row_norm, order, 0.0) &&
+                       grow_fill(w.pinned, order, -1) && grow_to(w.given, vectors) && grow_to(w.correction, vectors) &&
+                       grow_to(w.magnitude, vectors) && grow_to(w.previous, vectors) && grow_to(w.first, vectors)));
     if (!had)
         band_release(w);
     return had;

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "scheme_table.h"
 #include "model/free_memory.h"
+#include "scheme_table.h"
 #include "schemes/band_system.h"
 #include "schemes/c3_system.h"
 
