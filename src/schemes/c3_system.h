@@ -153,9 +153,9 @@ enum c3_solver { C3_SOLVE_BAND = 0, C3_SOLVE_DENSE = 1 };
 
 // Most work storage one banded solve takes, in bytes: a longer run is
 // refused as storage not available (result 2) instead of asking the system
-// for memory it may grant but not back (about 1.2 million segments of the
+// for memory it may grant but not back (about 1.3 million segments of the
 // mixed schemes; the refinement's storage fits beside the solve's up to
-// about 600000). A solve also asks no more than the system reports free.
+// about 700000). A solve also asks no more than the system reports free.
 constexpr std::size_t C3_WORK_LIMIT = std::size_t{3} << 30;
 
 // ---------------------------------------------------------------------------
