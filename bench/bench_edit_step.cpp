@@ -1,7 +1,7 @@
 // Cost of one step of a point drag, as the program runs it on every pointer
 // move: the point moves, the trajectory is recomputed, and the scene is drawn;
 // and of one wheel notch or pan move, which only redraws.
-// Trajectories of 10 to 10000 points, per continuity type; the C3 types with
+// Trajectories of 10 to 10000 points (drag steps to 100000), per continuity type; the C3 types with
 // the default N-segment scheme (6 minL-C) and with 65..6 minL-C, C3 with
 // 6 minC, C3 smoothing with 5 minL-C (the smoothing mode offers only the
 // three minL-C schemes). With the curvature comb and the analysis window's
@@ -156,16 +156,24 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 }
 
+// The drag steps also at 100000 points, where the band storage is larger
+// than the caches.
+void drag_sizes(benchmark::internal::Benchmark* b)
+{
+    sizes(b);
+    b->Arg(100000);
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_drag_step, c2, CMD_C2, N_DEFAULT)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_drag_step, c2_smooth, CMD_C2_SMOOTH, N_DEFAULT)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_drag_step, c3_6minLC, CMD_C3, N_DEFAULT)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_drag_step, c3_6minC, CMD_C3, N_6MINC)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_drag_step, c3_656minLC, CMD_C3, N_656MINLC)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_6minLC, CMD_C3_SMOOTH, N_DEFAULT)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_5minLC, CMD_C3_SMOOTH, N_5MINLC)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_656minLC, CMD_C3_SMOOTH, N_656MINLC)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c2, CMD_C2, N_DEFAULT)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c2_smooth, CMD_C2_SMOOTH, N_DEFAULT)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_6minLC, CMD_C3, N_DEFAULT)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_6minC, CMD_C3, N_6MINC)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_656minLC, CMD_C3, N_656MINLC)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_6minLC, CMD_C3_SMOOTH, N_DEFAULT)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_5minLC, CMD_C3_SMOOTH, N_5MINLC)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_656minLC, CMD_C3_SMOOTH, N_656MINLC)->Apply(drag_sizes);
 
 BENCHMARK_CAPTURE(BM_drag_step_curvature, c2, CMD_C2)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_drag_step_curvature, c3_6minLC, CMD_C3)->Apply(sizes);

@@ -94,19 +94,19 @@ void BM_solver_6minLC(benchmark::State& state, c3_solver solver)
     }
 }
 
-// The band system of the default scheme, assembled once; every iteration
-// copies it and factorises and solves the copy (2 right sides), with our
-// banded LU or with LAPACK.
+// The band system of an optimising scheme (by default the default scheme),
+// assembled once; every iteration copies it and factorises and solves the
+// copy (2 right sides), with our banded LU or with LAPACK.
 struct band_copy {
     band_work& w = thread_band_work();
     std::vector<double> band, rhs, y;
     std::vector<int> piv;
 
-    explicit band_copy(int points)
+    explicit band_copy(int points, int pattern = OPT_PAT_6, int crit = OPT_MIX)
     {
         bench_run run(points - 1);
-        const nseg_opt_params p = nseg_opt_setup(OPT_PAT_6, OPT_MIX, run.lens.data(), run.n, 0.5, 0.0);
-        if (nseg_opt_band_assemble(p, run.blocks.data(), run.lens.data(), run.n, 2, nullptr, w) != 0)
+        const nseg_opt_params p = nseg_opt_setup(pattern, crit, run.lens.data(), run.n, 0.5, 0.5);
+        if (nseg_opt_band_assemble(p, run.blocks.data(), run.lens.data(), run.n, 2, run.precs.data(), w) != 0)
             throw std::bad_alloc();
         band.assign(w.band.begin(), w.band.end());
         // Right sides in band order, as the solve takes them.
@@ -137,9 +137,9 @@ void BM_band_own(benchmark::State& state)
     state.counters["mu"] = w.mu;
 }
 
-void BM_band_dgbsv(benchmark::State& state)
+void BM_band_dgbsv(benchmark::State& state, int pattern, int crit)
 {
-    band_copy c(static_cast<int>(state.range(0)));
+    band_copy c(static_cast<int>(state.range(0)), pattern, crit);
     const band_work& w = c.w;
     std::vector<double> ab(c.band.size());
     for (auto _ : state) {
@@ -162,8 +162,26 @@ void solver_points(benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE(BM_solver_6minLC, band, C3_SOLVE_BAND)->Apply(solver_points);
 BENCHMARK_CAPTURE(BM_solver_6minLC, dense, C3_SOLVE_DENSE)->Apply(solver_points);
-BENCHMARK(BM_band_own)->Apply(solver_points)->Arg(10000);
-BENCHMARK(BM_band_dgbsv)->Apply(solver_points)->Arg(10000);
+BENCHMARK(BM_band_own)->Apply(solver_points)->Arg(10000)->Arg(100000);
+BENCHMARK_CAPTURE(BM_band_dgbsv, 6minLC, OPT_PAT_6, OPT_MIX)->Apply(solver_points)->Arg(10000)->Arg(100000);
+// The bands of the other C3 schemes the drag steps of bench_edit_step take.
+BENCHMARK_CAPTURE(BM_band_dgbsv, 6minC, OPT_PAT_6, OPT_CURV)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_band_dgbsv, 656minLC, OPT_PAT_656, OPT_MIX)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_band_dgbsv, smooth_6minLC, OPT_PAT_6, OPT_SMOOTH)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_band_dgbsv, smooth_5minLC, OPT_PAT_5, OPT_SMOOTH)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_band_dgbsv, smooth_656minLC, OPT_PAT_656, OPT_SMOOTH)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_nseg_6minLC)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_nseg_656minL)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_nseg_6minLC_liss)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,7 @@
 #include "eval/eval.h"
 #include "linalg/linalg.h"
 #include "model/fatal.h"
+#include "schemes/band_system.h"
 
 // Recomputes the whole trajectory: start positions, lengths and global
 // parameter, the fixed segments (lines, circle pairs) with the end data they
@@ -34,6 +35,7 @@ void trim_calc_work(calc_work& w, std::size_t count)
     trim(w.lens, count);
     trim(w.precs, count);
     trim(w.spline, 9 * count);
+    band_trim_to(thread_band_work(), count);
 }
 
 namespace {

@@ -31,7 +31,8 @@ struct calc_work {
 calc_work& thread_calc_work();
 
 // Releases the storage that is far larger than a trajectory of count nodes
-// needs.
+// needs, the calling thread's band storage included: the storage of the
+// last trajectory stays while the work goes on with about as many points.
 void trim_calc_work(calc_work& w, std::size_t count);
 
 // Makes v hold at least count elements, keeping its storage when it does

@@ -1,4 +1,5 @@
 #include "schemes/band_system.h"
+#include "model/free_memory.h"
 #include "schemes/schemes.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -41,23 +43,90 @@ std::size_t band_bytes(const band_work& w)
            sizeof(band_refine_side) * w.sides.capacity();
 }
 
+void band_release(band_work& w)
+{
+    band_work empty;
+    empty.measured = w.measured;
+    empty.next_measured = w.next_measured;
+    empty.cap = w.cap;
+    w = std::move(empty);
+}
+
+void band_keep_within(band_work& w, std::size_t free)
+{
+    const std::size_t held = band_bytes(w);
+    if (held > BAND_KEEP_BYTES && held > free)
+        band_release(w);
+}
+
+void band_trim_to(band_work& w, std::size_t count)
+{
+    // A segment takes at most ten equations (six coefficients and four
+    // conditions), a run three more.
+    const std::size_t most = count > (SIZE_MAX - 3) / 10 ? SIZE_MAX : 10 * count + 3;
+    if (most <= (SIZE_MAX - 4096) / 4 && w.row_pos.capacity() > 4 * most + 4096)
+        band_release(w);
+}
+
 band_trim::~band_trim()
 {
     if (band_bytes(w) > BAND_KEEP_BYTES)
-        w = band_work();
+        band_keep_within(w, free_memory_bytes());
 }
+
+namespace {
+
+// Sizes kept storage to count elements without giving back any of it, the
+// values left as they are; false when it cannot be had.
+template <class V>
+bool grow_to(V& v, std::size_t count)
+{
+    return count <= v.max_size() && try_resize(v, count);
+}
+
+template <class V>
+bool grow_fill(V& v, std::size_t count, typename V::value_type fill)
+{
+    if (!grow_to(v, count))
+        return false;
+    std::fill(v.begin(), v.end(), fill);
+    return true;
+}
+
+// Whether a solve that takes need bytes in all may have them: what w holds
+// already is its own, the rest must be free. Small solves do not ask the
+// system; nor is anything refused when it does not say.
+bool memory_free_for(const band_work& w, std::size_t need)
+{
+    if (need <= BAND_KEEP_BYTES)
+        return true;
+    const std::size_t held = band_bytes(w);
+    if (need <= held)
+        return true;
+    const std::size_t free = free_memory_bytes();
+    return free == 0 || need - held <= free;
+}
+
+}  // namespace
 
 bool band_prepare(band_work& w, std::size_t order, int dim)
 {
     const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;
-    if (order > static_cast<std::size_t>(INT_MAX) || order > C3_WORK_LIMIT / order_bytes(nrhs))
+    if (order > static_cast<std::size_t>(INT_MAX) || order > w.cap / order_bytes(nrhs) ||
+        !memory_free_for(w, order * order_bytes(nrhs))) {
+        band_release(w);
         return false;
+    }
     w.order = static_cast<int>(order);
     w.dim = static_cast<int>(nrhs);
     const std::size_t vectors = order * nrhs;
-    return fit_work(w.row_pos, order, -1) && fit_work(w.col_pos, order, -1) && fit_work(w.row_scale, order, 1.0) &&
-           fit_work(w.col_scale, order, 1.0) && fit_work(w.rhs, vectors, 0.0) && fit_work(w.sides, nrhs, {}) &&
-           size_work(w.y, vectors) && size_work(w.piv, order);
+    const bool had = grow_fill(w.row_pos, order, -1) && grow_fill(w.col_pos, order, -1) &&
+                     grow_fill(w.row_scale, order, 1.0) && grow_fill(w.col_scale, order, 1.0) &&
+                     grow_fill(w.rhs, vectors, 0.0) && grow_fill(w.sides, nrhs, {}) && grow_to(w.y, vectors) &&
+                     grow_to(w.piv, order);
+    if (!had)
+        band_release(w);
+    return had;
 }
 
 namespace {
@@ -76,25 +145,31 @@ bool band_alloc(band_work& w)
     const std::size_t lda = 2 * static_cast<std::size_t>(w.ml) + static_cast<std::size_t>(w.mu) + 1;
     const std::size_t nrhs = static_cast<std::size_t>(w.dim);
     const std::size_t used = order * order_bytes(nrhs);
-    if (lda > static_cast<std::size_t>(INT_MAX) ||
-        (order != 0 && lda > (C3_WORK_LIMIT - used) / sizeof(double) / order))
+    if (lda > static_cast<std::size_t>(INT_MAX) || (order != 0 && lda > (w.cap - used) / sizeof(double) / order)) {
+        band_release(w);
         return false;
-    w.lda = static_cast<int>(lda);
-    if (!fit_work(w.band, lda * order, 0.0))
-        return false;
+    }
     // The refinement's storage where it fits beside the solve's.
-    const std::size_t left = C3_WORK_LIMIT - used - lda * order * sizeof(double);
-    const std::size_t vectors = order * nrhs;
-    w.refined = (order == 0 || kept_rows(w) * sizeof(double) + refine_bytes(nrhs) <= left / order) &&
-                fit_work(w.kept, kept_rows(w) * order, 0.0) && fit_work(w.row_norm, order, 0.0) &&
-                fit_work(w.pinned, order, -1) && size_work(w.given, vectors) && size_work(w.correction, vectors) &&
-                size_work(w.magnitude, vectors) && size_work(w.previous, vectors) && size_work(w.first, vectors);
-    if (!w.refined) {
+    const std::size_t solve = used + lda * order * sizeof(double);
+    const std::size_t left = w.cap - solve;
+    const bool refine = order == 0 || kept_rows(w) * sizeof(double) + refine_bytes(nrhs) <= left / order;
+    const std::size_t need = refine ? solve + order * (kept_rows(w) * sizeof(double) + refine_bytes(nrhs)) : solve;
+    if (!refine) {
         for (work_vector* v : {&w.kept, &w.row_norm, &w.given, &w.correction, &w.magnitude, &w.previous, &w.first})
             work_vector().swap(*v);
         std::vector<int, work_allocator<int>>().swap(w.pinned);
     }
-    return true;
+    w.lda = static_cast<int>(lda);
+    const std::size_t vectors = order * nrhs;
+    w.refined = refine;
+    const bool had = memory_free_for(w, need) && grow_fill(w.band, lda * order, 0.0) &&
+                     (!refine ||
+                      (grow_fill(w.kept, kept_rows(w) * order, 0.0) && grow_fill(w.row_norm, order, 0.0) &&
+                       grow_fill(w.pinned, order, -1) && grow_to(w.given, vectors) && grow_to(w.correction, vectors) &&
+                       grow_to(w.magnitude, vectors) && grow_to(w.previous, vectors) && grow_to(w.first, vectors)));
+    if (!had)
+        band_release(w);
+    return had;
 }
 
 namespace {

@@ -18,7 +18,11 @@
 //
 // The storage is kept per thread and reused from one solve to the next, so
 // a recomputation allocates nothing once the largest run has been seen, and
-// two threads can solve at the same time.
+// two threads can solve at the same time. It only grows while it is kept: a
+// shorter run leaves it as it is. After a solve it is kept while the system
+// reports as much memory free beside it (band_keep_within), and it is
+// released when a recomputation starts on a trajectory far shorter than it
+// was sized for (band_trim_to), or when a solve is refused.
 
 // What the band widths of a system depend on: the assembly (kind), its
 // criterion and degrees, and the number of segments. A system of the same
@@ -100,20 +104,36 @@ struct band_work {
     int refine_steps = 0;
     bool unscaled = false;
     bool refined = false;  // the refinement's storage is there
+    // Most storage one solve of w takes, in bytes (a test lowers it to see
+    // a refusal).
+    std::size_t cap = C3_WORK_LIMIT;
 };
 
 // The calling thread's work storage.
 band_work& thread_band_work();
 
-// Storage kept from one solve to the next, in bytes (about 14000 segments
-// of the mixed schemes): a larger solve releases its storage when it is
-// done, so that one long computation does not keep it for good.
+// Storage always kept from one solve to the next, in bytes (about 14000
+// segments of the mixed schemes). More is kept only while the system
+// reports at least as much memory free beside it.
 constexpr std::size_t BAND_KEEP_BYTES = std::size_t{64} << 20;
 
 std::size_t band_bytes(const band_work& w);
 
-// Releases the storage of w when it holds more than BAND_KEEP_BYTES; run on
-// leaving a solve.
+// Releases every storage of w; the widths measured and the cap stay.
+void band_release(band_work& w);
+
+// Keeps the storage of w when it holds at most BAND_KEEP_BYTES, or at most
+// free (the memory the system reports free, 0 when it does not say); else
+// releases it.
+void band_keep_within(band_work& w, std::size_t free);
+
+// Releases the storage of w when it is far larger than any run of a
+// trajectory of count nodes takes: run when a recomputation starts, so that
+// the storage of a long trajectory goes with it.
+void band_trim_to(band_work& w, std::size_t count);
+
+// Run on leaving a solve: band_keep_within the memory the system reports
+// free, asked only when w holds more than BAND_KEEP_BYTES.
 struct band_trim {
     band_work& w;
     explicit band_trim(band_work& work) : w(work) {}
@@ -123,8 +143,9 @@ struct band_trim {
 };
 
 // Sizes the order-indexed storage for a system of the given order and dim
-// right sides, every place unset, scales 1, right sides 0. False when it
-// cannot be had or would pass C3_WORK_LIMIT.
+// right sides, every place unset, scales 1, right sides 0. False (the
+// storage released) when it cannot be had, would pass w.cap, or needs more
+// than the system reports free.
 bool band_prepare(band_work& w, std::size_t order, int dim);
 
 // Places dense equation row and dense variable col at band position pos
@@ -185,11 +206,14 @@ void band_measure(band_work& w, const band_shape& shape, Emit&& emit)
     w.next_measured = (w.next_measured + 1) % BAND_SHAPES_KEPT;
 }
 
-// Zero-filled band storage for the widths band_measure found; false when it
-// cannot be had or would pass C3_WORK_LIMIT. The refinement's storage (a
-// copy of the band and five vectors per right side, about as much again)
-// is taken where it fits under C3_WORK_LIMIT beside it: a longer run is
-// solved without refinement rather than refused (w.refined false).
+// Zero-filled band storage for the widths band_measure found; false (the
+// storage released) when it cannot be had, would pass w.cap, or needs more
+// than the system reports free. The refinement's storage (a copy of the
+// band and five vectors per right side, about as much again) is taken where
+// it fits under w.cap beside it: a longer run is solved without refinement
+// rather than refused (w.refined false). Whether it is refined depends on
+// the run alone, never on the memory free, so that every machine computes
+// the same curve or refuses it.
 bool band_alloc(band_work& w);
 
 inline band_sink band_writer(band_work& w)

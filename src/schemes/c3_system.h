@@ -153,9 +153,10 @@ enum c3_solver { C3_SOLVE_BAND = 0, C3_SOLVE_DENSE = 1 };
 
 // Most work storage one banded solve takes, in bytes: a longer run is
 // refused as storage not available (result 2) instead of asking the system
-// for memory it may grant but not back (about 200000 segments; the
-// refinement's storage fits beside the solve's up to about 110000).
-constexpr std::size_t C3_WORK_LIMIT = std::size_t{512} << 20;
+// for memory it may grant but not back (about 1.3 million segments of the
+// mixed schemes; the refinement's storage fits beside the solve's up to
+// about 700000). A solve also asks no more than the system reports free.
+constexpr std::size_t C3_WORK_LIMIT = std::size_t{3} << 30;
 
 // ---------------------------------------------------------------------------
 // C3 interpolation system (square, order 4n): variables a(0,4)..a(0,d_0),

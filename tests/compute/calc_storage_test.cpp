@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "compute/compute.h"
+#include "model/free_memory.h"
 #include "model/trajlist.h"
+#include "schemes/band_system.h"
 
 namespace {
 
@@ -131,6 +133,50 @@ TEST(CalcStorage, RecomputationAllocatesNothing)
             }
         }
     }
+}
+
+// A trajectory whose band storage passes what is always kept: a drag step
+// allocates nothing while the system reports the memory free, and the curve
+// is the one computed from fresh storage. Under a cap that says no, the
+// recomputation is refused and the storage given back; the next one takes
+// it again; a far shorter trajectory gives it back.
+TEST(CalcStorage, LargeBandIsKeptAcrossStepsOrRefusedCleanly)
+{
+    if (free_memory_bytes() < (std::size_t{1} << 30))
+        GTEST_SKIP() << "less than 1 GiB free";
+    const settings c3 = {CONS_NONE, CONS_TANGENT, CONT_C3, 1, 2, 8};
+    wave w(20000);  // about 90 MB of band storage
+    ASSERT_EQ(w.calc(c3), CALC_OK);
+    band_work& band = thread_band_work();
+    const std::size_t held = band_bytes(band);
+    ASSERT_GT(held, BAND_KEEP_BYTES);
+    for (int step = 0; step < 2; ++step) {
+        w.traj->head->next->pt[1] += 2.5;
+        t_allocs = 0;
+        t_counting = true;
+        const calc_status moved = w.calc(c3);
+        t_counting = false;
+        EXPECT_EQ(moved, CALC_OK);
+        EXPECT_EQ(t_allocs, 0) << "step " << step;
+        EXPECT_EQ(band_bytes(band), held);
+    }
+    const std::vector<double> kept_rows = w.rows();
+    band_release(band);
+    ASSERT_EQ(w.calc(c3), CALC_OK);
+    EXPECT_EQ(w.rows(), kept_rows) << "kept storage changes the curve";
+
+    band.cap = held / 2;
+    EXPECT_EQ(w.calc(c3), CALC_NO_MEMORY);
+    EXPECT_EQ(band_bytes(band), 0u);
+    band.cap = C3_WORK_LIMIT;
+    ASSERT_EQ(w.calc(c3), CALC_OK);
+    EXPECT_EQ(w.rows(), kept_rows);
+    EXPECT_EQ(band_bytes(band), held);
+
+    wave small(40);
+    ASSERT_EQ(small.calc(c3), CALC_OK);
+    EXPECT_GT(band_bytes(band), 0u);
+    EXPECT_LT(band_bytes(band), BAND_KEEP_BYTES);
 }
 
 // Two threads computing different trajectories at the same time get what

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/free_memory.h"
 #include "scheme_table.h"
 #include "schemes/band_system.h"
 #include "schemes/c3_system.h"
@@ -378,9 +379,10 @@ TEST(BandSolve, JointsAreSmoothAtEveryWeightEdge)
 }
 
 // The storage is reused from one solve to the next: a run no longer than
-// the last one takes no new storage, a very long one gives its storage back.
-// Two threads solving different runs at
-// the same time get what each gets alone.
+// the last one takes no new storage. A very long one keeps its storage
+// while the memory free allows, else gives it back, and a recomputation of
+// a far shorter trajectory gives it back. Two threads solving different
+// runs at the same time get what each gets alone.
 TEST(BandSolve, StorageIsReusedAndPerThread)
 {
     std::mt19937 gen(99);
@@ -396,11 +398,40 @@ TEST(BandSolve, StorageIsReusedAndPerThread)
     EXPECT_EQ(w.band.data(), band);
     EXPECT_EQ(w.rhs.data(), rhs);
 
-    // A run whose storage passes what is kept releases it when done, and is
-    // solved all the same.
+    // A run whose storage passes what is always kept: kept as long as the
+    // memory free is at least as large, a shorter run then taking no new
+    // storage; given back when the memory free is less, or when the
+    // recomputation of a far shorter trajectory starts.
+    band_work& kept = thread_band_work();
     run_data huge = random_run(gen, 30000, 2, 60.0);
     ASSERT_EQ(nseg_6minLC(huge.ptrs(), huge.lens.data(), huge.n, 2, 0.5), 0);
     EXPECT_LT(joint_jump(huge, degrees_of(scheme_named("nseg_6minLC"), huge.n)), 1e-7);
+    const std::size_t held = band_bytes(w);
+    const std::size_t free = free_memory_bytes();
+    if (free > 2 * held && held > 0) {
+        EXPECT_GT(held, BAND_KEEP_BYTES);
+        const double* huge_band = w.band.data();
+        ASSERT_EQ(nseg_6minLC(r2.ptrs(), r2.lens.data(), r2.n, 2, 0.5), 0);
+        EXPECT_EQ(w.band.data(), huge_band);
+        EXPECT_EQ(band_bytes(w), held);
+    } else {
+        EXPECT_EQ(held, 0u) << "kept beyond the memory free";
+    }
+    for (std::size_t count : {std::size_t{30000}, std::size_t{100}}) {
+        if (!(free > 2 * held && held > 0))
+            break;  // not kept on this machine: shown above
+        run_data again(huge);
+        ASSERT_EQ(nseg_6minLC(again.ptrs(), again.lens.data(), again.n, 2, 0.5), 0);
+        EXPECT_TRUE(same_blocks(again, huge));
+        const std::size_t before = band_bytes(w);
+        band_keep_within(kept, SIZE_MAX);
+        EXPECT_EQ(band_bytes(w), before);
+        band_trim_to(kept, count);
+        EXPECT_EQ(band_bytes(w) == before, count == 30000) << count << " nodes";
+    }
+    run_data again(huge);
+    ASSERT_EQ(nseg_6minLC(again.ptrs(), again.lens.data(), again.n, 2, 0.5), 0);
+    band_keep_within(kept, band_bytes(w) - 1);
     EXPECT_EQ(band_bytes(w), 0u);
     ASSERT_EQ(nseg_6minLC(r2.ptrs(), r2.lens.data(), r2.n, 2, 0.5), 0);
     EXPECT_GT(band_bytes(w), 0u);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "scheme_table.h"
+#include "schemes/band_system.h"
 
 TEST(SchemeFailures, TooFewSegmentsChangeNothing)
 {
@@ -43,19 +44,20 @@ TEST(SchemeFailures, ZeroLengthIsSingular)
     }
 }
 
-// A run too long for any work storage: SCHEME_NO_MEMORY, no crash, nothing
-// written.
-// Relies on the system refusing the allocation, which Linux does; under
-// Wine the request is granted and the machine runs out of memory.
+// A run too long for the work storage: SCHEME_NO_MEMORY, no crash, nothing
+// written, and the storage of the refused solve given back. The table runs
+// under a cap lowered to 512 MiB; the last cases meet the cap itself.
+// Not under Wine, whose allocator grants what the machine does not have.
 #ifndef _WIN32
 TEST(SchemeFailures, WorkStorageTooLargeGivesTwo)
 {
     const int n = 1000000;
+    const int beyond_cap = 14000000;  // 4 equations per segment, 60 bytes each
     const int dim = 2;
     std::vector<double> block(ROWS * dim, 1.0);
     const std::vector<double> copy = block;
-    std::vector<double*> blocks(n + 1, block.data());
-    std::vector<double> lens(n, 1.0), precs(n + 1, 0.5);
+    std::vector<double*> blocks(beyond_cap + 1, block.data());
+    std::vector<double> lens(beyond_cap, 1.0), precs(n + 1, 0.5);
     using scheme_fn = scheme_status (*)(double* const*, const double*, int, int, const double*);
     const struct {
         const char* name;
@@ -90,10 +92,21 @@ TEST(SchemeFailures, WorkStorageTooLargeGivesTwo)
         {"nseg_656minLC_liss", [](double* const* b, const double* l, int k, int d,
                                   const double* p) { return nseg_656minLC_liss(b, l, k, d, p, 0.5, 0.5); }},
     };
+    band_work& w = thread_band_work();
+    w.cap = std::size_t{512} << 20;
     for (const auto& c : cases) {
         EXPECT_EQ(c.fn(blocks.data(), lens.data(), n, dim, precs.data()), SCHEME_NO_MEMORY) << c.name;
         EXPECT_EQ(block, copy) << c.name;
+        EXPECT_EQ(band_bytes(w), 0u) << c.name;
     }
+    w.cap = C3_WORK_LIMIT;
+    // Past the cap itself: the order-indexed storage alone, refused before
+    // any is taken; and 1.4 million segments of the mixed scheme, whose band
+    // does not fit beside it.
+    EXPECT_EQ(calc_n6445(blocks.data(), lens.data(), beyond_cap, dim), SCHEME_NO_MEMORY);
+    EXPECT_EQ(nseg_6minLC(blocks.data(), lens.data(), 1400000, dim, 0.5), SCHEME_NO_MEMORY);
+    EXPECT_EQ(block, copy);
+    EXPECT_EQ(band_bytes(w), 0u);
     // Orders beyond the solver's int range are refused the same way (these
     // schemes read no length before allocating).
     EXPECT_EQ(nseg_6minC(blocks.data(), lens.data(), 300000000, dim), SCHEME_NO_MEMORY);

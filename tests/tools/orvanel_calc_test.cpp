@@ -867,9 +867,9 @@ TEST(OrvanelCalc, FailedComputationIsRefusedWithStatus2)
           {"end_tangent", {1, 0}},
           {"settings", {{"continuity", "C3"}, {"start", "tangent"}, {"end", "tangent"}}}},
          "computation failed (singular system): points 0 and 1 nearly coincide"},
-        // One run of 299999 segments: beyond the solver's work storage.
-        {{{"points", points_apart(1.0, 300000)}, {"settings", {{"continuity", "C3"}}}},
-         "too large to compute: the run of 299999 segments from point 0"},
+        // One run of 1399999 segments: beyond the solver's work storage.
+        {{{"points", points_apart(1.0, 1400000)}, {"settings", {{"continuity", "C3"}}}},
+         "too large to compute: the run of 1399999 segments from point 0"},
     };
     for (const auto& c : cases) {
         const std::string text = c.input.dump();
