@@ -406,11 +406,11 @@ curve_distance hausdorff_trajlist(const trajlist* a, const trajlist* b, curve_di
     sample_curve(b, n, work.b);
     double best = -1.0;
     const chord_grid gb = build_grid(work.b, work.cell_start, work.cell_chords);
-    directed(work.a, gb, work.near, best, r.at_a, r.at_b);
+    directed(work.a, gb, work.gaps, best, r.at_a, r.at_b);
     const chord_grid ga = build_grid(work.a, work.cell_start, work.cell_chords);
     double best_b = best;
     curve_place on_b, on_a;
-    directed(work.b, ga, work.near, best_b, on_b, on_a);
+    directed(work.b, ga, work.gaps, best_b, on_b, on_a);
     if (best_b > best) {
         best = best_b;
         r.at_a = on_a;
