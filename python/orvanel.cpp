@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,9 @@ std::array<double, 2> vector2_arg(const py::handle& o, const std::string& where)
 
 struct trajectory {
     request_result res;
+    // Held by what moves the trajectory's arc-length walk: a motion plan
+    // runs without the GIL, so another thread may reach the same walk.
+    std::unique_ptr<std::mutex> walk = std::make_unique<std::mutex>();
     std::vector<const segtraj*> segments;  // the nodes that start a segment
     std::vector<double> ends;              // u0 + len of each, as the locating sums it
 
@@ -214,7 +219,9 @@ template <void (*Sample)(request_result&, int, std::vector<std::array<double, 2>
 py::array_t<double> sample_array(trajectory& t, const py::object& n)
 {
     std::vector<std::array<double, 2>> pts;
-    Sample(t.res, count_arg(n, "n"), pts);
+    const int count = count_arg(n, "n");
+    const std::lock_guard<std::mutex> lock(*t.walk);
+    Sample(t.res, count, pts);
     py::array_t<double> a({static_cast<py::ssize_t>(pts.size()), py::ssize_t{2}});
     auto v = a.mutable_unchecked<2>();
     for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -291,7 +298,9 @@ py::array_t<double> evaluate(const trajectory& t, const py::object& u, const py:
 py::array_t<double> curvature(const trajectory& t, const py::object& n)
 {
     std::vector<curv_sample> samples;
-    curvature_result(t.res, count_arg(n, "n"), samples);
+    const int count = count_arg(n, "n");
+    const std::lock_guard<std::mutex> lock(*t.walk);
+    curvature_result(t.res, count, samples);
     py::array_t<double> a({static_cast<py::ssize_t>(samples.size()), py::ssize_t{3}});
     auto v = a.mutable_unchecked<2>();
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -326,6 +335,56 @@ py::dict joints(const trajectory& t)
         dv(i, 1) = defined_or_nan(j.right.defined, j.right.dkappa_ds);
     }
     return py::dict("node"_a = node, "s"_a = s, "kappa"_a = kappa, "dkappa_ds"_a = dkappa);
+}
+
+// The motion along the trajectory: a dict of the time, the stops (k,), the
+// stations (m, 4) and the samples (q, 9), as orvanel-calc writes them.
+py::dict plan_motion(trajectory& t, const py::object& feed, const py::object& vmax, const py::object& amax,
+                     const py::object& jmax, const py::object& scale, const py::object& period)
+{
+    motion_limits lim;
+    lim.feed = number_arg(feed, "feed");
+    const std::array<double, 2> v = vector2_arg(vmax, "vmax");
+    const std::array<double, 2> a = vector2_arg(amax, "amax");
+    lim.jerk_limited = !jmax.is_none();
+    const std::array<double, 2> j = vector2_arg(jmax, "jmax");
+    for (int i = 0; i < 2; ++i) {
+        lim.vmax[i] = v[i];
+        lim.amax[i] = a[i];
+        lim.jmax[i] = j[i];
+    }
+    lim.scale = number_arg(scale, "scale");
+    lim.period = number_arg(period, "period");
+    check_motion_limits(lim, "");
+
+    motion_result m;
+    {
+        py::gil_scoped_release release;
+        const std::lock_guard<std::mutex> lock(*t.walk);
+        motion_result_of(t.res, lim, true, m);
+    }
+    py::array_t<double> stops(static_cast<py::ssize_t>(m.stops.size()));
+    auto sv = stops.mutable_unchecked<1>();
+    for (std::size_t i = 0; i < m.stops.size(); ++i)
+        sv(i) = m.stops[i];
+    py::array_t<double> stations({static_cast<py::ssize_t>(m.stations.size()), py::ssize_t{4}});
+    auto tv = stations.mutable_unchecked<2>();
+    for (std::size_t i = 0; i < m.stations.size(); ++i) {
+        const motion_station& st = m.stations[i];
+        tv(i, 0) = st.s;
+        tv(i, 1) = st.t;
+        tv(i, 2) = st.speed;
+        tv(i, 3) = st.accel;
+    }
+    py::array_t<double> samples({static_cast<py::ssize_t>(m.samples.size()), py::ssize_t{9}});
+    auto qv = samples.mutable_unchecked<2>();
+    for (std::size_t i = 0; i < m.samples.size(); ++i) {
+        const motion_sample& q = m.samples[i];
+        const double row[9] = {q.t, q.pos[0], q.pos[1], q.vel[0], q.vel[1], q.acc[0], q.acc[1], q.jerk[0], q.jerk[1]};
+        for (int k = 0; k < 9; ++k)
+            qv(i, k) = row[k];
+    }
+    return py::dict("time"_a = m.time, "stops"_a = stops, "stations"_a = stations, "samples"_a = samples);
 }
 
 trajectory compute(const py::object& points, const py::object& types, const py::object& prec,
@@ -388,6 +447,23 @@ cliss          smoothing weight (the smoothing types).
 Raises ValueError on bad input and ComputationError when the computation
 fails or gives a non-finite value.)";
 
+constexpr const char* PLAN_MOTION_DOC = R"(The fastest feed along the trajectory, from rest to rest, under a
+machine's limits, as orvanel-calc's "motion" gives it (the same numbers).
+
+feed    path speed limit (mm/s).
+vmax    per-axis speed limits (Vx, Vy), mm/s.
+amax    per-axis acceleration limits (Ax, Ay), mm/s^2.
+jmax    per-axis jerk limits (Jx, Jy), mm/s^3, or None for no jerk limits.
+scale   millimetres per document unit.
+period  seconds between two timed samples.
+
+Returns a dict: time (float, s), stops (k,) the arc lengths (mm) where the
+feed stops, stations (m, 4) columns s, t, speed, path acceleration, and
+samples (q, 9) columns t, x, y, vx, vy, ax, ay, jx, jy. Every limit must be
+a finite positive number (ValueError); a plan that cannot be made (a single
+point, a point of zero speed, too many samples) raises ComputationError.
+The plan releases the GIL.)";
+
 }  // namespace
 
 PYBIND11_MODULE(orvanel, m)
@@ -411,7 +487,8 @@ PYBIND11_MODULE(orvanel, m)
         .def_property_readonly(
             "ulen", [](const trajectory& t) { return t.res.traj->ulen; }, "Total length of the global parameter.")
         .def_property_readonly(
-            "slen", [](const trajectory& t) { return t.res.slen; }, "Total arc length (relative error below 1e-12 per segment).")
+            "slen", [](const trajectory& t) { return t.res.slen; },
+            "Total arc length (relative error below 1e-12 per segment).")
         .def_property_readonly(
             "types",
             [](const trajectory& t) { return node_array<std::int64_t>(t, [](const segtraj* n) { return n->type; }); },
@@ -444,6 +521,8 @@ PYBIND11_MODULE(orvanel, m)
         .def("joints", &joints,
              "Both one-sided curvature values at every interior node: a dict of arrays node (int64, shape (m,)), "
              "s (m,), kappa and dkappa_ds (m, 2), columns left and right; NaN where undefined.")
+        .def("plan_motion", &plan_motion, py::kw_only(), "feed"_a, "vmax"_a, "amax"_a, "jmax"_a = py::none(),
+             "scale"_a = motion_limits{}.scale, "period"_a = motion_limits{}.period, PLAN_MOTION_DOC)
         .def("__repr__", [](const trajectory& t) {
             return "<orvanel.Trajectory of " + std::to_string(t.res.traj->count) + " points, ulen " +
                    py::repr(py::float_(t.res.traj->ulen)).cast<std::string>() + ">";

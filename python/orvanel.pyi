@@ -19,6 +19,12 @@ class Joints(TypedDict):
     kappa: npt.NDArray[np.float64]
     dkappa_ds: npt.NDArray[np.float64]
 
+class Motion(TypedDict):
+    time: float
+    stops: npt.NDArray[np.float64]
+    stations: npt.NDArray[np.float64]
+    samples: npt.NDArray[np.float64]
+
 class Trajectory:
     """A computed trajectory: one node per passage point, every array a copy."""
 
@@ -51,6 +57,20 @@ class Trajectory:
     def joints(self) -> Joints:
         """One-sided curvature values (columns left, right) at every
         interior node."""
+    def plan_motion(
+        self,
+        *,
+        feed: float,
+        vmax: npt.ArrayLike,
+        amax: npt.ArrayLike,
+        jmax: npt.ArrayLike | None = None,
+        scale: float = 1.0,
+        period: float = 0.001,
+    ) -> Motion:
+        """The fastest feed from rest to rest under the limits (mm, s):
+        time, stops (k,), stations (m, 4: s, t, speed, path acceleration),
+        samples (q, 9: t, x, y, vx, vy, ax, ay, jx, jy), as orvanel-calc's
+        "motion"; releases the GIL."""
 
 def compute(
     points: npt.ArrayLike,

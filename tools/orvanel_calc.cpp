@@ -51,8 +51,13 @@ Input (every key but "points" optional, none twice in an object):
                 "c1n1": d, "cmuc": d, "cliss": d},
    "samples": N,        N + 1 points at equal steps of the global parameter
    "arc_samples": N,    N + 1 points at equal arc-length steps
-   "curvature": N}      curvature at the N + 1 positions of arc_samples, and at
+   "curvature": N,      curvature at the N + 1 positions of arc_samples, and at
                         every interior node its values on both sides
+   "motion": {"feed": F, "vmax": [Vx, Vy], "amax": [Ax, Ay],
+              "jmax": [Jx, Jy] | null, "scale": 1.0, "period": 0.001,
+              "samples": true}
+                        the fastest feed from rest to rest under these limits
+                        (mm, s; scale mm per unit); feed, vmax, amax required
   Coordinates lie within +-1e7; N is 1..1000000. Defaults: none/none, C2,
   bi 1, tri 2, n 8, c1n1 1.0, cmuc 0.5, cliss 0.5. A "circle" node starts an arc with the next node, which
   must be marked "circle" too, and a third point must follow.
@@ -64,7 +69,10 @@ Output:
    "samples": [[x, y], ...], "arc_samples": [[x, y], ...],
    "curvature": [[s, kappa, dkappa_ds], ...],
    "joints": [{"node": i, "s": d, "kappa": [left, right],
-               "dkappa_ds": [left, right]}, ...]}
+               "dkappa_ds": [left, right]}, ...],
+   "motion": {"time": T, "stops": [s, ...],
+              "stations": [[s, t, speed, path_acceleration], ...],
+              "samples": [[t, x, y, vx, vy, ax, ay, jx, jy], ...]}}
   kappa = (x'y'' - y'x'') / |M'|^3 (positive turning from x towards y),
   dkappa_ds its arc-length derivative; null where the speed is zero. With a
   single point nothing is computed: ulen and slen are 0, both sample arrays

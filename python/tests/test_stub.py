@@ -16,7 +16,7 @@ def stub_tree():
 
 def test_the_stub_names_every_public_name():
     tree = stub_tree()
-    stub_names = {n.name for n in tree.body if isinstance(n, (ast.ClassDef, ast.FunctionDef))} - {"Joints"}
+    stub_names = {n.name for n in tree.body if isinstance(n, (ast.ClassDef, ast.FunctionDef))} - {"Joints", "Motion"}
     assert stub_names == {n for n in dir(orvanel) if not n.startswith("_")}
     traj = next(n for n in tree.body if isinstance(n, ast.ClassDef) and n.name == "Trajectory")
     assert {n.name for n in traj.body if isinstance(n, ast.FunctionDef)} == \

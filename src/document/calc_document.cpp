@@ -104,6 +104,8 @@ const reason_rule reason_rules[] = {
     {R"re((\S+) must be an integer (-?\d+)\.\.(-?\d+))re", "$1 doit être un entier de $2 à $3"},
     {R"re((\S+): unknown name "([^"]*)" \(expected one of (.*)\))re", "$1 : nom inconnu « $2 » (attendu : $3)"},
     {R"re((\S+) must be one of (.*))re", "$1 doit valoir l'un de $2"},
+    {R"re((\S+) must be a finite positive number)re", "$1 doit être un nombre fini et positif"},
+    {R"re((\S+) is missing)re", "$1 manque"},
     {R"re((\S+) must be a finite number)re", "$1 doit être un nombre fini"},
     {R"re((\S+) must be a number)re", "$1 doit être un nombre"},
     {R"re((\S+) is not a finite number)re", "$1 n'est pas un nombre fini"},

@@ -84,6 +84,52 @@ void parse_settings(const json& s, calc_request& r)
     }
 }
 
+// The "motion" object: feed, vmax and amax required, jmax a pair or null
+// (no jerk limits, the default), scale, period and samples optional. The
+// limits' signs are checked with the whole request.
+void parse_motion(const json& m, calc_request& r)
+{
+    if (!m.is_object())
+        fail("\"motion\" must be an object");
+    motion_request& mr = r.motion;
+    mr.asked = true;
+    motion_limits& lim = mr.limits;
+    bool feed = false, vmax = false, amax = false;
+    for (const auto& [key, v] : m.items()) {
+        const std::string where = "motion." + key;
+        if (key == "feed") {
+            lim.feed = finite_number(v, where);
+            feed = true;
+        } else if (key == "vmax" || key == "amax") {
+            const std::array<double, 2> p = vector2(v, where);
+            double* dst = key == "vmax" ? lim.vmax : lim.amax;
+            dst[0] = p[0];
+            dst[1] = p[1];
+            (key == "vmax" ? vmax : amax) = true;
+        } else if (key == "jmax") {
+            lim.jerk_limited = !v.is_null();
+            if (lim.jerk_limited) {
+                const std::array<double, 2> p = vector2(v, where);
+                lim.jmax[0] = p[0];
+                lim.jmax[1] = p[1];
+            }
+        } else if (key == "scale") {
+            lim.scale = finite_number(v, where);
+        } else if (key == "period") {
+            lim.period = finite_number(v, where);
+        } else if (key == "samples") {
+            if (!v.is_boolean())
+                fail(where + " must be true or false");
+            mr.samples = v.get<bool>();
+        } else {
+            fail("unknown key " + json_quoted(where));
+        }
+    }
+    for (const auto& [given, name] : {std::pair{feed, "feed"}, std::pair{vmax, "vmax"}, std::pair{amax, "amax"}})
+        if (!given)
+            fail(std::string("motion.") + name + " is missing");
+}
+
 // Reads the document once through the parser's event interface before it is
 // built: the first syntax error, with its line and column, and the first key
 // repeated within an object (its meaning would be ambiguous).
@@ -318,6 +364,8 @@ calc_request request_of_json(const json& doc)
             r.arc_samples = integer_in(v, "arc_samples", 1, MAX_SAMPLES);
         } else if (key == "curvature") {
             r.curvature = integer_in(v, "curvature", 1, MAX_SAMPLES);
+        } else if (key == "motion") {
+            parse_motion(v, r);
         } else if (key == "editor") {
             // the program's own keys: accepted and not used here
             if (!v.is_object())

@@ -152,6 +152,42 @@ void write_curvature(json_writer& w, const request_result& res, int n)
     w.end_array();
 }
 
+// "motion": the plan's time, stops, stations [s, t, speed, path
+// acceleration] and, when asked, samples [t, x, y, vx, vy, ax, ay, jx, jy].
+void write_motion(json_writer& w, const motion_result& m, bool samples)
+{
+    w.key("motion");
+    w.begin_object();
+    w.key("time");
+    w.number(m.time);
+    w.key("stops");
+    w.begin_array();
+    for (double s : m.stops)
+        w.number(s);
+    w.end_array();
+    w.key("stations");
+    w.begin_array();
+    for (const motion_station& st : m.stations) {
+        w.begin_array();
+        for (double v : {st.s, st.t, st.speed, st.accel})
+            w.number(v);
+        w.end_array();
+    }
+    w.end_array();
+    if (samples) {
+        w.key("samples");
+        w.begin_array();
+        for (const motion_sample& q : m.samples) {
+            w.begin_array();
+            for (double v : {q.t, q.pos[0], q.pos[1], q.vel[0], q.vel[1], q.acc[0], q.acc[1], q.jerk[0], q.jerk[1]})
+                w.number(v);
+            w.end_array();
+        }
+        w.end_array();
+    }
+    w.end_object();
+}
+
 // Room for the longest text: a double takes at most 24 characters, a node
 // its keys and 22 numbers. Pages of a reserve that the text does not reach
 // are never touched, so the text is written once, without being moved as it
@@ -284,8 +320,22 @@ bool write_result(std::vector<std::string>& pieces, request_result& res, const c
     write_samples(w, "samples", res, r.samples, samples_result, points);
     write_samples(w, "arc_samples", res, r.arc_samples, arc_samples_result, points);
     write_curvature(w, res, r.curvature);
-    w.end_object();
-    rest += '\n';
+    if (!r.motion.asked) {
+        w.end_object();
+        rest += '\n';
+        pieces.push_back(std::move(rest));
+        return h.finite() && nodes_finite && w.finite();
+    }
+    // The motion, which may hold millions of samples, in a piece of its own.
     pieces.push_back(std::move(rest));
-    return h.finite() && nodes_finite && w.finite();
+    motion_result m;
+    motion_result_of(res, r.motion.limits, r.motion.samples, m);
+    std::string motion;
+    motion.reserve(256 + m.stations.size() * (4 * NUMBER_BOUND + 4) + m.samples.size() * (9 * NUMBER_BOUND + 4));
+    json_writer mw(motion, true);
+    write_motion(mw, m, r.motion.samples);
+    mw.end_object();
+    motion += '\n';
+    pieces.push_back(std::move(motion));
+    return h.finite() && nodes_finite && w.finite() && mw.finite();
 }

@@ -32,6 +32,11 @@ void d2Mdu_segtraj(double* out, double u, const segtraj* seg);
 void d3Mdu_segtraj(double* out, double u, const segtraj* seg);
 void d2Mdsu_segtraj(double* out, double u, const segtraj* seg);
 void d3Mdsu_segtraj(double* out, double u, const segtraj* seg);
+// The unit tangent t1 = dM/ds, the curvature vector t2 = d2M/ds2 and its
+// derivative t3 = d3M/ds3 at local parameter u, from one evaluation of the
+// u-derivatives; false (the outputs unspecified) where the speed |dM/du| is
+// zero or a value is not finite, or dim is beyond MAXDIM.
+bool dMds_segtraj(double* t1, double* t2, double* t3, double u, const segtraj* seg);
 
 // --- Locating along the trajectory by its global parameter.
 void initu_trajlist(trajlist* traj);

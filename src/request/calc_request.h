@@ -17,6 +17,8 @@
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
+#include "motion/motion_limits.h"
+#include "motion/motion_result.h"
 
 // A problem with the input; what() is the one line reported to the user.
 struct request_error : std::runtime_error {
@@ -26,6 +28,14 @@ struct request_error : std::runtime_error {
 // A checked request whose computation failed or gave a non-finite value.
 struct calc_failure : request_error {
     using request_error::request_error;
+};
+
+// A motion along the trajectory asked with the computation: the machine's
+// limits, and whether the timed samples are wanted.
+struct motion_request {
+    bool asked = false;
+    motion_limits limits;
+    bool samples = true;
 };
 
 struct calc_request {
@@ -38,6 +48,7 @@ struct calc_request {
     int samples = 0;         // 0: no samples
     int arc_samples = 0;     // 0: no arc-length samples
     int curvature = 0;       // 0: no curvature samples and no joints
+    motion_request motion;   // not asked: no motion
 };
 
 constexpr int MAX_SAMPLES = 1000000;
@@ -72,10 +83,15 @@ std::string entry_count_message(const char* key, std::size_t count, std::size_t 
 // s as a JSON string literal, as messages quote names and keys.
 std::string json_quoted(const std::string& s);
 
+// Refuses limits that are not finite positive numbers, naming the field as
+// prefix + its name ("motion.vmax[1]"). Throws request_error.
+void check_motion_limits(const motion_limits& lim, const std::string& prefix);
+
 // Checks the whole record: the point count and coordinates, one type and one
 // radius per point, the tangents, the settings (named in messages as
-// settings_prefix + field), the sample counts, coincident points and the
-// circle pairs. Throws request_error.
+// settings_prefix + field), the sample counts, coincident points, the circle
+// pairs and the motion's limits (named "motion." + field). Throws
+// request_error.
 void check_request(const calc_request& r, const std::string& settings_prefix);
 
 // --- The computation of a checked request.
@@ -109,3 +125,7 @@ void arc_samples_result(request_result& res, int n, std::vector<std::array<doubl
 void curvature_result(const request_result& res, int n, std::vector<curv_sample>& out);
 // Both one-sided curvature values at every interior node.
 void joints_result(const request_result& res, std::vector<curv_joint>& out);
+// The motion along the trajectory under checked limits (plan_motion), with
+// the timed samples when samples is set. Throws calc_failure when the plan
+// cannot be made (a single point, a point of zero speed, too many samples).
+void motion_result_of(request_result& res, const motion_limits& lim, bool samples, motion_result& out);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "compute/compute.h"
+#include "motion/motion_limits.h"
 #include "request/calc_request.h"
 
 const code_names end_names = {{"none", CONS_NONE}, {"zerocurv", CONS_ZEROCURV}, {"tangent", CONS_TANGENT}};
@@ -213,6 +214,12 @@ std::string entry_count_message(const char* key, std::size_t count, std::size_t 
            " (one per point)";
 }
 
+void check_motion_limits(const motion_limits& lim, const std::string& prefix)
+{
+    if (const char* field = bad_motion_limit(lim))
+        fail(prefix + field + " must be a finite positive number");
+}
+
 void check_request(const calc_request& r, const std::string& settings_prefix)
 {
     const std::size_t n = r.points.size();
@@ -265,5 +272,7 @@ void check_request(const calc_request& r, const std::string& settings_prefix)
     check_sample_count(r.samples, "samples");
     check_sample_count(r.arc_samples, "arc_samples");
     check_sample_count(r.curvature, "curvature");
+    if (r.motion.asked)
+        check_motion_limits(r.motion.limits, "motion.");
     check_geometry(r);
 }

@@ -4,6 +4,7 @@
 
 #include "compute/compute.h"
 #include "eval/eval.h"
+#include "motion/plan_motion.h"
 #include "request/calc_request.h"
 
 namespace {
@@ -130,4 +131,33 @@ void joints_result(const request_result& res, std::vector<curv_joint>& out)
     out.clear();
     if (res.computed)
         joint_curv_trajlist(res.traj.get(), out);
+}
+
+namespace {
+
+// Why a plan could not be made, in the tool's words.
+std::string motion_reason(motion_status s)
+{
+    switch (s) {
+    case MOTION_NO_TRAJECTORY: return "motion: no trajectory to follow (a single point, or no length)";
+    case MOTION_BAD_TRAJECTORY: return "motion: the trajectory cannot be evaluated";
+    case MOTION_NOT_PLANNABLE: return "motion: the feed cannot get along the trajectory (a point of zero speed)";
+    case MOTION_SOLVER_FAILED: return "motion: the plan under the jerk limits did not converge";
+    case MOTION_TOO_MANY_SAMPLES:
+        return "motion: more than " + std::to_string(MOTION_MAX_SAMPLES) +
+               " samples (the period is too short for the motion)";
+    case MOTION_NO_MEMORY: return NO_MEMORY_MESSAGE;
+    case MOTION_BAD_LIMITS:
+    case MOTION_OK: break;
+    }
+    return "motion: bad limits";
+}
+
+}  // namespace
+
+void motion_result_of(request_result& res, const motion_limits& lim, bool samples, motion_result& out)
+{
+    const motion_report rep = plan_motion(res.traj.get(), lim, samples, out);
+    if (rep.status != MOTION_OK)
+        throw calc_failure(motion_reason(rep.status));
 }

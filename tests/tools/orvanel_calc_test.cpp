@@ -18,6 +18,7 @@
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "model/trajlist.h"
+#include "motion/plan_motion.h"
 #include "support/run_process.h"
 
 namespace {
@@ -586,6 +587,29 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
         {"{" + two + R"(, "settings": {"cliss": 0.5, "cliss": 0.5}})", "duplicate key \"settings.cliss\""},
         {"{" + two + R"(, "editor": {"a": [{"b": {"c": 1, "c": 2}}]}})", "duplicate key \"editor.a.b.c\""},
         {"{" + two + R"(, "settings": {"points": 1}})", "unknown key \"settings.points\""},
+        // the motion's limits, named
+        {"{" + two + R"(, "motion": [1]})", "\"motion\" must be an object"},
+        {"{" + two + R"(, "motion": {"vmax": [1, 1], "amax": [1, 1]}})", "motion.feed is missing"},
+        {"{" + two + R"(, "motion": {"feed": 1, "amax": [1, 1]}})", "motion.vmax is missing"},
+        {"{" + two + R"(, "motion": {"feed": 0, "vmax": [1, 1], "amax": [1, 1]}})",
+         "motion.feed must be a finite positive number"},
+        {"{" + two + R"(, "motion": {"feed": 1, "vmax": [1, -1], "amax": [1, 1]}})",
+         "motion.vmax[1] must be a finite positive number"},
+        {"{" + two + R"(, "motion": {"feed": 1, "vmax": [1, 1], "amax": 5}})", "motion.amax must be an array of 2"},
+        {"{" + two + R"(, "motion": {"feed": 1, "vmax": [1, 1], "amax": [1, 1], "jmax": [0, 1]}})",
+         "motion.jmax[0] must be a finite positive number"},
+        {"{" + two + R"(, "motion": {"feed": 1, "vmax": [1, 1], "amax": [1, 1], "scale": -2}})",
+         "motion.scale must be a finite positive number"},
+        {"{" + two + R"(, "motion": {"feed": 1, "vmax": [1, 1], "amax": [1, 1], "period": 0}})",
+         "motion.period must be a finite positive number"},
+        {"{" + two + R"(, "motion": {"feed": 1, "vmax": [1, 1], "amax": [1, 1], "samples": 1}})",
+         "motion.samples must be true or false"},
+        {"{" + two + R"(, "motion": {"feed": 1, "vmax": [1, 1], "amax": [1, 1], "speed": 1}})",
+         "unknown key \"motion.speed\""},
+        {R"({"points": [[3, 4]], "motion": {"feed": 1, "vmax": [1, 1], "amax": [1, 1]}})",
+         "motion: no trajectory to follow"},
+        {"{" + two + R"(, "motion": {"feed": 1, "vmax": [1, 1], "amax": [1, 1], "period": 1e-12}})",
+         "motion: more than 20000000 samples"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -605,6 +629,75 @@ TEST(OrvanelCalc, BadInputIsRefusedWithStatus2)
 // A malformed document is reported with the line and column of the
 // character where reading stopped and what is wrong there, in the tool's own
 // words rather than the JSON library's.
+// The motion object is the plan of the computed trajectory, to the last
+// bit: the same computation and plan in this process give the same numbers.
+TEST(OrvanelCalc, MotionIsThePlanOfTheComputedTrajectory)
+{
+    const json pts = {{0, 0}, {60, 20}, {110, -10}, {150, 40}, {150, 90}};
+    for (const json& jmax : {json(nullptr), json({4000.0, 3000.0})}) {
+        SCOPED_TRACE(jmax.dump());
+        const json motion = {{"feed", 120.0}, {"vmax", {90.0, 70.0}}, {"amax", {600.0, 450.0}},
+                             {"jmax", jmax},  {"scale", 0.5},         {"period", 0.01}};
+        const run_result r = calc_ok(
+            {{"points", pts}, {"types", {"poly", "poly", "line", "line", "poly"}}, {"motion", motion}});
+        const json& m = r.doc["motion"];
+
+        trajlist_ptr t = make_trajlist(2);
+        const char* types[] = {"poly", "poly", "line", "line", "poly"};
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const double p[2] = {pts[i][0].get<double>(), pts[i][1].get<double>()};
+            append_segtraj(p, t.get())->type = std::string(types[i]) == "line" ? SEG_LINE : SEG_POLY;
+        }
+        ASSERT_EQ(recalc_trajlist(t.get(), calc_settings{}).status, CALC_OK);
+        gens_trajlist(t.get());
+        motion_limits lim;
+        lim.feed = 120.0;
+        lim.vmax[0] = 90.0;
+        lim.vmax[1] = 70.0;
+        lim.amax[0] = 600.0;
+        lim.amax[1] = 450.0;
+        lim.jerk_limited = !jmax.is_null();
+        lim.jmax[0] = 4000.0;
+        lim.jmax[1] = 3000.0;
+        lim.scale = 0.5;
+        lim.period = 0.01;
+        motion_result want;
+        ASSERT_EQ(plan_motion(t.get(), lim, true, want).status, MOTION_OK);
+
+        EXPECT_EQ(m["time"].get<double>(), want.time);
+        ASSERT_EQ(m["stops"].size(), want.stops.size());
+        // The corner between the two lines; the runs take the lines' direction
+        // and zero curvature, so they join them without a stop.
+        EXPECT_EQ(want.stops.size(), 1u);
+        for (std::size_t i = 0; i < want.stops.size(); ++i)
+            EXPECT_EQ(m["stops"][i].get<double>(), want.stops[i]);
+        ASSERT_EQ(m["stations"].size(), want.stations.size());
+        for (std::size_t i = 0; i < want.stations.size(); ++i) {
+            const motion_station& w = want.stations[i];
+            const double v[4] = {w.s, w.t, w.speed, w.accel};
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(m["stations"][i][k].get<double>(), v[k]) << i << " " << k;
+        }
+        ASSERT_EQ(m["samples"].size(), want.samples.size());
+        for (std::size_t i = 0; i < want.samples.size(); ++i) {
+            const motion_sample& w = want.samples[i];
+            const double v[9] = {w.t, w.pos[0], w.pos[1], w.vel[0], w.vel[1], w.acc[0], w.acc[1], w.jerk[0], w.jerk[1]};
+            for (int k = 0; k < 9; ++k)
+                ASSERT_EQ(m["samples"][i][k].get<double>(), v[k]) << i << " " << k;
+        }
+    }
+    // Without samples the key is absent; the rest of the document is as before.
+    const run_result bare = calc_ok({{"points", pts}});
+    const run_result quiet = calc_ok(
+        {{"points", pts},
+         {"motion", {{"feed", 100.0}, {"vmax", {80.0, 80.0}}, {"amax", {500.0, 500.0}}, {"samples", false}}}});
+    EXPECT_FALSE(quiet.doc["motion"].contains("samples"));
+    EXPECT_GT(quiet.doc["motion"]["time"].get<double>(), 0.0);
+    json rest = quiet.doc;
+    rest.erase("motion");
+    EXPECT_EQ(rest, bare.doc);
+}
+
 TEST(OrvanelCalc, MalformedJsonSaysWhereAndWhat)
 {
     struct case_t {

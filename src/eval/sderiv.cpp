@@ -1,0 +1,60 @@
+// Derivatives by arc length of a segment of any type, all three from one
+// evaluation of the u-derivatives.
+#include <cmath>
+
+#include "eval/eval.h"
+
+bool dMds_segtraj(double* t1, double* t2, double* t3, double u, const segtraj* seg)
+{
+    const int dim = seg->dim;
+    if (dim < 1 || dim > MAXDIM)
+        return false;
+    double a[MAXDIM];
+    double b[MAXDIM];
+    double c[MAXDIM];
+    if (seg->type >= 1 && seg->type <= MAXDEG) {
+        // The three derivatives in one Horner pass per coordinate.
+        const int deg = seg->type;
+        const double* coef = seg->coef.data();
+        for (int j = 0; j < dim; ++j) {
+            double p0 = coef[deg * dim + j], p1 = 0.0, p2 = 0.0, p3 = 0.0;
+            for (int k = deg - 1; k >= 0; --k) {
+                p3 = p3 * u + p2;
+                p2 = p2 * u + p1;
+                p1 = p1 * u + p0;
+                p0 = p0 * u + coef[k * dim + j];
+            }
+            a[j] = p1;
+            b[j] = 2.0 * p2;
+            c[j] = 6.0 * p3;
+        }
+    } else {
+        d1Mdu_segtraj(a, u, seg);
+        d2Mdu_segtraj(b, u, seg);
+        d3Mdu_segtraj(c, u, seg);
+    }
+    double q = 0.0, ab = 0.0, ac = 0.0, bb = 0.0;
+    for (int j = 0; j < dim; ++j) {
+        q += a[j] * a[j];
+        ab += a[j] * b[j];
+        ac += a[j] * c[j];
+        bb += b[j] * b[j];
+    }
+    if (!(q > 0.0) || !std::isfinite(q))
+        return false;
+    // With d/ds = (1/|M'|) d/du: p' = M'/n, p'' = (M'' - (ab/q) M')/q, and
+    // p''' the derivative of p'' divided by n.
+    const double n = std::sqrt(q);
+    const double n3 = q * n;
+    const double n5 = n3 * q;
+    const double n7 = n5 * q;
+    const double fa = 4.0 * (ab * ab) / n7 - (ac + bb) / n5;
+    bool finite = true;
+    for (int j = 0; j < dim; ++j) {
+        t1[j] = a[j] / n;
+        t2[j] = (b[j] - (ab / q) * a[j]) / q;
+        t3[j] = c[j] / n3 - 3.0 * ab * b[j] / n5 + fa * a[j];
+        finite = finite && std::isfinite(t1[j]) && std::isfinite(t2[j]) && std::isfinite(t3[j]);
+    }
+    return finite;
+}

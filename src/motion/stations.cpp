@@ -1,0 +1,289 @@
+// Stations along the trajectory and their geometry by arc length.
+#include "motion/stations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "eval/eval.h"
+
+namespace {
+
+bool evaluable(const segtraj* seg)
+{
+    return (seg->type >= 1 && seg->type <= MAXDEG) || seg->type == SEG_LINE || seg->type == SEG_CIRCLE;
+}
+
+// Angle between two planar directions, 0..pi.
+double angle_between(const double* a, const double* b)
+{
+    return std::atan2(std::fabs(a[0] * b[1] - a[1] * b[0]), a[0] * b[0] + a[1] * b[1]);
+}
+
+// Largest rate of turn of the tangent, radians per unit length.
+double turn_rate(const segtraj* seg)
+{
+    if (seg->type == SEG_CIRCLE)
+        return std::fabs(seg->row(4)[1]) / seg->slen;
+    if (seg->type < 2 || seg->type > MAXDEG)
+        return 0.0;
+    constexpr int samples = 12;
+    const double du = seg->len / samples;
+    double prev[MAXDIM];
+    d1Mdu_segtraj(prev, 0.0, seg);
+    double prev_n = std::sqrt(prev[0] * prev[0] + prev[1] * prev[1]);
+    double rate = 0.0;
+    for (int j = 1; j <= samples; ++j) {
+        double cur[MAXDIM];
+        d1Mdu_segtraj(cur, j * du, seg);
+        const double cur_n = std::sqrt(cur[0] * cur[0] + cur[1] * cur[1]);
+        // The turn between the two samples: its sine, or pi past a right angle.
+        const double nn = prev_n * cur_n;
+        const double dot = prev[0] * cur[0] + prev[1] * cur[1];
+        const double turn = dot > 0.0 ? std::fabs(prev[0] * cur[1] - prev[1] * cur[0]) / nn : std::numbers::pi;
+        const double ds = 0.5 * (prev_n + cur_n) * du;
+        if (turn > 0.0)
+            rate = std::max(rate, ds > 0.0 ? turn / ds : HUGE_VAL);
+        prev[0] = cur[0];
+        prev[1] = cur[1];
+        prev_n = cur_n;
+    }
+    return rate;
+}
+
+int interval_count(const segtraj* seg)
+{
+    const double L = seg->slen;
+    double n = std::max(static_cast<double>(MOTION_MIN_INTERVALS), std::ceil(L / MOTION_STATION_STEP));
+    const double by_turn = std::ceil(L * turn_rate(seg) / MOTION_STATION_TURN);
+    if (!(by_turn <= n))
+        n = std::isfinite(by_turn) ? by_turn : MOTION_MAX_INTERVALS;
+    return static_cast<int>(std::min(n, static_cast<double>(MOTION_MAX_INTERVALS)));
+}
+
+// Geometry at u in doc units, converted to millimetres.
+motion_station_geom station_at(double s, double u, const segtraj* seg, double scale)
+{
+    motion_station_geom g;
+    g.s = s * scale;
+    double t1[MAXDIM], t2[MAXDIM], t3[MAXDIM];
+    if (!dMds_segtraj(t1, t2, t3, std::clamp(u, 0.0, seg->len), seg)) {
+        g.rest = true;
+        return g;
+    }
+    for (int j = 0; j < 2; ++j) {
+        g.d1[j] = t1[j];
+        g.d2[j] = t2[j] / scale;
+        g.d3[j] = t3[j] / (scale * scale);
+    }
+    return g;
+}
+
+double norm2(const double* v)
+{
+    return std::hypot(v[0], v[1]);
+}
+
+// Whether the joint between the end station L of one segment and the start
+// station R of the next needs the feed to stop.
+bool joint_stops(const motion_station_geom& L, const motion_station_geom& R, bool jerk_limited, double inv_length)
+{
+    if (L.rest || R.rest)
+        return true;
+    if (angle_between(L.d1, R.d1) > MOTION_TANGENT_TOL)
+        return true;
+    if (!jerk_limited)
+        return false;
+    const double diff[2] = {L.d2[0] - R.d2[0], L.d2[1] - R.d2[1]};
+    const double ref = std::max({norm2(L.d2), norm2(R.d2), inv_length});
+    return norm2(diff) > MOTION_CURV_TOL * ref;
+}
+
+// Length (document units) of the graded zone next to a rest end of seg at
+// local parameter u: twice the distance of the rise from rest (see
+// motion/stations.h), at most a third of the segment and 25 h.
+double rest_zone(const segtraj* seg, double u, double h, const motion_limits& lim)
+{
+    double t1[MAXDIM], t2[MAXDIM], t3[MAXDIM];
+    if (!dMds_segtraj(t1, t2, t3, u, seg))
+        return 0.0;
+    double A = HUGE_VAL, J = HUGE_VAL, V = lim.feed;
+    for (int i = 0; i < 2; ++i) {
+        const double t = std::fabs(t1[i]);
+        if (t > 0.0) {
+            A = std::min(A, lim.amax[i] / t);
+            J = std::min(J, lim.jmax[i] / t);
+            V = std::min(V, lim.vmax[i] / t);
+        }
+    }
+    // Without jerk limits the rise is the acceleration to V at A; with them it
+    // ends when the acceleration reaches A, or earlier when the speed would
+    // pass V: at half of V under jerk J alone.
+    double rise = V * V / (2.0 * A);
+    if (lim.jerk_limited)
+        rise = std::min(A * A * A / (6.0 * J * J), J / 6.0 * std::pow(V / J, 1.5));
+    rise /= lim.scale;
+    return std::min({2.0 * rise, seg->slen / 3.0, 25.0 * h});
+}
+
+// Distances from a rest end of the graded cuts of a zone of length P: P r^-j
+// for j = m .. 0, then growing by MOTION_REST_GROWTH while the step stays
+// below h, and no further than half the segment (L / 2).
+void graded(double P, double h, double L, std::vector<double>& out)
+{
+    out.clear();
+    if (!(P > 0.0))
+        return;
+    for (int j = MOTION_REST_LEVELS; j >= 0; --j)
+        out.push_back(P * std::pow(MOTION_REST_RATIO, -j));
+    for (;;) {
+        const double d = out.back();
+        const double next = std::min(d * MOTION_REST_GROWTH, d + h);
+        if (next - d >= h || next >= 0.5 * L)
+            break;
+        out.push_back(next);
+    }
+}
+
+// Arc lengths into a segment of length L, increasing from 0 to L: the
+// graded cuts next to a rest end (zone lengths zs at the start, ze at the
+// end, 0 for none), and between them equal intervals no longer than h = L / n
+// (n of them without zones).
+void segment_cuts(double L, int n, double zs, double ze, std::vector<double>& grade, std::vector<double>& cuts)
+{
+    const double h = L / n;
+    cuts.clear();
+    cuts.push_back(0.0);
+    graded(zs, h, L, grade);
+    cuts.insert(cuts.end(), grade.begin(), grade.end());
+    const double from = grade.empty() ? 0.0 : grade.back();
+    graded(ze, h, L, grade);
+    const double to = grade.empty() ? L : L - grade.back();
+    const int m = std::max(1, static_cast<int>(std::ceil((to - from) / h * (1.0 - 1e-12))));
+    for (int j = 1; j < m; ++j)
+        cuts.push_back(from + (to - from) * j / m);
+    for (auto it = grade.rbegin(); it != grade.rend(); ++it)
+        cuts.push_back(L - *it);
+    cuts.push_back(L);
+}
+
+}  // namespace
+
+motion_station_geom between_geom(const motion_station_geom& a, const motion_station_geom& b, double f)
+{
+    motion_station_geom m;
+    const double ds = b.s - a.s;
+    m.s = a.s + f * ds;
+    const double f2 = f * f, f3 = f2 * f;
+    const double h00 = 2 * f3 - 3 * f2 + 1, h10 = (f3 - 2 * f2 + f) * ds;
+    const double h01 = 3 * f2 - 2 * f3, h11 = (f3 - f2) * ds;
+    for (int i = 0; i < 2; ++i) {
+        m.d1[i] = h00 * a.d1[i] + h10 * a.d2[i] + h01 * b.d1[i] + h11 * b.d2[i];
+        m.d2[i] = h00 * a.d2[i] + h10 * a.d3[i] + h01 * b.d2[i] + h11 * b.d3[i];
+        m.d3[i] = (1 - f) * a.d3[i] + f * b.d3[i];
+    }
+    return m;
+}
+
+motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_stations& out, int refine)
+{
+    const double scale = lim.scale;
+    const bool jerk_limited = lim.jerk_limited;
+    out.st.clear();
+    out.inner.clear();
+    out.stops.clear();
+    if (refine < 1)
+        refine = 1;
+    if (traj->count < 2 || traj->head == nullptr)
+        return MOTION_NO_TRAJECTORY;
+    if (traj->dim < 2 || traj->dim > MAXDIM)
+        return MOTION_BAD_TRAJECTORY;
+    std::size_t total = 0;
+    std::vector<int> counts;  // intervals of each segment of non-zero length
+    for (const segtraj* seg = traj->head; seg != traj->tail; seg = seg->next) {
+        if (!evaluable(seg) || !finite_segtraj(seg) || !std::isfinite(seg->s0) || !(seg->slen >= 0.0) ||
+            !std::isfinite(seg->slen) || !(seg->len > 0.0 || seg->slen == 0.0))
+            return MOTION_BAD_TRAJECTORY;
+        if (seg->slen > 0.0) {
+            counts.push_back(interval_count(seg) * refine);
+            total += static_cast<std::size_t>(counts.back()) + 1;
+        }
+    }
+    if (!(traj->slen > 0.0) || !std::isfinite(traj->slen * scale) || total == 0)
+        return MOTION_NO_TRAJECTORY;
+    out.st.reserve(total + 2 * (MOTION_REST_LEVELS + 1) * (static_cast<std::size_t>(traj->count) + 1));
+    // Curvature in 1/mm for the joint test.
+    const double inv_length = 1.0 / (traj->slen * scale);
+
+    // Which joints stop, from the one-sided values, before the segments are
+    // cut (the intervals next to a stop are refined).
+    std::vector<char> stop_before;  // per segment of non-zero length: its start is a stop
+    const segtraj* last = nullptr;
+    for (const segtraj* seg = traj->head; seg != traj->tail; seg = seg->next) {
+        if (seg->slen == 0.0)
+            continue;
+        bool stop = false;
+        if (last != nullptr)
+            stop = joint_stops(station_at(0.0, last->len, last, scale), station_at(0.0, 0.0, seg, scale), jerk_limited,
+                               inv_length);
+        stop_before.push_back(stop ? 1 : 0);
+        last = seg;
+    }
+    stop_before.push_back(1);  // the end
+
+    inits_trajlist(traj);
+    std::vector<double> cuts;
+    std::vector<double> grade;
+    std::size_t index = 0;
+    for (segtraj* seg = traj->head; seg != traj->tail; seg = seg->next) {
+        if (seg->slen == 0.0)
+            continue;
+        const bool rest_start = index == 0 || stop_before[index];
+        const bool rest_end = stop_before[index + 1];
+        const int n = counts[index];
+        ++index;
+        const double h = seg->slen / n;
+        segment_cuts(seg->slen, n, rest_start ? rest_zone(seg, 0.0, h, lim) : 0.0,
+                     rest_end ? rest_zone(seg, seg->len, h, lim) : 0.0, grade, cuts);
+        const bool uniform = seg->type == 1 || seg->type == SEG_LINE || seg->type == SEG_CIRCLE;
+        auto at = [&](double s_loc) {
+            double u = 0.0;
+            if (uniform) {
+                u = s_loc * seg->len / seg->slen;
+            } else {
+                u = s2u_walk_trajlist(seg->s0 + s_loc, traj);
+                if (traj->cursor != seg)
+                    u = u2s_segtraj(s_loc, seg);
+            }
+            return station_at(seg->s0 + s_loc, u, seg, scale);
+        };
+        const std::size_t first = out.st.size();
+        if (jerk_limited && first > 0)
+            out.inner.insert(out.inner.end(), 3, out.st.back());  // the joint: no length
+        out.st.push_back(station_at(seg->s0, 0.0, seg, scale));
+        for (std::size_t j = 1; j < cuts.size(); ++j) {
+            if (jerk_limited)
+                for (double f : {0.25, 0.5, 0.75})
+                    out.inner.push_back(at(cuts[j - 1] + f * (cuts[j] - cuts[j - 1])));
+            if (j + 1 < cuts.size())
+                out.st.push_back(at(cuts[j]));
+        }
+        out.st.push_back(station_at(seg->s0 + seg->slen, seg->len, seg, scale));
+        if (first > 0 && rest_start) {
+            out.st[first - 1].rest = true;
+            out.st[first].rest = true;
+            out.stops.push_back(out.st[first].s);
+        }
+    }
+    // Interior stations without a tangent are stops too.
+    for (std::size_t k = 1; k + 1 < out.st.size(); ++k) {
+        const motion_station_geom& g = out.st[k];
+        if (g.rest && !(out.st[k - 1].rest && out.st[k - 1].s == g.s) &&
+            !(out.st[k + 1].rest && out.st[k + 1].s == g.s))
+            out.stops.push_back(g.s);
+    }
+    std::sort(out.stops.begin(), out.stops.end());
+    out.st.front().rest = true;
+    out.st.back().rest = true;
+    return MOTION_OK;
+}
