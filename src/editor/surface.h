@@ -12,6 +12,11 @@ constexpr int SURF_PEN = 2;  // x is the pen of the lines that follow
 // Pens of the surface. Lines start with PEN_CURVE.
 constexpr int PEN_CURVE = 0;  // the default pen, black
 constexpr int PEN_COMB = 1;   // light grey
+// The curve coloured by the speed of the feed: SPEED_PENS pens from the
+// slowest to the fastest, then the pen of the stops' marks.
+constexpr int PEN_SPEED_FIRST = 2;
+constexpr int SPEED_PENS = 8;
+constexpr int PEN_STOP = PEN_SPEED_FIRST + SPEED_PENS;
 
 struct surface_op {
     int op;  // SURF_MOVE, SURF_LINE or SURF_PEN

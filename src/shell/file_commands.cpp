@@ -13,6 +13,8 @@ namespace {
 constexpr char document_filter[] = "Documents Orvanel (*.json)\0*.json\0Tous les fichiers (*.*)\0*.*\0";
 constexpr char export_filter[] = "Image SVG (*.svg)\0*.svg\0Échantillons CSV (*.csv)\0*.csv\0";
 
+}  // namespace
+
 std::string file_name(const std::string& path)
 {
     return fs::path(path).filename().string();
@@ -32,7 +34,7 @@ void error_box(const std::string& text, const char* caption)
 // The file a dialog chose, or empty when it was cancelled. The dialog starts
 // in folder when one is given.
 std::string choose_file(bool save, const char* title, const char* filter, const char* ext, DWORD& filter_index,
-                        const std::string& initial, const std::string& folder = std::string())
+                        const std::string& initial, const std::string& folder)
 {
     char buf[4096] = {};
     std::snprintf(buf, sizeof buf, "%s", initial.c_str());
@@ -54,8 +56,6 @@ std::string choose_file(bool save, const char* title, const char* filter, const 
     filter_index = ofn.nFilterIndex;
     return buf;
 }
-
-}  // namespace
 
 bool unsaved_changes_settled(const char* caption)
 {

@@ -178,6 +178,14 @@ void command_open();
 bool command_save();  // "Save as" while there is no document
 bool command_save_as();
 void command_export();
+// Helpers of the file commands: a file's name, "« name »", a message box
+// with the error icon, and the file a dialog chose (empty when cancelled;
+// the dialog starts in folder when one is given).
+std::string file_name(const std::string& path);
+std::string quoted_name(const std::string& path);
+void error_box(const std::string& text, const char* caption);
+std::string choose_file(bool save, const char* title, const char* filter, const char* ext, DWORD& filter_index,
+                        const std::string& initial, const std::string& folder = std::string());
 // A message of the document or work library (UTF-8) in the encoding of the
 // "A" functions: the ANSI code page on Windows.
 std::string shown_text(const std::string& utf8);

@@ -705,6 +705,8 @@ BOOL ScreenToClient(HWND hwnd, POINT* point);
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+// Safe from any thread: from another one the message is queued through the
+// interface thread.
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "eval/eval.h"
 #include "request/calc_request.h"
+#include "work/speed_colour.h"
 #include "work/work_document.h"
 
 namespace {
@@ -41,9 +42,9 @@ std::string svg_of_drawing(const surface& s, int width, int height)
     auto flush = [&] {
         if (d.empty())
             return;
-        const unsigned grey = pen == PEN_COMB ? COMB_GREY : 0;
+        const unsigned rgb = pen_rgb(pen);
         char colour[8];
-        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", grey, grey, grey);
+        std::snprintf(colour, sizeof colour, "#%06x", rgb & 0xffffffu);
         out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + colour +
                "\" stroke-width=\"1\" stroke-linecap=\"butt\"/>\n";
         d.clear();

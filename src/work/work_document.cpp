@@ -30,6 +30,10 @@ calc_document document_of(const editor_state& ed)
         r.settings.start_code = in.start_code;
         r.settings.end_code = in.end_code;
     }
+    // the machine's limits, which the tool plans the motion with
+    r.motion.asked = true;
+    r.motion.limits = ed.motion;
+    r.motion.samples = false;
     d.has_editor = true;
     editor_keys& k = d.editor;
     k.c1n1 = ed.c1n1;
@@ -60,6 +64,7 @@ edit_status load_document(editor_state& ed, const calc_document& d)
             t->tail->row(1)[j] = r.end_tangent[std::size_t(j)];
         }
     ed.settings = r.settings;
+    ed.motion = r.motion.asked ? r.motion.limits : default_motion_limits();
     ed.cont_cmd = CMD_C2 + r.settings.cont_type;
     if (d.has_editor) {
         const editor_keys& k = d.editor;
