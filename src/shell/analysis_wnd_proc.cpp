@@ -126,6 +126,7 @@ void invalidate_views()
 {
     shell_state& sh = shell();
     InvalidateRect(sh.main, nullptr, TRUE);
+    plan_in_background();
     if (IsWindow(sh.analysis) && IsWindowVisible(sh.analysis))
         InvalidateRect(sh.analysis, nullptr, TRUE);
 }

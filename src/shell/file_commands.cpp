@@ -157,6 +157,7 @@ void show_caption(bool modified)
     std::string caption = MAIN_CLASS;
     if (!sh.doc_path.empty())
         caption = (modified ? "*" : "") + caption + " - " + file_name(sh.doc_path);
+    caption += motion_caption();
     SetWindowTextA(sh.main, caption.c_str());
 }
 
@@ -275,6 +276,7 @@ void command_export()
     } else {
         surface s;
         draw_traj(sh.ed, s);
+        draw_motion_overlay(s);
         RECT r{};
         GetClientRect(sh.main, &r);
         text = svg_of_drawing(s, r.right - r.left, r.bottom - r.top);

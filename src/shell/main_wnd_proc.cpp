@@ -2,6 +2,7 @@
 // curvature comb when it is on), the clipboard copy, the help window and the
 // error sound.
 #include "shell/shell.h"
+#include "work/speed_colour.h"
 
 namespace {
 
@@ -21,31 +22,36 @@ void invalidate(HWND)
 }
 
 // Draws the trajectory on a device context: the renderer records its lines
-// and pens, which are replayed; the comb's pen is created for the drawing.
-// The record keeps its storage from one drawing to the next, so that a drag
-// redraws without allocating.
+// and pens (with the speed colours when they are on), which are replayed;
+// the pens other than the curve's are created for the drawing. The record
+// keeps its storage from one drawing to the next, so that a drag redraws
+// without allocating.
 void draw_on(HDC hdc)
 {
     surface& s = shell().main_drawing;
     s.ops.clear();
     draw_traj(shell().ed, s);
-    HPEN comb = nullptr;
+    draw_motion_overlay(s);
+    HPEN pens[PEN_STOP + 1] = {};
     for (const surface_op& op : s.ops) {
         if (op.op == SURF_MOVE) {
             MoveToEx(hdc, op.x, op.y, nullptr);
         } else if (op.op == SURF_LINE) {
             LineTo(hdc, op.x, op.y);
-        } else if (op.x == PEN_COMB) {
-            if (comb == nullptr)
-                comb = CreatePen(PS_SOLID, 1, COMB_COLOR);
-            SelectObject(hdc, comb);
+        } else if (op.x > PEN_CURVE && op.x <= PEN_STOP) {
+            if (pens[op.x] == nullptr) {
+                const unsigned c = pen_rgb(op.x);
+                pens[op.x] = CreatePen(PS_SOLID, 1, RGB(c >> 16, (c >> 8) & 0xff, c & 0xff));
+            }
+            SelectObject(hdc, pens[op.x]);
         } else {
             SelectObject(hdc, GetStockObject(BLACK_PEN));
         }
     }
-    // The renderer ends on the curve's pen, so the comb's is free again.
-    if (comb != nullptr)
-        DeleteObject(comb);
+    // The drawing ends on the curve's pen, so the others are free again.
+    for (HPEN p : pens)
+        if (p != nullptr)
+            DeleteObject(p);
 }
 
 void show_help()
@@ -287,6 +293,8 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         sh.saved_text = work_text(ed);
         clear_steps();
         show_recover_command();
+        sh.plan.made = false;
+        sh.speed_colour = false;
         return 0;
     case WM_CLOSE:
         // "Fin" and the close box: unsaved changes are settled first
@@ -304,6 +312,7 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
 #endif
     case WM_DESTROY:
         PostQuitMessage(0);
+        sh.planner.stop();
         end_session();
         if (IsWindow(sh.sessions_dialog))
             DestroyWindow(sh.sessions_dialog);
@@ -317,7 +326,10 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_MOTION_PLANNED: show_motion_plan(); return 0;
     case WM_COMMAND: {
+        if (motion_command(LOWORD(wparam)))
+            return 0;
         if (file_command(LOWORD(wparam))) {
             if (IsWindow(hwnd))
                 check_constraints();

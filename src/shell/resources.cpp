@@ -17,6 +17,7 @@ const MENU_RESOURCE menu_spline = {
       {"Enregistrer\tCtrl+S", CMD_SAVE},
       {"Enregistrer sous…\tCtrl+Shift+S", CMD_SAVE_AS},
       {"Exporter…", CMD_EXPORT},
+      {"Exporter le mouvement…", CMD_EXPORT_MOTION},
       {"Reprendre une session…", CMD_RECOVER},
       MENU_SEPARATOR,
       {"Annuler\tCtrl+Z", CMD_UNDO, MF_GRAYED},
@@ -41,6 +42,10 @@ const MENU_RESOURCE menu_spline = {
       {"Zoom avant\tCtrl++", CMD_ZOOM_IN},
       {"Zoom arrière\tCtrl+-", CMD_ZOOM_OUT},
       {"Taille réelle\tCtrl+1", CMD_VIEW_ACTUAL}}},
+    {"Mouvement",
+     {{"Limites de la machine…", CMD_LIMITS, MF_GRAYED},
+      {"Profil de vitesse", CMD_PROFILE},
+      {"Couleur selon la vitesse", CMD_SPEED_COLOUR}}},
     {"Aide", CMD_HELP},
 };
 

@@ -14,6 +14,7 @@
 #include "work/export.h"
 #include "work/files.h"
 #include "work/history.h"
+#include "work/motion_work.h"
 #include "work/session_writer.h"
 #include "work/sessions.h"
 #include "work/work_document.h"
@@ -102,6 +103,43 @@ void invalidate_views();
 // Puts a drawing on the clipboard as an enhanced metafile.
 void copy_drawing(HWND owner, void (*draw)(HDC hdc));
 
+// --- Motion (motion_commands.cpp, profile_wnd_proc.cpp): the menu
+// "Mouvement", the plan of the work made off the interface thread after
+// every recomputation, the curve coloured by speed, the speed profile
+// window and the export of the timed samples.
+inline constexpr int CMD_EXPORT_MOTION = 57;  // "Fenêtre" / "Exporter le mouvement…"
+inline constexpr int CMD_LIMITS = 60;         // "Mouvement" / "Limites de la machine…"
+inline constexpr int CMD_PROFILE = 61;        // "Mouvement" / "Profil de vitesse"
+inline constexpr int CMD_SPEED_COLOUR = 62;   // "Mouvement" / "Couleur selon la vitesse"
+// Posted to the main window by the planner's thread when a plan is finished.
+inline constexpr UINT WM_MOTION_PLANNED = WM_USER + 1;
+inline constexpr const char* PROFILE_CLASS = "OrvanelProfil";
+inline constexpr const char* PROFILE_TITLE = "Profil de vitesse";
+inline constexpr int PROFILE_WIDTH = 640;
+inline constexpr int PROFILE_HEIGHT = 560;
+
+// Hands the work to the planner (nothing when the trajectory and the
+// limits are those of the last plan asked); the drawing goes on at once.
+void plan_in_background();
+// WM_MOTION_PLANNED: takes the finished plan, shows its time in the
+// caption, redraws the profile window and the coloured curve.
+void show_motion_plan();
+// The motion commands; false for another command.
+bool motion_command(int id);
+// " · durée 12.345 s" for the caption, or empty while there is no plan.
+std::string motion_caption();
+// With "Couleur selon la vitesse": the coloured path and stops appended to
+// a drawing of the main window.
+void draw_motion_overlay(surface& s);
+// Sets the work's limits as one change (an undo step), then plans again;
+// false, with nothing changed, when a limit is not usable.
+bool set_motion_limits(const motion_limits& lim);
+LRESULT CALLBACK profile_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+void show_profile();
+void draw_profile(HDC hdc, int width, int height);
+// Called on the planner's thread: posts WM_MOTION_PLANNED to the main window.
+void post_motion_planned();
+
 // --- Shell state: one instance for the run.
 struct shell_state {
     HINSTANCE instance = nullptr;
@@ -150,6 +188,12 @@ struct shell_state {
     int change_depth = 0;
     bool change_refused = false;
     work_step before_change;
+    // Motion: the planner, the last finished plan, the colouring, the
+    // profile window.
+    motion_worker planner{post_motion_planned};
+    motion_plan plan;
+    bool speed_colour = false;
+    HWND profile = nullptr;
 };
 
 shell_state& shell();

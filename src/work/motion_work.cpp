@@ -2,8 +2,14 @@
 #include "work/motion_work.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
+
+#include "eval/eval.h"
+#include "motion/stations.h"
 
 namespace {
 
@@ -20,10 +26,60 @@ bool same_geometry(const editor_snapshot& a, const editor_snapshot& b)
 {
     return a.nodes.size() == b.nodes.size() && a.coefs.size() == b.coefs.size() &&
            (a.coefs.empty() || std::memcmp(a.coefs.data(), b.coefs.data(), a.coefs.size() * sizeof(double)) == 0) &&
-           same_limits(a.motion, b.motion) && a.slen == b.slen;
+           same_limits(a.motion, b.motion);
 }
 
 }  // namespace
+
+void motion_bounds(trajlist* traj, const motion_limits& lim, const motion_result& plan, std::vector<motion_bound>& out)
+{
+    out.clear();
+    motion_stations geom;
+    if (make_stations(traj, lim, geom) != MOTION_OK || geom.st.size() != plan.stations.size())
+        return;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < geom.st.size(); ++k) {
+        const motion_station_geom& g = geom.st[k];
+        motion_bound b{plan.stations[k].t, inf, inf, inf};
+        for (int i = 0; i < 2; ++i) {
+            if (std::fabs(g.d1[i]) > 0.0)
+                b.vel = std::min(b.vel, lim.vmax[i] / std::fabs(g.d1[i]));
+            if (std::fabs(g.d2[i]) > 0.0)
+                b.acc = std::min(b.acc, std::sqrt(lim.amax[i] / std::fabs(g.d2[i])));
+            if (lim.jerk_limited && std::fabs(g.d3[i]) > 0.0)
+                b.jerk = std::min(b.jerk, std::cbrt(lim.jmax[i] / std::fabs(g.d3[i])));
+        }
+        out.push_back(b);
+    }
+}
+
+const char* binding_limit(const motion_limits& lim, const motion_result& plan)
+{
+    static const char* const names[] = {"avance",         "vitesse x",      "vitesse y", "accélération x",
+                                        "accélération y", "jerk x",         "jerk y"};
+    long count[7] = {};
+    for (const motion_sample& q : plan.samples) {
+        const double r[7] = {std::hypot(q.vel[0], q.vel[1]) / lim.feed,
+                             std::fabs(q.vel[0]) / lim.vmax[0],
+                             std::fabs(q.vel[1]) / lim.vmax[1],
+                             std::fabs(q.acc[0]) / lim.amax[0],
+                             std::fabs(q.acc[1]) / lim.amax[1],
+                             lim.jerk_limited ? std::fabs(q.jerk[0]) / lim.jmax[0] : 0.0,
+                             lim.jerk_limited ? std::fabs(q.jerk[1]) / lim.jmax[1] : 0.0};
+        ++count[std::max_element(r, r + 7) - r];
+    }
+    if (plan.samples.empty())
+        return "aucune";
+    return names[std::max_element(count, count + 7) - count];
+}
+
+std::string motion_summary(const motion_limits& lim, const motion_result& plan)
+{
+    char time[32];
+    std::snprintf(time, sizeof time, "%.3f", plan.time);
+    return std::string("durée ") + time + " s · arrêts " + std::to_string(plan.stops.size()) +
+           " · limite la plus contraignante : " + binding_limit(lim, plan);
+}
 
 double shown_period(const motion_limits& lim, double slen)
 {
@@ -114,6 +170,9 @@ void motion_worker::run()
             busy_ = true;
         }
         restore_snapshot(ed, planning_);
+        // the arc-length table, which the interface builds only when it needs it
+        if (ed.traj->count >= 2)
+            gens_trajlist(ed.traj);
         plan.made = true;
         plan.serial = serial;
         plan.limits = ed.motion;
@@ -122,15 +181,22 @@ void motion_worker::run()
         if (bad_motion_limit(lim) == nullptr)
             lim.period = shown_period(lim, ed.traj->slen);
         plan.report = plan_motion(ed.traj, lim, true, plan.result);
+        plan.bounds.clear();
+        if (plan.report.status == MOTION_OK)
+            motion_bounds(ed.traj, lim, plan.result, plan.bounds);
         plan.lag = std::chrono::duration<double>(std::chrono::steady_clock::now() - submitted).count();
         {
             std::lock_guard<std::mutex> lock(mutex_);
             std::swap(finished_, plan);
+        }
+        // said before the worker counts as idle: a waiter finds the news sent
+        if (done_)
+            done_();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
             busy_ = false;
         }
         idle_.notify_all();
-        if (done_)
-            done_();
     }
     close_editor(ed);
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "editor/editor.h"
@@ -20,6 +22,30 @@
 // traversal at the feed, at the work's period when that gives fewer.
 constexpr double SHOWN_SAMPLES_PER_TRAVERSAL = 2000.0;
 
+// The path speed each limit alone would allow at a station, mm/s (infinite
+// where the limit does not bind the speed): the per-axis speeds
+// (min V_i / |p'_i|), the per-axis accelerations at constant speed
+// (min sqrt(A_i / |p''_i|)), the per-axis jerks at constant speed
+// (min cbrt(J_i / |p'''_i|), infinite without jerk limits).
+struct motion_bound {
+    double t = 0.0;
+    double vel = 0.0;
+    double acc = 0.0;
+    double jerk = 0.0;
+};
+
+// The bounds at the plan's stations, from their geometry (motion/stations.h).
+void motion_bounds(trajlist* traj, const motion_limits& lim, const motion_result& plan, std::vector<motion_bound>& out);
+
+// The limit that binds the feed the longest: at each timed sample the one
+// nearest to its bound (the largest of speed / feed and of each axis's
+// |v| / V, |a| / A and, with jerk limits, |j| / J), counted over the
+// samples. Its French name ("avance", "vitesse x", "accélération y",
+// "jerk x" ...), or "aucune" without samples.
+const char* binding_limit(const motion_limits& lim, const motion_result& plan);
+// "durée 12.345 s · arrêts 2 · limite la plus contraignante : accélération x"
+std::string motion_summary(const motion_limits& lim, const motion_result& plan);
+
 // A finished plan, with what it was made from.
 struct motion_plan {
     bool made = false;       // a plan was finished (a refused one counts)
@@ -27,6 +53,7 @@ struct motion_plan {
     motion_report report;    // MOTION_OK, or why there is no plan
     motion_limits limits;    // the limits planned with
     motion_result result;    // empty unless report is MOTION_OK
+    std::vector<motion_bound> bounds;  // per station of result
     double slen = 0.0;       // the trajectory's length, document units
     double lag = 0.0;        // seconds from the submission to the end of the plan
 };

@@ -168,7 +168,7 @@ TEST_F(RealInput, MenuItemsCarryTheirCommands)
     for (QAction* top : frame->menuBar()->actions())
         titles << top->text();
     EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début", "Contraintes fin",
-                                   "Affichage", "Aide"}));
+                                   "Affichage", "Mouvement", "Aide"}));
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
         QAction* found = nullptr;
