@@ -294,6 +294,7 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         clear_steps();
         show_recover_command();
         sh.plan.made = false;
+        sh.plan_window.store(hwnd);
         sh.speed_colour = false;
         return 0;
     case WM_CLOSE:

@@ -42,7 +42,7 @@ void command_export_motion()
 
 void post_motion_planned()
 {
-    PostMessageA(shell().main, WM_MOTION_PLANNED, 0, 0);
+    PostMessageA(shell().plan_window.load(), WM_MOTION_PLANNED, 0, 0);
 }
 
 void plan_in_background()

@@ -5,6 +5,7 @@
 // scheme dialog. Written in Win32 terms: built on the platform's own
 // <windows.h> for Windows, on the Win32-style layer elsewhere.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,7 @@ struct shell_state {
     // Motion: the planner, the last finished plan, the colouring, the
     // profile window.
     motion_worker planner{post_motion_planned};
+    std::atomic<HWND> plan_window{nullptr};  // where the planner's thread posts
     motion_plan plan;
     bool speed_colour = false;
     HWND profile = nullptr;
