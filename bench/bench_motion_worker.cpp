@@ -23,7 +23,7 @@ void BM_drag_step_planned(benchmark::State& state, bool planned)
     open_editor(ed);
     select_continuity(ed, CMD_C3);
     place_points(ed, static_cast<int>(state.range(0)));
-    const double x = ed.traj->head->next->pt[0], y = ed.traj->head->next->pt[1];
+    double x = ed.traj->head->next->pt[0], y = ed.traj->head->next->pt[1];
     pick_point(ed, x, y);
     motion_worker worker;
     surface s;
@@ -48,7 +48,7 @@ void BM_plan_lag(benchmark::State& state, bool jerk)
     select_continuity(ed, CMD_C3);
     place_points(ed, static_cast<int>(state.range(0)));
     ed.motion.jerk_limited = jerk;
-    const double x = ed.traj->head->next->pt[0], y = ed.traj->head->next->pt[1];
+    double x = ed.traj->head->next->pt[0], y = ed.traj->head->next->pt[1];
     pick_point(ed, x, y);
     std::mutex m;
     std::condition_variable cv;
