@@ -128,9 +128,9 @@ bool same_snapshot(const editor_snapshot& a, const editor_snapshot& b)
         (!a.arcs.empty() && std::memcmp(a.arcs.data(), b.arcs.data(), a.arcs.size() * sizeof(arc_panel)) != 0))
         return false;
     return same_bits(a.ulen, b.ulen) && same_bits(a.slen, b.slen) && same_bits(a.walk_s, b.walk_s) &&
-           same_bits(a.walk_u, b.walk_u) && same_bits(a.walk_duds, b.walk_duds) &&
-           a.walk_panel == b.walk_panel && a.cursor == b.cursor && a.cur == b.cur && a.pending == b.pending &&
-           a.cont_cmd == b.cont_cmd && a.n_radio == b.n_radio && same_bits(a.c1n1, b.c1n1) &&
-           same_bits(a.cmuc, b.cmuc) && same_bits(a.cliss_c2, b.cliss_c2) && same_bits(a.cliss_c3, b.cliss_c3) &&
+           same_bits(a.walk_u, b.walk_u) && same_bits(a.walk_duds, b.walk_duds) && a.walk_panel == b.walk_panel &&
+           a.cursor == b.cursor && a.cur == b.cur && a.pending == b.pending && a.cont_cmd == b.cont_cmd &&
+           a.n_radio == b.n_radio && same_bits(a.c1n1, b.c1n1) && same_bits(a.cmuc, b.cmuc) &&
+           same_bits(a.cliss_c2, b.cliss_c2) && same_bits(a.cliss_c3, b.cliss_c3) &&
            same_settings(a.settings, b.settings) && same_motion(a.motion, b.motion) && same_input(a.input, b.input);
 }

@@ -30,12 +30,7 @@ void text_out(HDC hdc, int x, int y, const std::string& text)
 // extremes above the box.
 void draw_plot(HDC hdc, HPEN grid, const plot_frame& f, const curv_view& v, bool derivative, const char* name)
 {
-    SelectObject(hdc, grid);
-    MoveToEx(hdc, f.left, f.top, nullptr);
-    LineTo(hdc, f.right, f.top);
-    LineTo(hdc, f.right, f.bottom);
-    LineTo(hdc, f.left, f.bottom);
-    LineTo(hdc, f.left, f.top);
+    draw_plot_box(hdc, grid, f.left, f.top, f.right, f.bottom);
     const int y0 = plot_y(f, 0.0);
     MoveToEx(hdc, f.left, y0, nullptr);
     LineTo(hdc, f.right, y0);
@@ -71,23 +66,43 @@ void draw_analysis_window(HDC hdc)
     draw_analysis(hdc, r.right - r.left, r.bottom - r.top);
 }
 
-void register_analysis_class()
+}  // namespace
+
+void draw_plot_box(HDC hdc, HPEN pen, int left, int top, int right, int bottom)
 {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = analysis_wnd_proc;
-    wc.hInstance = shell().instance;
-    wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = ANALYSIS_CLASS;
-    wc.hIconSm = LoadIconA(nullptr, IDI_APPLICATION);
-    // Fails harmlessly when the class is registered already.
-    RegisterClassExA(&wc);
+    SelectObject(hdc, pen);
+    MoveToEx(hdc, left, top, nullptr);
+    LineTo(hdc, right, top);
+    LineTo(hdc, right, bottom);
+    LineTo(hdc, left, bottom);
+    LineTo(hdc, left, top);
 }
 
-}  // namespace
+void show_plot_window(HWND& window, const char* cls, const char* title, int width, int height, WNDPROC proc)
+{
+    shell_state& sh = shell();
+    if (!IsWindow(window)) {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = proc;
+        wc.hInstance = sh.instance;
+        wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = cls;
+        wc.hIconSm = LoadIconA(nullptr, IDI_APPLICATION);
+        // Fails harmlessly when the class is registered already.
+        RegisterClassExA(&wc);
+        window = CreateWindowExA(0, cls, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, width, height,
+                                 nullptr, nullptr, sh.instance, nullptr);
+        ShowWindow(window, SW_SHOW);
+    } else {
+        ShowWindow(window, SW_RESTORE);
+    }
+    InvalidateRect(window, nullptr, TRUE);
+    SetFocus(window);
+}
 
 void draw_analysis(HDC hdc, int width, int height)
 {
@@ -108,18 +123,8 @@ void draw_analysis(HDC hdc, int width, int height)
 
 void show_analysis()
 {
-    shell_state& sh = shell();
-    if (!IsWindow(sh.analysis)) {
-        register_analysis_class();
-        sh.analysis = CreateWindowExA(0, ANALYSIS_CLASS, ANALYSIS_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                      CW_USEDEFAULT, ANALYSIS_WIDTH, ANALYSIS_HEIGHT, nullptr, nullptr, sh.instance,
-                                      nullptr);
-        ShowWindow(sh.analysis, SW_SHOW);
-    } else {
-        ShowWindow(sh.analysis, SW_RESTORE);
-    }
-    InvalidateRect(sh.analysis, nullptr, TRUE);
-    SetFocus(sh.analysis);
+    show_plot_window(shell().analysis, ANALYSIS_CLASS, ANALYSIS_TITLE, ANALYSIS_WIDTH, ANALYSIS_HEIGHT,
+                     analysis_wnd_proc);
 }
 
 void invalidate_views()
@@ -131,7 +136,8 @@ void invalidate_views()
         InvalidateRect(sh.analysis, nullptr, TRUE);
 }
 
-LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+LRESULT plot_window_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, void (*draw)(HDC, int, int),
+                            void (*draw_window)(HDC))
 {
     switch (msg) {
     case WM_PAINT: {
@@ -139,7 +145,7 @@ LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lp
         HDC hdc = BeginPaint(hwnd, &ps);
         RECT r{0, 0, 0, 0};
         GetClientRect(hwnd, &r);
-        draw_analysis(hdc, r.right - r.left, r.bottom - r.top);
+        draw(hdc, r.right - r.left, r.bottom - r.top);
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -147,10 +153,15 @@ LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lp
     case WM_CLOSE: ShowWindow(hwnd, SW_HIDE); return 0;
     case WM_COMMAND:
         if (LOWORD(wparam) == CMD_COPY) {
-            copy_drawing(hwnd, draw_analysis_window);
+            copy_drawing(hwnd, draw_window);
             return 0;
         }
         return DefWindowProcA(hwnd, msg, wparam, lparam);
     default: return DefWindowProcA(hwnd, msg, wparam, lparam);
     }
+}
+
+LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    return plot_window_message(hwnd, msg, wparam, lparam, draw_analysis, draw_analysis_window);
 }

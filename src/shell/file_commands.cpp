@@ -319,8 +319,7 @@ void command_recover()
         SetFocus(sh.sessions_dialog);
         return;
     }
-    sh.sessions_dialog =
-        CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_SESSIONS), sh.main, session_dlg_proc, 0);
+    sh.sessions_dialog = CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_SESSIONS), sh.main, session_dlg_proc, 0);
     ShowWindow(sh.sessions_dialog, SW_SHOW);
 }
 

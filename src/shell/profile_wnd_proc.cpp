@@ -23,9 +23,9 @@ constexpr COLORREF VEL_BOUND_COLOR = RGB(0, 160, 0);
 constexpr COLORREF ACC_BOUND_COLOR = RGB(224, 128, 0);
 constexpr COLORREF JERK_BOUND_COLOR = RGB(128, 0, 224);
 constexpr int MARGIN = 10;
-constexpr int LEFT = 60;      // room for the value labels
-constexpr int LABEL = 16;     // height of a plot's title line
-constexpr int DASH = 5;       // pixels drawn, then as many skipped
+constexpr int LEFT = 60;   // room for the value labels
+constexpr int LABEL = 16;  // height of a plot's title line
+constexpr int DASH = 5;    // pixels drawn, then as many skipped
 constexpr int PLOTS = 4;
 
 struct frame {
@@ -55,12 +55,7 @@ std::string number(double v)
 // Box, zero line, value labels at the top and bottom, title above.
 void draw_box(HDC hdc, HPEN grid, const frame& f, const std::string& title)
 {
-    SelectObject(hdc, grid);
-    MoveToEx(hdc, f.left, f.top, nullptr);
-    LineTo(hdc, f.right, f.top);
-    LineTo(hdc, f.right, f.bottom);
-    LineTo(hdc, f.left, f.bottom);
-    LineTo(hdc, f.left, f.top);
+    draw_plot_box(hdc, grid, f.left, f.top, f.right, f.bottom);
     if (f.lo < 0.0 && f.hi > 0.0) {
         MoveToEx(hdc, f.left, fy(f, 0.0), nullptr);
         LineTo(hdc, f.right, fy(f, 0.0));
@@ -129,30 +124,24 @@ double axis_range(const std::vector<motion_sample>& q, double limit, double (*va
     return m > 0.0 && std::isfinite(m) ? 1.1 * m : 1.0;
 }
 
-double vel_of(const motion_sample& s, int i) { return s.vel[i]; }
-double acc_of(const motion_sample& s, int i) { return s.acc[i]; }
-double jerk_of(const motion_sample& s, int i) { return s.jerk[i]; }
+double vel_of(const motion_sample& s, int i)
+{
+    return s.vel[i];
+}
+double acc_of(const motion_sample& s, int i)
+{
+    return s.acc[i];
+}
+double jerk_of(const motion_sample& s, int i)
+{
+    return s.jerk[i];
+}
 
 void draw_profile_window(HDC hdc)
 {
     RECT r{0, 0, 0, 0};
     GetClientRect(shell().profile, &r);
     draw_profile(hdc, r.right - r.left, r.bottom - r.top);
-}
-
-void register_profile_class()
-{
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = profile_wnd_proc;
-    wc.hInstance = shell().instance;
-    wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = PROFILE_CLASS;
-    wc.hIconSm = LoadIconA(nullptr, IDI_APPLICATION);
-    RegisterClassExA(&wc);
 }
 
 }  // namespace
@@ -245,39 +234,10 @@ void draw_profile(HDC hdc, int width, int height)
 
 void show_profile()
 {
-    shell_state& sh = shell();
-    if (!IsWindow(sh.profile)) {
-        register_profile_class();
-        sh.profile = CreateWindowExA(0, PROFILE_CLASS, PROFILE_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                     PROFILE_WIDTH, PROFILE_HEIGHT, nullptr, nullptr, sh.instance, nullptr);
-        ShowWindow(sh.profile, SW_SHOW);
-    } else {
-        ShowWindow(sh.profile, SW_RESTORE);
-    }
-    InvalidateRect(sh.profile, nullptr, TRUE);
-    SetFocus(sh.profile);
+    show_plot_window(shell().profile, PROFILE_CLASS, PROFILE_TITLE, PROFILE_WIDTH, PROFILE_HEIGHT, profile_wnd_proc);
 }
 
 LRESULT CALLBACK profile_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
-    switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        RECT r{0, 0, 0, 0};
-        GetClientRect(hwnd, &r);
-        draw_profile(hdc, r.right - r.left, r.bottom - r.top);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_SIZE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_CLOSE: ShowWindow(hwnd, SW_HIDE); return 0;
-    case WM_COMMAND:
-        if (LOWORD(wparam) == CMD_COPY) {
-            copy_drawing(hwnd, draw_profile_window);
-            return 0;
-        }
-        return DefWindowProcA(hwnd, msg, wparam, lparam);
-    default: return DefWindowProcA(hwnd, msg, wparam, lparam);
-    }
+    return plot_window_message(hwnd, msg, wparam, lparam, draw_profile, draw_profile_window);
 }

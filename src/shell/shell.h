@@ -101,6 +101,16 @@ void draw_analysis(HDC hdc, int width, int height);
 // Redraw requests for the main window and, when it is shown, the analysis
 // window: after every recomputation.
 void invalidate_views();
+// A plot window's frame in a pen.
+void draw_plot_box(HDC hdc, HPEN pen, int left, int top, int right, int bottom);
+// Creates a plot window of its own class (resizable, white) or brings it
+// forward, and asks for its redraw.
+void show_plot_window(HWND& window, const char* cls, const char* title, int width, int height, WNDPROC proc);
+// The messages of a plot window: painted by draw at its client size,
+// redrawn when resized, hidden when closed, its drawing (draw_window)
+// copied by CMD_COPY.
+LRESULT plot_window_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, void (*draw)(HDC, int, int),
+                            void (*draw_window)(HDC));
 // Puts a drawing on the clipboard as an enhanced metafile.
 void copy_drawing(HWND owner, void (*draw)(HDC hdc));
 

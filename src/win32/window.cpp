@@ -759,8 +759,10 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     // From another thread, as the platform allows: the message is queued by
     // the interface thread.
-    if (QCoreApplication* app = QCoreApplication::instance(); app != nullptr && QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(app, [=] { PostMessageA(hwnd, msg, wparam, lparam); }, Qt::QueuedConnection);
+    if (QCoreApplication* app = QCoreApplication::instance();
+        app != nullptr && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [=] { PostMessageA(hwnd, msg, wparam, lparam); }, Qt::QueuedConnection);
         return TRUE;
     }
     if (hwnd && !rec_of(hwnd))

@@ -55,8 +55,8 @@ void motion_bounds(trajlist* traj, const motion_limits& lim, const motion_result
 
 const char* binding_limit(const motion_limits& lim, const motion_result& plan)
 {
-    static const char* const names[] = {"avance",         "vitesse x",      "vitesse y", "accélération x",
-                                        "accélération y", "jerk x",         "jerk y"};
+    static const char* const names[] = {"avance",         "vitesse x", "vitesse y", "accélération x",
+                                        "accélération y", "jerk x",    "jerk y"};
     long count[7] = {};
     for (const motion_sample& q : plan.samples) {
         const double r[7] = {std::hypot(q.vel[0], q.vel[1]) / lim.feed,

@@ -12,8 +12,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "editor/editor.h"
 #include "motion/plan_motion.h"
@@ -48,14 +48,14 @@ std::string motion_summary(const motion_limits& lim, const motion_result& plan);
 
 // A finished plan, with what it was made from.
 struct motion_plan {
-    bool made = false;       // a plan was finished (a refused one counts)
-    std::uint64_t serial = 0;  // the submission it answers, from 1
-    motion_report report;    // MOTION_OK, or why there is no plan
-    motion_limits limits;    // the limits planned with
-    motion_result result;    // empty unless report is MOTION_OK
+    bool made = false;                 // a plan was finished (a refused one counts)
+    std::uint64_t serial = 0;          // the submission it answers, from 1
+    motion_report report;              // MOTION_OK, or why there is no plan
+    motion_limits limits;              // the limits planned with
+    motion_result result;              // empty unless report is MOTION_OK
     std::vector<motion_bound> bounds;  // per station of result
-    double slen = 0.0;       // the trajectory's length, document units
-    double lag = 0.0;        // seconds from the submission to the end of the plan
+    double slen = 0.0;                 // the trajectory's length, document units
+    double lag = 0.0;                  // seconds from the submission to the end of the plan
 };
 
 // Period of the samples a window shows for a trajectory of length slen:

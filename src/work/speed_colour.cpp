@@ -12,8 +12,7 @@ namespace {
 constexpr int STOP_MARK = 4;  // radius of a stop's hexagon, pixels
 
 // The ramp's colours from the slowest to the fastest.
-constexpr unsigned ramp[SPEED_PENS] = {0x2040ff, 0x0090ff, 0x00c0c0, 0x00b040,
-                                       0x80c000, 0xe0c000, 0xff8000, 0xff0000};
+constexpr unsigned ramp[SPEED_PENS] = {0x2040ff, 0x0090ff, 0x00c0c0, 0x00b040, 0x80c000, 0xe0c000, 0xff8000, 0xff0000};
 constexpr unsigned STOP_RGB = 0xc000c0;
 
 }  // namespace

@@ -40,18 +40,6 @@ double plan_time_now()
     return m.time;
 }
 
-nlohmann::json run_calc(const std::string& file)
-{
-    std::string out;
-    FILE* p = popen((std::string(ORVANEL_CALC_PATH) + " " + file).c_str(), "r");
-    char buf[4096];
-    for (std::size_t n; p != nullptr && (n = fread(buf, 1, sizeof buf, p)) > 0;)
-        out.append(buf, n);
-    if (p != nullptr)
-        pclose(p);
-    return nlohmann::json::parse(out);
-}
-
 std::vector<std::u16string> texts_of(const std::vector<std::uint8_t>& bytes)
 {
     std::vector<std::u16string> out;
@@ -284,8 +272,9 @@ TEST_F(Motion, TheProfileWindowShowsTheLastPlan)
     };
     const std::string first = summary();
     char want[64];
-    std::snprintf(want, sizeof want, "durée %.3f s · arrêts %zu · limite la plus contraignante : ",
-                  shell().plan.result.time, shell().plan.result.stops.size());
+    std::snprintf(want, sizeof want,
+                  "durée %.3f s · arrêts %zu · limite la plus contraignante : ", shell().plan.result.time,
+                  shell().plan.result.stops.size());
     EXPECT_EQ(first.rfind(want, 0), 0u) << first;
 
     // a slower feed: the next plan redraws the window with its time
