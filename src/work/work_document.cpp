@@ -30,8 +30,9 @@ calc_document document_of(const editor_state& ed)
         r.settings.start_code = in.start_code;
         r.settings.end_code = in.end_code;
     }
-    // the machine's limits, which the tool plans the motion with
-    r.motion.asked = true;
+    // the machine's limits, which the tool plans the motion with: not for a
+    // single point, which it would refuse to plan
+    r.motion.asked = t->count >= 2;
     r.motion.limits = ed.motion;
     r.motion.samples = false;
     d.has_editor = true;

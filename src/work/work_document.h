@@ -7,7 +7,8 @@
 
 // The editor's trajectory, settings, weights and machine limits as a
 // document that orvanel-calc computes to the same trajectory and plans the
-// motion of (its "motion" object, without timed samples).
+// motion of (its "motion" object, without timed samples, from two points
+// on).
 calc_document document_of(const editor_state& ed);
 // Replaces the editor's work by the document's (the default machine limits
 // when it has no "motion" object; pending idle) and

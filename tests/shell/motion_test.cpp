@@ -158,6 +158,14 @@ TEST_F(Motion, TheLimitsAreSavedUndoneAndReadByTheTool)
     editor_state resumed;
     load_document(resumed, read_document(session_document(session())));
     EXPECT_EQ(resumed.motion.jmax[1], 7000.0);
+
+    // a single point has no motion: its document asks the tool for none
+    open_editor(shell().ed);
+    add_points({{100, 100}});
+    const std::string one = path("un.json");
+    ASSERT_TRUE(save_document(one));
+    EXPECT_FALSE(nlohmann::json::parse(slurp(one)).contains("motion"));
+    EXPECT_TRUE(run_calc(one).contains("nodes"));
 }
 
 // Off, the drawing is today's record for record; on, the curve is drawn
