@@ -256,6 +256,15 @@ std::string write_document(const calc_document& doc)
         for (const calc_settings& c : r.compare)
             out["compare"].push_back(settings_json(c));
     }
+    if (r.motion.asked) {
+        const motion_limits& m = r.motion.limits;
+        ordered_json o = {{"feed", m.feed}, {"vmax", {m.vmax[0], m.vmax[1]}}, {"amax", {m.amax[0], m.amax[1]}}};
+        o["jmax"] = m.jerk_limited ? ordered_json{m.jmax[0], m.jmax[1]} : ordered_json(nullptr);
+        o["scale"] = m.scale;
+        o["period"] = m.period;
+        o["samples"] = r.motion.samples;
+        out["motion"] = o;
+    }
     const editor_keys& k = doc.editor;
     ordered_json e = {{"c1n1", k.c1n1},         {"cmuc", k.cmuc},       {"cliss_c2", k.cliss_c2},
                       {"cliss_c3", k.cliss_c3}, {"n_radio", k.n_radio}, {"current", k.current}};

@@ -41,7 +41,8 @@ struct calc_document {
 calc_document read_document(const std::string& text);
 
 // The document as JSON text: every key of the request but the sample
-// counts ("compare" only when it has entries), and the "editor" object. Every number reads back to the same
+// counts ("compare" only when it has entries; the "motion" object when
+// asked, with every field), and the "editor" object. Every number reads back to the same
 // double.
 std::string write_document(const calc_document& doc);
 

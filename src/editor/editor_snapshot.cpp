@@ -29,6 +29,14 @@ bool same_settings(const calc_settings& a, const calc_settings& b)
            same_bits(a.c1n1, b.c1n1) && same_bits(a.cmuc, b.cmuc) && same_bits(a.cliss, b.cliss);
 }
 
+bool same_motion(const motion_limits& a, const motion_limits& b)
+{
+    return same_bits(a.feed, b.feed) && same_bits(a.vmax[0], b.vmax[0]) && same_bits(a.vmax[1], b.vmax[1]) &&
+           same_bits(a.amax[0], b.amax[0]) && same_bits(a.amax[1], b.amax[1]) && same_bits(a.jmax[0], b.jmax[0]) &&
+           same_bits(a.jmax[1], b.jmax[1]) && a.jerk_limited == b.jerk_limited && same_bits(a.scale, b.scale) &&
+           same_bits(a.period, b.period);
+}
+
 }  // namespace
 
 void take_snapshot(const editor_state& ed, editor_snapshot& snap)
@@ -59,6 +67,7 @@ void take_snapshot(const editor_state& ed, editor_snapshot& snap)
     snap.cliss_c2 = ed.cliss_c2;
     snap.cliss_c3 = ed.cliss_c3;
     snap.settings = ed.settings;
+    snap.motion = ed.motion;
     snap.input = ed.last_input;
     snap.reference_on = ed.reference_on;
     snap.reference_settings = ed.reference_settings;
@@ -104,6 +113,7 @@ void restore_snapshot(editor_state& ed, const editor_snapshot& snap)
     ed.cliss_c2 = snap.cliss_c2;
     ed.cliss_c3 = snap.cliss_c3;
     ed.settings = snap.settings;
+    ed.motion = snap.motion;
     ed.last_input = snap.input;
     ed.reference_on = snap.reference_on;
     ed.reference_settings = snap.reference_settings;
@@ -127,6 +137,6 @@ bool same_snapshot(const editor_snapshot& a, const editor_snapshot& b)
            a.walk_panel == b.walk_panel && a.cursor == b.cursor && a.cur == b.cur && a.pending == b.pending &&
            a.cont_cmd == b.cont_cmd && a.n_radio == b.n_radio && same_bits(a.c1n1, b.c1n1) &&
            same_bits(a.cmuc, b.cmuc) && same_bits(a.cliss_c2, b.cliss_c2) && same_bits(a.cliss_c3, b.cliss_c3) &&
-           same_settings(a.settings, b.settings) && same_input(a.input, b.input) &&
+           same_settings(a.settings, b.settings) && same_motion(a.motion, b.motion) && same_input(a.input, b.input) &&
            a.reference_on == b.reference_on && same_settings(a.reference_settings, b.reference_settings);
 }

@@ -6,6 +6,19 @@ editor_state::~editor_state()
     close_editor(*this);
 }
 
+motion_limits default_motion_limits()
+{
+    motion_limits m;
+    m.feed = 100.0;
+    m.vmax[0] = m.vmax[1] = 150.0;
+    m.amax[0] = m.amax[1] = 2000.0;
+    m.jmax[0] = m.jmax[1] = 50000.0;
+    m.jerk_limited = false;
+    m.scale = 1.0;
+    m.period = 0.001;
+    return m;
+}
+
 void open_editor(editor_state& ed)
 {
     close_editor(ed);
@@ -23,6 +36,7 @@ void open_editor(editor_state& ed)
     ed.cliss_c2 = 0.5;
     ed.cliss_c3 = 0.5;
     ed.settings = calc_settings{};
+    ed.motion = default_motion_limits();
     ed.last_input = calc_input{};
     ed.comb = false;
     ed.markers = true;

@@ -15,6 +15,13 @@
 #include "editor/view_xf.h"
 #include "eval/curve_distance.h"
 #include "model/trajlist.h"
+#include "motion/motion_limits.h"
+
+// The limits of a small machine, the work's limits until the user changes
+// them: feed 100 mm/s, 150 mm/s per axis, 2000 mm/s^2 per axis, jerk
+// 50000 mm/s^3 per axis when limited (not at first), 1 mm per unit, samples
+// every millisecond.
+motion_limits default_motion_limits();
 
 // The editor's one state record. open_editor creates the empty trajectory;
 // close_editor (or the destructor) releases it.
@@ -29,6 +36,9 @@ struct editor_state {
     double cliss_c2 = 0.5;  // Cliss of the C2 family (13, 14, 20)
     double cliss_c3 = 0.5;  // Cliss of the C3 family (15, 16, 21)
     calc_settings settings;
+    // The machine that follows the trajectory: part of the work, saved with
+    // it and taken back by undo.
+    motion_limits motion = default_motion_limits();
     calc_input last_input;  // recorded by recalc_traj
     // The state at the start of the edit in progress, put back when its
     // recomputation is refused (kept here so that its storage is reused).

@@ -6,15 +6,16 @@
 
 #include "compute/compute.h"
 #include "editor/calc_input.h"
+#include "motion/motion_limits.h"
 
 // Snapshot of the whole editor state: every field of every node (type,
 // parameters, all coefficient rows with the passage point, radius,
 // arc-length fields), the list's own fields, the current node and the
 // evaluation cursor (by their place in the list), pending, the continuity
-// command, the N-scheme radio, the weights, the settings and the reference's
-// (whether it is on and its settings; restoring recomputes its trajectory
-// from the restored points). Restoring it gives back a state equal bit for
-// bit to the one taken; the nodes are
+// command, the N-scheme radio, the weights, the settings, the machine limits
+// and the reference's (whether it is on and its settings; restoring
+// recomputes its trajectory from the restored points). Restoring it gives
+// back a state equal bit for bit to the one taken; the nodes are
 // reused in list order, and created or released at the tail when the count
 // differs. Snapshots are plain values: keep as many as needed (refused
 // edits use one, an undo history may keep a list of them).
@@ -49,6 +50,7 @@ struct editor_snapshot {
     double cliss_c2 = 0.0;
     double cliss_c3 = 0.0;
     calc_settings settings;
+    motion_limits motion;
     calc_input input;  // what the last computation started from
     bool reference_on = false;
     calc_settings reference_settings;

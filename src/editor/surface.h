@@ -14,6 +14,11 @@ constexpr int PEN_CURVE = 0;  // the default pen, black
 constexpr int PEN_COMB = 1;   // light grey
 constexpr int PEN_REFERENCE = 2;       // the reference curve and its largest distance
 constexpr int PEN_REFERENCE_COMB = 3;  // the reference's comb, lighter
+// The curve coloured by the speed of the feed: SPEED_PENS pens from the
+// slowest to the fastest, then the pen of the stops' marks.
+constexpr int PEN_SPEED_FIRST = 4;
+constexpr int SPEED_PENS = 8;
+constexpr int PEN_STOP = PEN_SPEED_FIRST + SPEED_PENS;
 
 struct surface_op {
     int op;  // SURF_MOVE, SURF_LINE or SURF_PEN

@@ -40,7 +40,7 @@ struct curve_distance_work {
     std::vector<sample> b;
     std::vector<int> cell_start;  // the chords of a curve bucketed on a grid
     std::vector<int> cell_chords;
-    std::vector<double> gaps;   // distance of every sample to the other curve
+    std::vector<double> gaps;  // distance of every sample to the other curve
 };
 
 // The Hausdorff distance of two planar trajectories (dim 2) that have their

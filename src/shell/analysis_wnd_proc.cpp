@@ -219,6 +219,8 @@ void invalidate_views()
     // rather than at every pointer move
     sh.reference_shown = shown_text(reference_summary(sh.ed));
     InvalidateRect(sh.main, nullptr, TRUE);
+    // the motion of the new trajectory, planned off this thread
+    plan_in_background();
     sh.arc_known = false;  // the status line measures the change
     if (IsWindow(sh.status))
         InvalidateRect(sh.status, nullptr, TRUE);

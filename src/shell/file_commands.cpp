@@ -179,6 +179,7 @@ void show_caption(bool modified)
     caption += MAIN_CLASS;
     if (!sh.doc_path.empty())
         caption += " - " + file_name(sh.doc_path);
+    caption += motion_caption();
     SetWindowTextA(sh.main, caption.c_str());
 }
 
@@ -312,7 +313,7 @@ void command_export()
         }
         text = csv_of_samples(document_of(sh.ed));
     } else {
-        text = svg_of_work(sh.ed);
+        text = svg_of_work(sh.ed, sh.speed_colour ? &sh.plan : nullptr);
     }
     std::string reason;
     if (!write_file_atomically(path, text, reason, write_options{false, shell().save_hook}))

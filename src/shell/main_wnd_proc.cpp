@@ -5,17 +5,15 @@
 
 #include "editor/clip_surface.h"
 #include "shell/shell.h"
+#include "work/speed_colour.h"
 
 namespace {
 
 // Scheme dialog captions by continuity type (CONTINUITY_COMMANDS).
 constexpr const char* captions[] = {
-    "Fenêtre inopérante en continuité C2",
-    "Lissage en C2 par dernier ascenseur",
-    "Tous modes opérants en continuité C3",
-    "Seuls 3 derniers modes opérants en lissage C3",
-    "Fenêtre inopérante en tolérance C2",
-    "Seuls 3 derniers modes opérants en tolérance C3",
+    "Fenêtre inopérante en continuité C2",  "Lissage en C2 par dernier ascenseur",
+    "Tous modes opérants en continuité C3", "Seuls 3 derniers modes opérants en lissage C3",
+    "Fenêtre inopérante en tolérance C2",   "Seuls 3 derniers modes opérants en tolérance C3",
 };
 
 // Every redraw of the main window follows a change of the trajectory or of
@@ -25,37 +23,30 @@ void invalidate(HWND)
     invalidate_views();
 }
 
-// Replays a recorded drawing on a device context; the comb's pen is created
-// for the drawing.
+// Replays a recorded drawing on a device context; the pens other than the
+// curve's are created for the drawing.
 void replay(HDC hdc, const surface& s)
 {
-    HPEN comb = nullptr;
-    // The reference's pens, PEN_REFERENCE and PEN_REFERENCE_COMB.
-    HPEN reference[2] = {nullptr, nullptr};
+    HPEN pens[PEN_STOP + 1] = {};
     for (const surface_op& op : s.ops) {
         if (op.op == SURF_MOVE) {
             MoveToEx(hdc, op.x, op.y, nullptr);
         } else if (op.op == SURF_LINE) {
             LineTo(hdc, op.x, op.y);
-        } else if (op.x == PEN_COMB) {
-            if (comb == nullptr)
-                comb = CreatePen(PS_SOLID, 1, COMB_COLOR);
-            SelectObject(hdc, comb);
-        } else if (op.x == PEN_REFERENCE || op.x == PEN_REFERENCE_COMB) {
-            HPEN& pen = reference[op.x == PEN_REFERENCE ? 0 : 1];
-            if (pen == nullptr)
-                pen = CreatePen(PS_SOLID, 1, colour_ref(op.x));
-            SelectObject(hdc, pen);
+        } else if (op.x > PEN_CURVE && op.x <= PEN_STOP) {
+            if (pens[op.x] == nullptr) {
+                const unsigned c = pen_rgb(op.x);
+                pens[op.x] = CreatePen(PS_SOLID, 1, RGB(c >> 16, (c >> 8) & 0xff, c & 0xff));
+            }
+            SelectObject(hdc, pens[op.x]);
         } else {
             SelectObject(hdc, GetStockObject(BLACK_PEN));
         }
     }
     // The renderer ends on the curve's pen, so the others are free again.
-    if (comb != nullptr)
-        DeleteObject(comb);
-    for (HPEN pen : reference)
-        if (pen != nullptr)
-            DeleteObject(pen);
+    for (HPEN p : pens)
+        if (p != nullptr)
+            DeleteObject(p);
 }
 
 // Draws the trajectory, and the analysis cursor's mark on it, on a device
@@ -71,6 +62,8 @@ void draw_on(HDC hdc)
     shell_state& sh = shell();
     sh.main_drawing.ops.clear();
     draw_traj(sh.ed, sh.main_drawing);
+    // the speed colours over it, when they are on
+    draw_motion_overlay(sh.main_drawing);
     // the analysis cursor's place on the curve
     draw_curve_mark(sh.main_drawing, sh.mark, sh.ed.view);
     const RECT area = drawing_rect();
@@ -87,8 +80,8 @@ void show_help()
     } else {
         // owned by the main window, beside it
         sh.help = CreateWindowExA(0, "edit", nullptr, WS_OVERLAPPEDWINDOW | WS_VSCROLL | ES_READONLY | ES_MULTILINE,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, HELP_WIDTH, HELP_HEIGHT, sh.main, nullptr,
-                                  sh.instance, nullptr);
+                                  CW_USEDEFAULT, CW_USEDEFAULT, HELP_WIDTH, HELP_HEIGHT, sh.main, nullptr, sh.instance,
+                                  nullptr);
 
         LOGFONTA lf{};
         GetObjectA(GetStockObject(ANSI_FIXED_FONT), sizeof lf, &lf);
@@ -362,6 +355,9 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         sh.saved_text = work_text(ed);
         clear_steps();
         show_recover_command();
+        sh.plan.made = false;
+        sh.plan_window.store(hwnd);
+        sh.speed_colour = false;
         return 0;
     case WM_CLOSE:
         // "Fin" and the close box: unsaved changes are settled first
@@ -379,6 +375,7 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
 #endif
     case WM_DESTROY:
         PostQuitMessage(0);
+        sh.planner.stop();
         end_session();
         if (IsWindow(sh.sessions_dialog))
             DestroyWindow(sh.sessions_dialog);
@@ -400,7 +397,10 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_MOTION_PLANNED: show_motion_plan(); return 0;
     case WM_COMMAND: {
+        if (motion_command(LOWORD(wparam)))
+            return 0;
         if (exchange_command(LOWORD(wparam)) || file_command(LOWORD(wparam))) {
             if (IsWindow(hwnd))
                 check_constraints();

@@ -26,6 +26,7 @@ const MENU_RESOURCE menu_spline = {
       {"&Importer des points…", CMD_IMPORT},
       {"Exporter en &DXF…", CMD_EXPORT_DXF},
       {"Exporter en &G-code…", CMD_EXPORT_GCODE},
+      {"Exporter le &mouvement…", CMD_EXPORT_MOTION},
       {"&Reprendre une session…", CMD_RECOVER},
       MENU_SEPARATOR,
       {"&Annuler\tCtrl+Z", CMD_UNDO, MF_GRAYED},
@@ -62,6 +63,10 @@ const MENU_RESOURCE menu_spline = {
       {"&Zoom avant\tCtrl++", CMD_ZOOM_IN},
       {"Zoom a&rrière\tCtrl+-", CMD_ZOOM_OUT},
       {"&Taille réelle\tCtrl+1", CMD_VIEW_ACTUAL}}},
+    {"&Mouvement",
+     {{"&Limites de la machine…", CMD_LIMITS, MF_GRAYED},
+      {"&Profil de vitesse", CMD_PROFILE},
+      {"&Couleur selon la vitesse", CMD_SPEED_COLOUR}}},
     {"A&ide", CMD_HELP},
 };
 

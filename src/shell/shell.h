@@ -5,6 +5,7 @@
 // scheme dialog. Written in Win32 terms: built on the platform's own
 // <windows.h> for Windows, on the Win32-style layer elsewhere.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "work/export.h"
 #include "work/files.h"
 #include "work/history.h"
+#include "work/motion_work.h"
 #include "work/session_writer.h"
 #include "work/sessions.h"
 #include "work/plot_mark.h"
@@ -167,8 +169,55 @@ struct analysis_plots {
     plot_ticks ticks;
     std::vector<int> marks;
 };
+// A plot window's frame in a pen.
+void draw_plot_box(HDC hdc, HPEN pen, int left, int top, int right, int bottom);
+// Creates a plot window of its own class (resizable, white) or brings it
+// forward, and asks for its redraw.
+void show_plot_window(HWND& window, const char* cls, const char* title, int width, int height, WNDPROC proc);
+// The messages of a plot window: painted by draw at its client size,
+// redrawn when resized, hidden when closed, its drawing (draw_window)
+// copied by CMD_COPY.
+LRESULT plot_window_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, void (*draw)(HDC, int, int),
+                            void (*draw_window)(HDC));
 // Puts a drawing on the clipboard as an enhanced metafile.
 void copy_drawing(HWND owner, void (*draw)(HDC hdc));
+
+// --- Motion (motion_commands.cpp, profile_wnd_proc.cpp): the menu
+// "Mouvement", the plan of the work made off the interface thread after
+// every recomputation, the curve coloured by speed, the speed profile
+// window and the export of the timed samples.
+inline constexpr int CMD_EXPORT_MOTION = 57;  // "Fenêtre" / "Exporter le mouvement…"
+inline constexpr int CMD_LIMITS = 60;         // "Mouvement" / "Limites de la machine…"
+inline constexpr int CMD_PROFILE = 61;        // "Mouvement" / "Profil de vitesse"
+inline constexpr int CMD_SPEED_COLOUR = 62;   // "Mouvement" / "Couleur selon la vitesse"
+// Posted to the main window by the planner's thread when a plan is finished.
+inline constexpr UINT WM_MOTION_PLANNED = WM_USER + 1;
+inline constexpr const char* PROFILE_CLASS = "OrvanelProfil";
+inline constexpr const char* PROFILE_TITLE = "Profil de vitesse";
+inline constexpr int PROFILE_WIDTH = 640;
+inline constexpr int PROFILE_HEIGHT = 560;
+
+// Hands the work to the planner (nothing when the trajectory and the
+// limits are those of the last plan asked); the drawing goes on at once.
+void plan_in_background();
+// WM_MOTION_PLANNED: takes the finished plan, shows its time in the
+// caption, redraws the profile window and the coloured curve.
+void show_motion_plan();
+// The motion commands; false for another command.
+bool motion_command(int id);
+// " · durée 12.345 s" for the caption, or empty while there is no plan.
+std::string motion_caption();
+// With "Couleur selon la vitesse": the coloured path and stops appended to
+// a drawing of the main window.
+void draw_motion_overlay(surface& s);
+// Sets the work's limits as one change (an undo step), then plans again;
+// false, with nothing changed, when a limit is not usable.
+bool set_motion_limits(const motion_limits& lim);
+LRESULT CALLBACK profile_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+void show_profile();
+void draw_profile(HDC hdc, int width, int height);
+// Called on the planner's thread: posts WM_MOTION_PLANNED to the main window.
+void post_motion_planned();
 
 // --- Shell state: one instance for the run.
 struct shell_state {
@@ -233,6 +282,13 @@ struct shell_state {
     int change_depth = 0;
     bool change_refused = false;
     work_step before_change;
+    // Motion: the planner, the last finished plan, the colouring, the
+    // profile window.
+    motion_worker planner{post_motion_planned};
+    std::atomic<HWND> plan_window{nullptr};  // where the planner's thread posts
+    motion_plan plan;
+    bool speed_colour = false;
+    HWND profile = nullptr;
 };
 
 shell_state& shell();
@@ -261,6 +317,14 @@ void command_open();
 bool command_save();  // "Save as" while there is no document
 bool command_save_as();
 void command_export();
+// Helpers of the file commands: a file's name, "« name »", a message box
+// with the error icon, and the file a dialog chose (empty when cancelled;
+// the dialog starts in folder when one is given).
+std::string file_name(const std::string& path);
+std::string quoted_name(const std::string& path);
+void error_box(const std::string& text, const char* caption);
+std::string choose_file(bool save, const char* title, const char* filter, const char* ext, DWORD& filter_index,
+                        const std::string& initial, const std::string& folder = std::string());
 // A message of the document or work library (UTF-8) in the encoding of the
 // "A" functions: the ANSI code page on Windows.
 std::string shown_text(const std::string& utf8);
@@ -292,17 +356,8 @@ void show_recover_command();
 // The last write of the session at the end of the run: written now, marked
 // as ended normally (or removed for an empty work).
 void end_session();
-// Helpers of the file commands: a path's file name and "« name »"; an error
-// box over the main window; the file a common dialog chose (empty when
-// cancelled), starting in folder when one is given; a UTF-8 message of the
-// libraries in the encoding of the "A" functions (the ANSI code page on
-// Windows); and whether a document computes, aside from the work (false
-// with the reason in French).
-std::string file_name(const std::string& path);
-std::string quoted_name(const std::string& path);
-void error_box(const std::string& text, const char* caption);
-std::string choose_file(bool save, const char* title, const char* filter, const char* ext, DWORD& filter_index,
-                        const std::string& initial, const std::string& folder = std::string());
+// Whether a document computes, aside from the work (false with the reason
+// in French).
 bool document_computes(const calc_document& doc, std::string& reason);
 
 // --- Points in and trajectories out (exchange_commands.cpp; the formats are

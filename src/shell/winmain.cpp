@@ -57,8 +57,9 @@ int run_message_loop()
     // A negative result is an error of the loop itself: stop rather than spin.
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         shell_state& sh = shell();
-        // The analysis window has its own "Copier"; the help window keeps its keys.
-        if (msg.hwnd == sh.analysis && TranslateAcceleratorA(sh.analysis, sh.analysis_accel, &msg))
+        // The analysis and profile windows have their own "Copier"; the help window keeps its keys.
+        if ((msg.hwnd == sh.analysis || msg.hwnd == sh.profile) &&
+            TranslateAcceleratorA(msg.hwnd, sh.analysis_accel, &msg))
             continue;
         if (msg.hwnd != sh.help && TranslateAcceleratorA(sh.main, sh.accel, &msg))
             continue;

@@ -740,6 +740,8 @@ BOOL SystemParametersInfoA(UINT action, UINT uparam, LPVOID pvparam, UINT winini
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+// Safe from any thread: from another one the message is queued through the
+// interface thread.
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 // ---------------------------------------------------------------------------

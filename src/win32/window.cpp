@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QThread>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -825,6 +826,14 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
+    // From another thread, as the platform allows: the message is queued by
+    // the interface thread.
+    if (QCoreApplication* app = QCoreApplication::instance();
+        app != nullptr && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [=] { PostMessageA(hwnd, msg, wparam, lparam); }, Qt::QueuedConnection);
+        return TRUE;
+    }
     if (hwnd && !rec_of(hwnd))
         return FALSE;
     MSG m{hwnd, msg, wparam, lparam, 0, {0, 0}};

@@ -9,6 +9,7 @@
 
 #include "eval/eval.h"
 #include "request/calc_request.h"
+#include "work/speed_colour.h"
 #include "work/work_document.h"
 
 namespace {
@@ -55,9 +56,8 @@ std::string xy_text(double x, double y)
 
 std::string colour_text(int pen)
 {
-    const pen_colour c = colour_of_pen(pen);
     char colour[8];
-    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", unsigned(c.r), unsigned(c.g), unsigned(c.b));
+    std::snprintf(colour, sizeof colour, "#%06x", pen_rgb(pen) & 0xffffffu);
     return colour;
 }
 
@@ -87,6 +87,11 @@ std::string samples_path(const std::vector<curve_sample>& samples)
 }  // namespace
 
 std::string svg_of_work(editor_state& ed)
+{
+    return svg_of_work(ed, nullptr);
+}
+
+std::string svg_of_work(editor_state& ed, const motion_plan* plan)
 {
     const trajlist* t = ed.traj;
     std::vector<curve_sample> samples;
@@ -150,12 +155,41 @@ std::string svg_of_work(editor_state& ed)
         // where the two curves are farthest apart
         const curve_distance& gap = ed.reference_distance;
         if (gap.defined && gap.distance > 0.0)
-            out += svg_path("M " + xy_text(gap.at_a.p[0], gap.at_a.p[1]) + " L " + xy_text(gap.at_b.p[0], gap.at_b.p[1]),
+            out += svg_path("M " + xy_text(gap.at_a.p[0], gap.at_a.p[1]) + " L " +
+                                xy_text(gap.at_b.p[0], gap.at_b.p[1]),
                             PEN_REFERENCE);
     }
     // the curve through its samples, in trajectory coordinates
     if (const std::string d = samples_path(samples); !d.empty())
         out += svg_path(d, PEN_CURVE);
+    if (plan != nullptr) {
+        // The coloured path and the stops' marks, drawn as the window draws
+        // them on the picture's pixels (so the marks keep their size) and
+        // mapped back to trajectory units, one path per pen.
+        const double fine = px;
+        const view_xf grid{fine, -fine * box.x0, -fine * box.y0};
+        surface over;
+        draw_speed_colours(*plan, grid, over);
+        int pen = PEN_CURVE;
+        std::string d;
+        auto flush = [&] {
+            if (!d.empty())
+                out += svg_path(d, pen);
+            d.clear();
+        };
+        const auto at = [&](const surface_op& op) { return xy_text(box.x0 + op.x / fine, box.y0 + op.y / fine); };
+        for (const surface_op& op : over.ops) {
+            if (op.op == SURF_PEN) {
+                if (op.x != pen) {
+                    flush();
+                    pen = op.x;
+                }
+            } else {
+                d += (op.op == SURF_MOVE ? (d.empty() ? "M " : " M ") : " L ") + at(op);
+            }
+        }
+        flush();
+    }
     if (ed.markers && t != nullptr && t->count > 0) {
         std::string m;
         for (const segtraj* n = t->head; n != nullptr; n = n->next)

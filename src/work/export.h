@@ -38,6 +38,11 @@ inline constexpr double SVG_PICTURE_SIZE = 800.0;
 inline constexpr double SVG_CROSS_PIXELS = 4.0;
 inline constexpr double SVG_MARGIN_PIXELS = 8.0;
 std::string svg_of_work(editor_state& ed);
+// The same with the speed colours of a plan over the curve, while they are
+// shown (plan null: none); their marks keep their pixel sizes at the
+// picture's scale.
+struct motion_plan;
+std::string svg_of_work(editor_state& ed, const motion_plan* plan);
 // Samples at equal arc-length steps: a header line "s,x,y,u,kappa", then
 // csv_sample_count + 1 lines (s from 0 to the length), numbers with a dot
 // and every digit needed to read back the same double; kappa is "nan" where

@@ -33,6 +33,11 @@ calc_document document_of(const editor_state& ed)
     // the reference, which orvanel-calc computes as compared settings
     if (ed.reference_on)
         r.compare.push_back(ed.reference_settings);
+    // the machine's limits, which the tool plans the motion with: not for a
+    // single point, which it would refuse to plan
+    r.motion.asked = t->count >= 2;
+    r.motion.limits = ed.motion;
+    r.motion.samples = false;
     d.has_editor = true;
     editor_keys& k = d.editor;
     k.c1n1 = ed.c1n1;
@@ -63,6 +68,7 @@ edit_status load_document(editor_state& ed, const calc_document& d)
             t->tail->row(1)[j] = r.end_tangent[std::size_t(j)];
         }
     ed.settings = r.settings;
+    ed.motion = r.motion.asked ? r.motion.limits : default_motion_limits();
     ed.cont_cmd = continuity_command(r.settings.cont_type);
     // the editor compares with one reference: the first compared settings
     ed.reference_on = !r.compare.empty();

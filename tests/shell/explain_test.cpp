@@ -287,7 +287,7 @@ TEST_F(Explain, MenuKeys)
     for (QAction* top : frame->menuBar()->actions())
         titles << top->text();
     EXPECT_EQ(titles, (QStringList{"&Fenêtre", "Type &continuité", "Type &segment", "Contraintes &début",
-                                   "Contraintes fi&n", "&Affichage", "A&ide"}));
+                                   "Contraintes fi&n", "&Affichage", "&Mouvement", "A&ide"}));
     EXPECT_EQ(frame->menuBar()->activeAction(), nullptr);
     DefWindowProcA(main, WM_KEYDOWN, VK_F10, 0);
     EXPECT_EQ(frame->menuBar()->activeAction(), frame->menuBar()->actions().first());

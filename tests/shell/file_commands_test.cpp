@@ -236,19 +236,6 @@ TEST_F(Files, AnUnwritableStateFolderIsSaidOnceAndTheWorkGoesOn)
     EXPECT_EQ(shell().ed.traj->count, 3);
 }
 
-// Runs the built orvanel-calc on a file.
-nlohmann::json calc(const std::string& file)
-{
-    std::string out;
-    FILE* p = popen((std::string(ORVANEL_CALC_PATH) + " " + file).c_str(), "r");
-    char buf[4096];
-    for (std::size_t n; p != nullptr && (n = fread(buf, 1, sizeof buf, p)) > 0;)
-        out.append(buf, n);
-    if (p != nullptr)
-        pclose(p);
-    return nlohmann::json::parse(out);
-}
-
 TEST_F(Files, ExportWritesTheDrawingAsSvgAndArcLengthSamplesAsCsv)
 {
     make_work();
@@ -321,7 +308,7 @@ TEST_F(Files, ExportWritesTheDrawingAsSvgAndArcLengthSamplesAsCsv)
     doc["arc_samples"] = n;
     doc["curvature"] = n;
     spit(doc_file, doc.dump());
-    const nlohmann::json out = calc(doc_file);
+    const nlohmann::json out = run_calc(doc_file);
     std::istringstream rows(csv);
     std::string line;
     std::getline(rows, line);

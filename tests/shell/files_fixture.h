@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,22 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "shell_fixture.h"
+
+// Runs the built orvanel-calc on a file.
+inline nlohmann::json run_calc(const std::string& file)
+{
+    std::string out;
+    FILE* p = popen((std::string(ORVANEL_CALC_PATH) + " " + file).c_str(), "r");
+    char buf[4096];
+    for (std::size_t n; p != nullptr && (n = fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    if (p != nullptr)
+        pclose(p);
+    return nlohmann::json::parse(out);
+}
 
 inline std::string slurp(const std::string& path)
 {

@@ -170,7 +170,7 @@ TEST_F(RealInput, MenuItemsCarryTheirCommands)
     for (QAction* top : frame->menuBar()->actions())
         titles << plain_text(top);
     EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début", "Contraintes fin",
-                                   "Affichage", "Aide"}));
+                                   "Affichage", "Mouvement", "Aide"}));
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
         QAction* found = nullptr;

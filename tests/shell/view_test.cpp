@@ -132,7 +132,7 @@ TEST_F(ViewInWindow, MiddleAndSpaceLeftDragsPan)
     EXPECT_EQ(win32_last_cursor_request().y, want.y);
 }
 
-// The "Affichage" menu between "Contraintes fin" and "Aide": fit, zoom in and
+// The "Affichage" menu between "Contraintes fin" and "Mouvement": fit, zoom in and
 // out around the client centre, back to 1:1; an armed toggle stays armed.
 TEST_F(ViewInWindow, ViewMenuFitsZoomsAndResets)
 {
@@ -142,7 +142,7 @@ TEST_F(ViewInWindow, ViewMenuFitsZoomsAndResets)
     for (QAction* top : frame->menuBar()->actions())
         titles << plain_text(top);
     EXPECT_EQ(titles, (QStringList{"Fenêtre", "Type continuité", "Type segment", "Contraintes début", "Contraintes fin",
-                                   "Affichage", "Aide"}));
+                                   "Affichage", "Mouvement", "Aide"}));
 
     add_points({{100, 200}, {250, 120}, {400, 260}});
     // A point far outside the window, as an opened document may have.
