@@ -50,8 +50,11 @@ void format_status(char* buf, std::size_t size)
     };
     if (sh.pointer_known) {
         const int d = position_decimals(ed.view.scale);
-        put(std::snprintf(buf + n, size - std::size_t(n), "x = %.*f   y = %.*f   ·   ", d, sh.pointer_x, d,
-                          sh.pointer_y));
+        put(std::snprintf(buf + n, size - std::size_t(n), "x = %.*f   y = %.*f", d, sh.pointer_x, d, sh.pointer_y));
+        // and in millimetres, at the machine's scale
+        const double mm = ed.motion.scale;
+        put(std::snprintf(buf + n, size - std::size_t(n), " (%.*f ; %.*f mm)   ·   ", d, sh.pointer_x * mm, d,
+                          sh.pointer_y * mm));
     }
     put(std::snprintf(buf + n, size - std::size_t(n), "%d %s", count, count > 1 ? "points" : "point"));
     if (count >= 2)

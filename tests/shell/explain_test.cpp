@@ -74,12 +74,19 @@ TEST_F(Explain, StatusLineReadsPointerPointsLengthAndZoom)
     add_points({{0, 0}, {300, 400}});
     // a straight line of length 500 at 1:1
     SendMessageA(main, WM_MOUSEMOVE, 0, MAKELPARAM(120, 45));
-    EXPECT_EQ(status_text(), "x = 120.0   y = 45.0   ·   2 points   ·   longueur 500.0   ·   zoom 100 %");
+    EXPECT_EQ(status_text(),
+              "x = 120.0   y = 45.0 (120.0 ; 45.0 mm)   ·   2 points   ·   longueur 500.0   ·   zoom 100 %");
+    // the millimetres at the machine's scale
+    shell().ed.motion.scale = 0.5;
+    SendMessageA(main, WM_MOUSEMOVE, 0, MAKELPARAM(120, 45));
+    EXPECT_NE(status_text().find("x = 120.0   y = 45.0 (60.0 ; 22.5 mm)"), std::string::npos) << status_text();
+    shell().ed.motion.scale = 1.0;
     // zoomed in twice around (0, 0): the same pixel is a quarter as far
     ASSERT_TRUE(zoom_view(shell().ed, 0, 0, 2.0));
     ASSERT_TRUE(zoom_view(shell().ed, 0, 0, 2.0));
     SendMessageA(main, WM_MOUSEMOVE, 0, MAKELPARAM(120, 45));
-    EXPECT_EQ(status_text(), "x = 30.00   y = 11.25   ·   2 points   ·   longueur 500.0   ·   zoom 400 %");
+    EXPECT_EQ(status_text(),
+              "x = 30.00   y = 11.25 (30.00 ; 11.25 mm)   ·   2 points   ·   longueur 500.0   ·   zoom 400 %");
     // a move that changes nothing measures the length no more
     EXPECT_TRUE(shell().arc_known);
     shell().arc_length = -1.0;
@@ -331,9 +338,9 @@ TEST(CommandLine, HelpAndVersionAnswerOnTheTerminal)
     for (const row& r : rows) {
         SCOPED_TRACE(r.arg);
         // no display: a window could not open, so an answer must come first
-        const int status = run_process("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                                                        "QT_QPA_PLATFORM=xcb", ORVANEL_PATH, r.arg},
-                                       in, out, err);
+        const int status = run_process(
+            "/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", ORVANEL_PATH, r.arg}, in,
+            out, err);
         EXPECT_EQ(status, r.status);
         const std::string o = slurp(out);
         const std::string e = slurp(err);
