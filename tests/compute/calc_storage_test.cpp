@@ -164,6 +164,10 @@ TEST(CalcStorage, LargeBandIsKeptAcrossStepsOrRefusedCleanly)
     band_release(band);
     ASSERT_EQ(w.calc(c3), CALC_OK);
     EXPECT_EQ(w.rows(), kept_rows) << "kept storage changes the curve";
+    // storage taken afresh for this shape (what was held before also
+    // depended on the shapes this thread computed earlier)
+    const std::size_t fresh = band_bytes(band);
+    EXPECT_LE(fresh, held);
 
     band.cap = held / 2;
     EXPECT_EQ(w.calc(c3), CALC_NO_MEMORY);
@@ -171,7 +175,7 @@ TEST(CalcStorage, LargeBandIsKeptAcrossStepsOrRefusedCleanly)
     band.cap = C3_WORK_LIMIT;
     ASSERT_EQ(w.calc(c3), CALC_OK);
     EXPECT_EQ(w.rows(), kept_rows);
-    EXPECT_EQ(band_bytes(band), held);
+    EXPECT_EQ(band_bytes(band), fresh);
 
     wave small(40);
     ASSERT_EQ(small.calc(c3), CALC_OK);
