@@ -410,6 +410,8 @@ py::dict plan_motion(trajectory& t, const py::object& feed, const py::object& vm
             qv(i, k) = row[k];
     }
     return py::dict("time"_a = m.time, "stops"_a = stops, "stations"_a = stations, "samples"_a = samples);
+}
+
 // The compared settings: a list of dicts with the keys of the settings
 // arguments, refused as the tool refuses its "compare" entries.
 void compare_arg(const py::handle& o, calc_request& r)
@@ -809,9 +811,8 @@ PYBIND11_MODULE(orvanel, m)
           "continuity"_a = name_of_code(d.cont_type, continuity_names),
           "start"_a = name_of_code(d.start_code, end_names), "end"_a = name_of_code(d.end_code, end_names),
           "bi_option"_a = d.bi_option, "tri_option"_a = d.tri_option, "n_option"_a = d.n_option, "c1n1"_a = d.c1n1,
-          "cmuc"_a = d.cmuc, "cliss"_a = d.cliss);
+          "cmuc"_a = d.cmuc, "cliss"_a = d.cliss, "compare"_a = py::none());
     m.def("load", &load, LOAD_DOC, "path"_a);
     m.def("compute_document", &compute_document, COMPUTE_DOCUMENT_DOC, "document"_a);
     m.def("read_points", &read_points, READ_POINTS_DOC, "path"_a);
-          "cmuc"_a = d.cmuc, "cliss"_a = d.cliss, "compare"_a = py::none());
 }

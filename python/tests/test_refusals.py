@@ -70,7 +70,7 @@ FAILED = {
                         "settings": {"continuity": "C3", "n_option": 2}},
     "singular two segments": {"points": points_apart(1e-100, 3), "start_tangent": [1, 0], "end_tangent": [1, 0],
                               "settings": {"continuity": "C3", "start": "tangent", "end": "tangent"}},
-    "too large": {"points": points_apart(1.0, 300000), "settings": {"continuity": "C3"}},
+    "too large": {"points": points_apart(1.0, 1400000), "settings": {"continuity": "C3"}},
 }
 
 

@@ -10,7 +10,7 @@ STUB = os.path.join(os.path.dirname(orvanel.__file__), "orvanel.pyi")
 
 
 def stub_tree():
-    with open(STUB) as f:
+    with open(STUB, encoding="utf-8") as f:
         return ast.parse(f.read())
 
 
