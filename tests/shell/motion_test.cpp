@@ -304,13 +304,6 @@ TEST_F(Motion, TheProfileWindowShowsTheLastPlan)
 
 namespace {
 
-std::string item_text(HWND dlg, int id)
-{
-    char buf[256];
-    GetDlgItemTextA(dlg, id, buf, sizeof buf);
-    return buf;
-}
-
 // Every field, the jerk check box and the pairs, as one comparison.
 std::vector<double> limit_values(const motion_limits& l)
 {
