@@ -100,6 +100,7 @@ bool motion_command(int id)
         CheckMenuItem(sh.menu, UINT(id), MF_BYCOMMAND | (sh.speed_colour ? MF_CHECKED : MF_UNCHECKED));
         InvalidateRect(sh.main, nullptr, TRUE);
         return true;
+    case CMD_LIMITS: command_limits(); return true;
     case CMD_PROFILE: show_profile(); return true;
     case CMD_EXPORT_MOTION: command_export_motion(); return true;
     default: return false;

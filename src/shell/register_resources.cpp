@@ -10,4 +10,5 @@ void register_resources()
     RegisterDialogResource(IDD_SESSIONS, sessions_dialog);
     RegisterDialogResource(IDD_GCODE, gcode_dialog);
     RegisterDialogResource(IDD_POINT, point_dialog);
+    RegisterDialogResource(IDD_LIMITS, limits_dialog);
 }

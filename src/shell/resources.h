@@ -17,3 +17,4 @@ extern const DIALOG_RESOURCE sessions_dialog;  // the dialog template IDD_SESSIO
 extern const DIALOG_RESOURCE schemes_dialog_native;
 extern const DIALOG_RESOURCE gcode_dialog;    // IDD_GCODE, the G-code export's tolerance
 extern const DIALOG_RESOURCE point_dialog;    // IDD_POINT, a point by its numbers
+extern const DIALOG_RESOURCE limits_dialog;   // IDD_LIMITS, "Limites de la machine"

@@ -214,6 +214,25 @@ void draw_motion_overlay(surface& s);
 // false, with nothing changed, when a limit is not usable.
 bool set_motion_limits(const motion_limits& lim);
 LRESULT CALLBACK profile_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+// "Limites de la machine…" (limits_dlg_proc.cpp): a modal dialog with the
+// work's limits in mm-based units; a bad value is said as it is typed, and
+// OK or "Appliquer" refuse it with the error sound, the work unchanged;
+// otherwise they set the limits as one undo step (set_motion_limits).
+inline constexpr int IDD_LIMITS = 106;
+inline constexpr int IDC_LIMITS_FEED = 1230;
+inline constexpr int IDC_LIMITS_VX = 1231;
+inline constexpr int IDC_LIMITS_VY = 1232;
+inline constexpr int IDC_LIMITS_AX = 1233;
+inline constexpr int IDC_LIMITS_AY = 1234;
+inline constexpr int IDC_LIMITS_JERK = 1235;  // "Limiter le jerk"
+inline constexpr int IDC_LIMITS_JX = 1236;
+inline constexpr int IDC_LIMITS_JY = 1237;
+inline constexpr int IDC_LIMITS_SCALE = 1238;
+inline constexpr int IDC_LIMITS_PERIOD = 1239;
+inline constexpr int IDC_LIMITS_REASON = 1240;
+inline constexpr int IDC_LIMITS_APPLY = 1241;  // "Appliquer"
+void command_limits();
+INT_PTR CALLBACK limits_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
 void show_profile();
 void draw_profile(HDC hdc, int width, int height);
 // Called on the planner's thread: posts WM_MOTION_PLANNED to the main window.

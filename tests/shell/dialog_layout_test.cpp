@@ -107,3 +107,28 @@ TEST_F(DialogLayout, RadioLabelsKeepClearOfTheirGroupFrames)
     }
     EXPECT_EQ(radios, 18);
 }
+
+// The limits dialog: every label, the check box, the buttons and the longest
+// reason line whole in the layer's font.
+TEST_F(DialogLayout, EveryLabelOfTheLimitsDialogIsWhole)
+{
+    HWND d = CreateDialogParamA(shell().instance, MAKEINTRESOURCEA(IDD_LIMITS), shell().main, limits_dlg_proc, 0);
+    ASSERT_NE(d, nullptr);
+    SetDlgItemTextA(d, IDC_LIMITS_AY, "-1");
+    EXPECT_NE(item_text(d, IDC_LIMITS_REASON).find("accélération max. en y"), std::string::npos);
+    std::vector<int> edits;
+    for (const DIALOG_CONTROL& c : limits_dialog.controls)
+        if (c.class_name == "edit")
+            edits.push_back(c.id);
+    int checked = 0;
+    for (QWidget* w : qt_widget(d)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        HWND h = hwnd_of(w);
+        if (h == nullptr || std::find(edits.begin(), edits.end(), GetDlgCtrlID(h)) != edits.end())
+            continue;
+        const std::string text = text_of(h).toStdString();
+        expect_whole(h, text);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 9 + 1 + 1 + 3) << "labels, check box, reason, buttons";
+    DestroyWindow(d);
+}

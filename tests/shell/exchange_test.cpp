@@ -30,13 +30,6 @@ void choose_in_next_file_dialog(const std::string& file, const char* title)
     });
 }
 
-std::string item_text(HWND dlg, int id)
-{
-    char buf[256];
-    GetDlgItemTextA(dlg, id, buf, sizeof buf);
-    return buf;
-}
-
 void all_inside_the_window(HWND main)
 {
     RECT r{};

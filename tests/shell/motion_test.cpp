@@ -301,3 +301,112 @@ TEST_F(Motion, TheProfileWindowShowsTheLastPlan)
     EXPECT_TRUE(IsWindow(profile));
     EXPECT_FALSE(IsWindowVisible(profile));
 }
+
+namespace {
+
+// Every field, the jerk check box and the pairs, as one comparison.
+std::vector<double> limit_values(const motion_limits& l)
+{
+    return {l.feed,    l.vmax[0], l.vmax[1], l.amax[0], l.amax[1], l.jmax[0],
+            l.jmax[1], l.scale,   l.period,  double(l.jerk_limited)};
+}
+
+// Ticks or clears the check box as a click does.
+void click_jerk(HWND dlg, bool on)
+{
+    SendMessageA(GetDlgItem(dlg, IDC_LIMITS_JERK), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_LIMITS_JERK, BN_CLICKED), LPARAM(GetDlgItem(dlg, IDC_LIMITS_JERK)));
+}
+
+}  // namespace
+
+// "Limites de la machine…": the work's limits in the fields; every bad value
+// is said as typed and refused by "Appliquer" and OK with the error sound,
+// the work unchanged; the jerk fields count only with "Limiter le jerk"; a
+// good change is one undo step, which "Annuler" takes back.
+TEST_F(Motion, TheLimitsDialogRefusesBadValuesAndAppliesAGoodChangeAsOneStep)
+{
+    make_work();
+    ASSERT_EQ(GetMenuState(GetMenu(main), CMD_LIMITS, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    const motion_limits before = shell().ed.motion;
+    ASSERT_FALSE(before.jerk_limited);
+    const std::size_t steps = shell().history.undo_steps.size();
+    const std::size_t sounds_before = sounds();
+    const int fields[] = {IDC_LIMITS_FEED, IDC_LIMITS_VX, IDC_LIMITS_VY, IDC_LIMITS_AX, IDC_LIMITS_AY,
+                          IDC_LIMITS_JX,   IDC_LIMITS_JY, IDC_LIMITS_SCALE, IDC_LIMITS_PERIOD};
+    const char* bad_texts[] = {"", "vite", "0", "-5", "1e999", "12 mm"};
+    std::size_t refusals = 0;
+    bool still_open = true;
+    on_next_modal<QWidget>([&](QWidget* w) {
+        HWND dlg = hwnd_of(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(window_text(dlg), "Limites de la machine");
+        EXPECT_EQ(item_text(dlg, IDC_LIMITS_FEED), number_text(before.feed));
+        EXPECT_EQ(item_text(dlg, IDC_LIMITS_AY), number_text(before.amax[1]));
+        EXPECT_EQ(item_text(dlg, IDC_LIMITS_PERIOD), number_text(before.period));
+        EXPECT_EQ(SendMessageA(GetDlgItem(dlg, IDC_LIMITS_JERK), BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED));
+
+        // Unticked, a bad jerk is not read; ticked, it is refused like the others.
+        SetDlgItemTextA(dlg, IDC_LIMITS_JX, "-1");
+        EXPECT_EQ(item_text(dlg, IDC_LIMITS_REASON), "");
+        click_jerk(dlg, true);
+        EXPECT_NE(item_text(dlg, IDC_LIMITS_REASON).find("jerk"), std::string::npos);
+        SetDlgItemTextA(dlg, IDC_LIMITS_JX, number_text(before.jmax[0]).c_str());
+        EXPECT_EQ(item_text(dlg, IDC_LIMITS_REASON), "");
+
+        for (int id : fields)
+            for (const char* text : bad_texts) {
+                const std::string kept = item_text(dlg, id);
+                SetDlgItemTextA(dlg, id, text);
+                const std::string typed = item_text(dlg, IDC_LIMITS_REASON);
+                EXPECT_NE(typed.find("nombre positif"), std::string::npos) << id << " '" << text << "'";
+                send_command(dlg, refusals % 2 == 0 ? IDC_LIMITS_APPLY : IDOK);
+                ++refusals;
+                EXPECT_EQ(item_text(dlg, IDC_LIMITS_REASON), typed);
+                EXPECT_EQ(limit_values(shell().ed.motion), limit_values(before)) << id << " '" << text << "'";
+                EXPECT_EQ(shell().history.undo_steps.size(), steps);
+                SetDlgItemTextA(dlg, id, kept.c_str());
+            }
+        EXPECT_EQ(sounds(), sounds_before + refusals);
+        EXPECT_TRUE(IsWindowVisible(dlg)) << "a refused OK keeps the dialog open";
+
+        // A good change, typed with a decimal comma, applied and kept open.
+        SetDlgItemTextA(dlg, IDC_LIMITS_FEED, "60");
+        SetDlgItemTextA(dlg, IDC_LIMITS_JY, " 7000,5 ");
+        SetDlgItemTextA(dlg, IDC_LIMITS_SCALE, "0.5");
+        EXPECT_EQ(item_text(dlg, IDC_LIMITS_REASON), "");
+        send_command(dlg, IDC_LIMITS_APPLY);
+        EXPECT_EQ(shell().history.undo_steps.size(), steps + 1);
+        EXPECT_TRUE(IsWindowVisible(dlg));
+        // OK with nothing more changed adds no step, and closes.
+        send_command(dlg, IDOK);
+        still_open = IsWindow(dlg) && IsWindowVisible(dlg);
+    });
+    send_command(main, CMD_LIMITS);
+    EXPECT_FALSE(still_open);
+    EXPECT_EQ(sounds(), sounds_before + refusals);
+    const motion_limits& now = shell().ed.motion;
+    EXPECT_EQ(now.feed, 60.0);
+    EXPECT_TRUE(now.jerk_limited);
+    EXPECT_EQ(now.jmax[0], before.jmax[0]);
+    EXPECT_EQ(now.jmax[1], 7000.5);
+    EXPECT_EQ(now.scale, 0.5);
+    EXPECT_EQ(now.vmax[0], before.vmax[0]);
+    EXPECT_EQ(shell().history.undo_steps.size(), steps + 1);
+    EXPECT_TRUE(work_modified());
+
+    send_command(main, CMD_UNDO);
+    EXPECT_EQ(limit_values(shell().ed.motion), limit_values(before));
+
+    // Cancel after typing changes nothing; the dialog shows the work's limits.
+    std::string shown_feed;
+    on_next_modal<QWidget>([&](QWidget* w) {
+        HWND dlg = hwnd_of(w);
+        shown_feed = item_text(dlg, IDC_LIMITS_FEED);
+        SetDlgItemTextA(dlg, IDC_LIMITS_FEED, "5");
+        send_command(dlg, IDCANCEL);
+    });
+    send_command(main, CMD_LIMITS);
+    EXPECT_EQ(shown_feed, number_text(before.feed));
+    EXPECT_EQ(limit_values(shell().ed.motion), limit_values(before));
+}

@@ -78,6 +78,14 @@ inline std::string dlg_text(int id)
     return buf;
 }
 
+// The text of a dialog's control.
+inline std::string item_text(HWND dlg, int id)
+{
+    char buf[256];
+    GetDlgItemTextA(dlg, id, buf, sizeof buf);
+    return buf;
+}
+
 inline std::string window_text(HWND hwnd)
 {
     std::string s(std::size_t(GetWindowTextLengthA(hwnd)) + 1, '\0');
