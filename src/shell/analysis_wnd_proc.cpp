@@ -231,17 +231,9 @@ void invalidate_views()
 LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     analysis_plots& a = shell().analysis_plot;
+    // its own: the cursor, the zoom and the drag; painting, resizing,
+    // hiding and the copy as in every plot window
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        RECT r{0, 0, 0, 0};
-        GetClientRect(hwnd, &r);
-        draw_analysis(hdc, r.right - r.left, r.bottom - r.top);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_SIZE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_CLOSE:
         a.dragging = false;
         set_cursor(false, 0.0);
@@ -255,12 +247,6 @@ LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lp
         return 0;
     case WM_LBUTTONUP: a.dragging = false; return 0;
     case WM_MOUSEMOVE: pointer_moved(hwnd, wparam, client_x(lparam), client_y(lparam)); return 0;
-    case WM_COMMAND:
-        if (LOWORD(wparam) == CMD_COPY) {
-            copy_drawing(hwnd, draw_analysis_window);
-            return 0;
-        }
-        return DefWindowProcA(hwnd, msg, wparam, lparam);
-    default: return DefWindowProcA(hwnd, msg, wparam, lparam);
+    default: return plot_window_message(hwnd, msg, wparam, lparam, draw_analysis, draw_analysis_window);
     }
 }
