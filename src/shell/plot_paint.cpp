@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int X_TICKS_APART = 80;  // pixels between labels of x, at least
-constexpr int Y_TICKS_APART = 28;
+constexpr int Y_TICKS_APART = 22;  // a label is 16 high
 constexpr int TICK = 4;         // length of a tick outside the box
 constexpr int TEXT_MARGIN = 4;  // left of the value labels
 constexpr int TEXT_HALF = 8;    // half the height of a line of text
