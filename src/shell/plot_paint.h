@@ -35,7 +35,7 @@ struct plot_pens {
 };
 inline constexpr COLORREF PLOT_BOX_COLOR = RGB(192, 192, 192);
 inline constexpr COLORREF PLOT_GRID_COLOR = RGB(232, 232, 232);
-inline constexpr COLORREF PLOT_CURSOR_COLOR = RGB(0, 96, 224);
+inline constexpr COLORREF PLOT_CURSOR_COLOR = RGB(80, 80, 80);  // apart from the reference's blue
 
 plot_pens create_plot_pens();
 // Selects the black pen, then deletes the drawing's pens.

@@ -164,7 +164,7 @@ void draw_plot(HDC hdc, const plot_pens& plot, const profile_pens& pens, int kin
     SelectObject(hdc, GetStockObject(BLACK_PEN));
     if (pp.cursor.on)
         draw_plot_cursor(hdc, plot, f, pp.cursor.t);
-    plot_text(hdc, f.left, f.label_y, profile_title(kind, lim));
+    plot_text(hdc, f.left, f.label_y, profile_title(kind, lim, reference_result(plan) != nullptr));
 }
 
 void draw_profile_window(HDC hdc)

@@ -47,8 +47,19 @@ void fit_profile_values(plot_view& f, const motion_plan& p, int kind, std::vecto
             end_span_series(in);
         }
     }
+    // the feed and the limits: shown when they lie near the values, left
+    // out by the range like any outlier otherwise
+    const motion_limits& lim = p.limits;
+    const double* limit = kind == PROFILE_VEL   ? lim.vmax
+                          : kind == PROFILE_ACC ? lim.amax
+                          : kind == PROFILE_JERK && lim.jerk_limited ? lim.jmax
+                                                                     : nullptr;
     if (kind == PROFILE_SPEED && ok)
-        values.push_back(p.limits.feed);
+        values.push_back(lim.feed);
+    for (int i = 0; i < 2 && ok && limit != nullptr; ++i) {
+        values.push_back(limit[i]);
+        values.push_back(-limit[i]);
+    }
     set_plot_range(f, robust_range(values, true));
     f.lo = any ? lo : 0.0;
     f.hi = any ? hi : 0.0;
@@ -168,13 +179,14 @@ std::string profile_axes_text(const profile_cursor& c)
     return pair("v", c.vel, "mm/s") + " · " + pair("a", c.acc, "mm/s²") + " · " + pair("j", c.jerk, "mm/s³");
 }
 
-std::string profile_title(int kind, const motion_limits& lim)
+std::string profile_title(int kind, const motion_limits& lim, bool compared)
 {
     switch (kind) {
     case PROFILE_SPEED:
         return "vitesse : avance, limites de vitesse, d'accélération, de jerk · 1 u = " +
                number_text(lim.scale, std::chars_format::general, 6) + " mm";
-    case PROFILE_VEL: return "vitesse par axe (x noir, y rouge)";
+    case PROFILE_VEL:
+        return compared ? "vitesse par axe (x noir, y rouge ; la référence en bleu)" : "vitesse par axe (x noir, y rouge)";
     case PROFILE_ACC: return "accélération par axe";
     default: return "jerk par axe";
     }

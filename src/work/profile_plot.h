@@ -38,7 +38,8 @@ double profile_duration(const motion_plan& p);
 // left; below them the summary line and the two lines of the cursor. The
 // time shown is span (fitted to the duration, the whole by default), the
 // values each plot's robust range with zero over that span of the plan's
-// samples and its reference's (the speed's with the feed too).
+// samples and its reference's, the feed and the limits among them (shown
+// when near the values, left out as outliers otherwise).
 void layout_profile_plots(int width, int height, const motion_plan& p, plot_span& span, profile_view& v);
 // The top of line i (from 0) of the texts below the plots.
 int profile_text_line(const profile_view& v, int i);
@@ -73,5 +74,5 @@ std::string profile_cursor_text(const profile_cursor& c);
 std::string profile_axes_text(const profile_cursor& c);
 // A plot's title, drawn right of its unit; the speed's gives the scale
 // ("vitesse : avance, limites de vitesse, d'accélération, de jerk · 1 u =
-// 0.1 mm").
-std::string profile_title(int kind, const motion_limits& lim);
+// 0.1 mm"), the axes' velocity the colours (the reference's while compared).
+std::string profile_title(int kind, const motion_limits& lim, bool compared);
