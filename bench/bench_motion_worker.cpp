@@ -3,7 +3,8 @@
 // cost of the live plan, to compare with bench_edit_step's drag step), and
 // how long a plan lags behind the trajectory it answers (from the hand-over
 // to the finished plan, as the counter "lag_ms"), without and with jerk
-// limits.
+// limits, and while comparing with the C2 spline (the reference planned in
+// the same turn).
 
 #include <benchmark/benchmark.h>
 
@@ -41,13 +42,18 @@ void BM_drag_step_planned(benchmark::State& state, bool planned)
 }
 
 // One hand-over at a time, waited for: the lag of each plan.
-void BM_plan_lag(benchmark::State& state, bool jerk)
+void BM_plan_lag(benchmark::State& state, bool jerk, bool compared)
 {
     editor_state ed;
     open_editor(ed);
     select_continuity(ed, CMD_C3);
     place_points(ed, static_cast<int>(state.range(0)));
     ed.motion.jerk_limited = jerk;
+    if (compared) {
+        calc_settings c2 = ed.settings;
+        c2.cont_type = CONT_C2;
+        set_reference(ed, c2);
+    }
     double x = ed.traj->head->next->pt[0], y = ed.traj->head->next->pt[1];
     pick_point(ed, x, y);
     std::mutex m;
@@ -76,7 +82,7 @@ void BM_plan_lag(benchmark::State& state, bool jerk)
         lag += plan.lag;
     }
     worker.stop();
-    if (plan.report.status != MOTION_OK)
+    if (plan.report.status != MOTION_OK || (compared && plan.reference.report.status != MOTION_OK))
         state.SkipWithError("the plan failed");
     state.counters["lag_ms"] = benchmark::Counter(1000.0 * lag / double(step));
 }
@@ -90,7 +96,9 @@ void sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE(BM_drag_step_planned, without_plan, false)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_drag_step_planned, with_plan, true)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_plan_lag, speed_accel, false)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_plan_lag, jerk, true)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_plan_lag, speed_accel, false, false)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_plan_lag, jerk, true, false)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_plan_lag, speed_accel_compared, false, true)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_plan_lag, jerk_compared, true, true)->Apply(sizes);
 
 BENCHMARK_MAIN();

@@ -22,13 +22,6 @@ bool same_input(const calc_input& a, const calc_input& b)
            same_bits(a.end_tangent[0], b.end_tangent[0]) && same_bits(a.end_tangent[1], b.end_tangent[1]);
 }
 
-bool same_settings(const calc_settings& a, const calc_settings& b)
-{
-    return a.start_code == b.start_code && a.end_code == b.end_code && a.cont_type == b.cont_type &&
-           a.bi_option == b.bi_option && a.tri_option == b.tri_option && a.n_option == b.n_option &&
-           same_bits(a.c1n1, b.c1n1) && same_bits(a.cmuc, b.cmuc) && same_bits(a.cliss, b.cliss);
-}
-
 bool same_motion(const motion_limits& a, const motion_limits& b)
 {
     return same_bits(a.feed, b.feed) && same_bits(a.vmax[0], b.vmax[0]) && same_bits(a.vmax[1], b.vmax[1]) &&
@@ -38,6 +31,13 @@ bool same_motion(const motion_limits& a, const motion_limits& b)
 }
 
 }  // namespace
+
+bool same_settings(const calc_settings& a, const calc_settings& b)
+{
+    return a.start_code == b.start_code && a.end_code == b.end_code && a.cont_type == b.cont_type &&
+           a.bi_option == b.bi_option && a.tri_option == b.tri_option && a.n_option == b.n_option &&
+           same_bits(a.c1n1, b.c1n1) && same_bits(a.cmuc, b.cmuc) && same_bits(a.cliss, b.cliss);
+}
 
 void take_snapshot(const editor_state& ed, editor_snapshot& snap)
 {

@@ -58,24 +58,31 @@ void clear_reference(editor_state& ed)
     recalc_reference(ed);
 }
 
-void recalc_reference(editor_state& ed)
+bool compute_reference(editor_state& ed)
 {
     ed.reference_ok = false;
     ed.reference_due = false;
     ed.reference_distance = curve_distance{};
     if (!ed.reference_on || ed.traj == nullptr)
-        return;
+        return false;
     if (ed.reference == nullptr)
         ed.reference = new_trajlist(2);
     trajlist* ref = ed.reference;
     copy_points(ed, ref);
     if (ref->count < 2)
-        return;
+        return false;
     if (recalc_trajlist(ref, ed.reference_settings).status != CALC_OK)
-        return;
+        return false;
     if (check_drawable_trajlist(ref) != EDIT_OK)
-        return;
+        return false;
     ed.reference_ok = true;
+    return true;
+}
+
+void recalc_reference(editor_state& ed)
+{
+    if (!compute_reference(ed))
+        return;
     const int p = ed.pending;
     if (p == PEND_POINT || p == PEND_START_TGT || p == PEND_END_TGT || p == PEND_PREC)
         ed.reference_due = true;

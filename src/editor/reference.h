@@ -25,6 +25,9 @@ void clear_reference(editor_state& ed);
 // measures it. Storage is reused: no allocation when the number of points
 // is unchanged.
 void recalc_reference(editor_state& ed);
+// The reference's trajectory alone, as recalc_reference computes it, its
+// distance left undefined; returns reference_ok.
+bool compute_reference(editor_state& ed);
 // Measures the distance of a computed reference; clears reference_due.
 void measure_reference(editor_state& ed);
 // The status line text of the comparison under the view's scale: the

@@ -61,5 +61,7 @@ struct editor_state;
 void take_snapshot(const editor_state& ed, editor_snapshot& snap);
 // Puts the state back as it was when snap was taken (same dimension).
 void restore_snapshot(editor_state& ed, const editor_snapshot& snap);
+// Whether two settings are the same, comparing numbers bit for bit.
+bool same_settings(const calc_settings& a, const calc_settings& b);
 // Whether two snapshots hold the same state, comparing numbers bit for bit.
 bool same_snapshot(const editor_snapshot& a, const editor_snapshot& b);

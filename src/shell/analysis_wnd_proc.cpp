@@ -1,5 +1,6 @@
 // The curvature analysis window: kappa and dkappa/ds against arc length,
-// redrawn after every recomputation of the main window and when resized.
+// the reference's in its colour under them while comparing, redrawn after
+// every recomputation of the main window and when resized.
 // The wheel zooms the arc length around the pointer, a drag with the left
 // button moves it; the pointer over a plot is the cursor, marked on the
 // main window's curve and read out below the plots. Closing the window
@@ -18,25 +19,12 @@ constexpr int MIN_SAMPLES = 200;
 constexpr int MAX_SAMPLES = 20000;  // however deep the zoom
 constexpr int JOINT_TICK = 4;       // half height of a joint tick
 constexpr int JOINT_GAP = 5;        // pixels between joint ticks, at least
-constexpr double ZOOM_STEP = 1.25;  // per notch of the wheel
 
 // Box and zero line, ticks and labels while there is a curve, joint ticks
-// (thinned) and the curve in black, the cursor, the extremes above the box.
-void draw_plot(HDC hdc, const plot_pens& pens, const plot_view& f, const char* name, const char* unit, bool derivative)
+// One curve's values as a polyline in the pen in force; false when none is
+// defined.
+bool draw_curv_line(HDC hdc, const plot_view& f, const curv_view& v, bool derivative)
 {
-    shell_state& sh = shell();
-    const curv_view& v = sh.analysis_view;
-    analysis_plots& a = sh.analysis_plot;
-    if (v.slen > 0.0)
-        draw_plot_frame(hdc, pens, f, CURV_S_UNIT, unit, a.ticks);
-    else
-        draw_plot_box(hdc, pens, f);
-    const int y0 = plot_y(f, 0.0);
-    thin_marks(v.joint_s, f.x, JOINT_GAP, a.marks);
-    for (int x : a.marks) {
-        MoveToEx(hdc, x, y0 - JOINT_TICK, nullptr);
-        LineTo(hdc, x, y0 + JOINT_TICK + 1);
-    }
     bool any = false;
     plot_line line = begin_plot_line(hdc, f);
     for (const curv_sample& p : v.points) {
@@ -47,6 +35,40 @@ void draw_plot(HDC hdc, const plot_pens& pens, const plot_view& f, const char* n
         plot_line_to(line, p.s, derivative ? p.c.dkappa_ds : p.c.kappa);
         any = true;
     }
+    return any;
+}
+
+// The reference's view while comparing and it could be computed, or none.
+const curv_view* reference_view()
+{
+    const shell_state& sh = shell();
+    return sh.ed.reference_on && sh.ed.reference_ok ? &sh.analysis_reference : nullptr;
+}
+
+// (thinned), the reference's curve in its colour and the curve in black over
+// it, the cursor, the extremes above the box.
+void draw_plot(HDC hdc, const plot_pens& pens, const plot_view& f, const char* name, const char* unit, bool derivative)
+{
+    shell_state& sh = shell();
+    const curv_view& v = sh.analysis_view;
+    analysis_plots& a = sh.analysis_plot;
+    const curv_view* ref = reference_view();
+    if (v.slen > 0.0 || ref != nullptr)
+        draw_plot_frame(hdc, pens, f, CURV_S_UNIT, unit, a.ticks);
+    else
+        draw_plot_box(hdc, pens, f);
+    const int y0 = plot_y(f, 0.0);
+    thin_marks(v.joint_s, f.x, JOINT_GAP, a.marks);
+    for (int x : a.marks) {
+        MoveToEx(hdc, x, y0 - JOINT_TICK, nullptr);
+        LineTo(hdc, x, y0 + JOINT_TICK + 1);
+    }
+    if (ref != nullptr) {
+        SelectObject(hdc, pens.reference);
+        draw_curv_line(hdc, f, *ref, derivative);
+        SelectObject(hdc, GetStockObject(BLACK_PEN));
+    }
+    const bool any = draw_curv_line(hdc, f, v, derivative);
     if (a.cursor.on)
         draw_plot_cursor(hdc, pens, f, a.cursor.s);
     plot_text(hdc, f.left, f.label_y, any ? curv_extremes_text(name, f) : std::string(name) + " : aucune valeur");
@@ -91,10 +113,17 @@ int resolution_for(int width)
 const plot_view* plot_at(int x, int y)
 {
     const analysis_plots& a = shell().analysis_plot;
-    for (const plot_view* f : {&a.kappa, &a.dkappa})
-        if (f->right > f->left && plot_contains(*f, x, y))
-            return f;
-    return nullptr;
+    const plot_view* plots[] = {&a.kappa, &a.dkappa};
+    return plot_under(plots, 2, x, y);
+}
+
+// The arc length the plots span: the curve's, or the longer of it and the
+// reference's.
+double whole_span()
+{
+    const shell_state& sh = shell();
+    const curv_view* ref = reference_view();
+    return ref != nullptr ? std::max(sh.analysis_view.slen, ref->slen) : sh.analysis_view.slen;
 }
 
 // The cursor at arc length s, or off: its mark on the main curve follows,
@@ -119,48 +148,12 @@ void set_cursor(bool on, double s)
     InvalidateRect(sh.analysis, nullptr, TRUE);
 }
 
-int client_x(LPARAM lparam)
-{
-    return SHORT(LOWORD(std::uintptr_t(lparam)));
-}
-
-int client_y(LPARAM lparam)
-{
-    return SHORT(HIWORD(std::uintptr_t(lparam)));
-}
-
-LRESULT wheel(HWND hwnd, WPARAM wparam, LPARAM lparam)
-{
-    POINT p{client_x(lparam), client_y(lparam)};
-    ScreenToClient(hwnd, &p);
-    const plot_view* f = plot_at(p.x, p.y);
-    shell_state& sh = shell();
-    if (f == nullptr || !(sh.analysis_view.slen > 0.0))
-        return DefWindowProcA(hwnd, WM_MOUSEWHEEL, wparam, lparam);
-    const double notches = double(GET_WHEEL_DELTA_WPARAM(wparam)) / WHEEL_DELTA;
-    zoom_span(sh.analysis_plot.span, 0.0, sh.analysis_view.slen, axis_value(f->x, p.x), std::pow(ZOOM_STEP, -notches));
-    InvalidateRect(hwnd, nullptr, TRUE);
-    return 0;
-}
-
 void pointer_moved(HWND hwnd, WPARAM wparam, int x, int y)
 {
     shell_state& sh = shell();
     analysis_plots& a = sh.analysis_plot;
-    if (a.dragging && (wparam & MK_LBUTTON) != 0) {
-        const plot_view& f = a.kappa;
-        const double per_pixel = (f.x.hi - f.x.lo) / double(std::max(1, f.right - f.left));
-        a.span = a.drag_from;
-        pan_span(a.span, 0.0, sh.analysis_view.slen, -double(x - a.drag_x) * per_pixel);
-        // the cursor below reads the plots as they will be drawn
-        for (plot_view* p : {&a.kappa, &a.dkappa}) {
-            p->x.lo = a.span.lo;
-            p->x.hi = a.span.hi;
-        }
-        InvalidateRect(hwnd, nullptr, TRUE);
-    } else {
-        a.dragging = false;
-    }
+    plot_view* plots[] = {&a.kappa, &a.dkappa};
+    plot_drag_to(hwnd, wparam, x, a.drag, a.span, whole_span(), plots, 2);
     const plot_view* f = plot_at(x, y);
     if (f != nullptr && sh.analysis_view.slen > 0.0)
         set_cursor(true, axis_value(f->x, x));
@@ -178,13 +171,20 @@ void draw_analysis(HDC hdc, int width, int height)
     a.resolution = resolution_for(width);
     fill_curv_view(sh.ed.traj, a.resolution, v);
     a.fresh = true;
-    layout_curv_plots(width, height, v, a.span, a.kappa, a.dkappa);
+    const bool compared = sh.ed.reference_on && sh.ed.reference_ok;
+    fill_curv_view(compared ? sh.ed.reference : nullptr, a.resolution, sh.analysis_reference);
+    const curv_view* ref = reference_view();
+    layout_curv_plots(width, height, v, ref, a.span, a.kappa, a.dkappa);
     plot_pens pens = create_plot_pens();
     draw_plot(hdc, pens, a.kappa, "κ", CURV_KAPPA_UNIT, false);
     draw_plot(hdc, pens, a.dkappa, "dκ/ds", CURV_DKAPPA_UNIT, true);
     delete_plot_pens(hdc, pens);
-    plot_text(hdc, TEXT_MARGIN, curv_summary_line(a.dkappa),
-              v.slen > 0.0 ? curv_jump_text(v.jump) : std::string("Aucune courbe : placer au moins deux points"));
+    std::string summary = "Aucune courbe : placer au moins deux points";
+    if (v.slen > 0.0)
+        summary = ref != nullptr ? curv_compare_text(v, *ref) : curv_jump_text(v.jump);
+    if (v.slen > 0.0 && sh.ed.reference_on && ref == nullptr)
+        summary += " · référence non calculable";
+    plot_text(hdc, TEXT_MARGIN, curv_summary_line(a.dkappa), summary);
     if (a.cursor.on)
         plot_text(hdc, TEXT_MARGIN, curv_cursor_line(a.dkappa), curv_cursor_text(a.cursor));
 }
@@ -214,6 +214,7 @@ void invalidate_views()
     // The trajectory may have changed: the cursor's place on it is gone.
     sh.analysis_plot.fresh = false;
     sh.analysis_plot.cursor = curv_cursor{};
+    clear_profile_cursor();
     sh.mark = curve_mark{};
     // the comparison's figures follow every change, measured once here
     // rather than at every pointer move
@@ -235,18 +236,21 @@ LRESULT CALLBACK analysis_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lp
     // hiding and the copy as in every plot window
     switch (msg) {
     case WM_CLOSE:
-        a.dragging = false;
+        a.drag.on = false;
         set_cursor(false, 0.0);
         ShowWindow(hwnd, SW_HIDE);
         return 0;
-    case WM_MOUSEWHEEL: return wheel(hwnd, wparam, lparam);
+    case WM_MOUSEWHEEL: {
+        const plot_view* plots[] = {&a.kappa, &a.dkappa};
+        if (plot_wheel(hwnd, wparam, lparam, plots, 2, a.span, whole_span()))
+            return 0;
+        return DefWindowProcA(hwnd, msg, wparam, lparam);
+    }
     case WM_LBUTTONDOWN:
-        a.dragging = plot_at(client_x(lparam), client_y(lparam)) != nullptr;
-        a.drag_x = client_x(lparam);
-        a.drag_from = a.span;
+        plot_press(a.drag, plot_at(message_x(lparam), message_y(lparam)) != nullptr, message_x(lparam), a.span);
         return 0;
-    case WM_LBUTTONUP: a.dragging = false; return 0;
-    case WM_MOUSEMOVE: pointer_moved(hwnd, wparam, client_x(lparam), client_y(lparam)); return 0;
+    case WM_LBUTTONUP: a.drag.on = false; return 0;
+    case WM_MOUSEMOVE: pointer_moved(hwnd, wparam, message_x(lparam), message_y(lparam)); return 0;
     default: return plot_window_message(hwnd, msg, wparam, lparam, draw_analysis, draw_analysis_window);
     }
 }

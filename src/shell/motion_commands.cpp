@@ -57,6 +57,7 @@ void show_motion_plan()
     shell_state& sh = shell();
     if (!sh.planner.take_plan(sh.plan))
         return;
+    clear_profile_cursor();  // its values were the last plan's
     show_caption();
     if (sh.speed_colour)
         InvalidateRect(sh.main, nullptr, TRUE);

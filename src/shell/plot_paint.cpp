@@ -7,16 +7,20 @@
 
 #include "shell/plot_paint.h"
 
+#include "editor/surface.h"
+#include "work/speed_colour.h"
+
 namespace {
 
 constexpr int X_TICKS_APART = 80;  // pixels between labels of x, at least
-constexpr int Y_TICKS_APART = 28;
+constexpr int Y_TICKS_APART = 22;  // a label is 16 high
 constexpr int TICK = 4;         // length of a tick outside the box
 constexpr int TEXT_MARGIN = 4;  // left of the value labels
 constexpr int TEXT_HALF = 8;    // half the height of a line of text
 constexpr int LABEL_CHAR_WIDTH = 7;   // about, for centring the labels of x
 constexpr int ARROW = 5;        // size of the arrow head of a clipped value
 constexpr int ARROW_GAP = 8;
+constexpr int DASH = 5;  // pixels drawn, then as many skipped
 
 void line(HDC hdc, int x0, int y0, int x1, int y1)
 {
@@ -80,13 +84,13 @@ void plot_text(HDC hdc, int x, int y, const std::string& text)
 plot_pens create_plot_pens()
 {
     return {CreatePen(PS_SOLID, 1, PLOT_BOX_COLOR), CreatePen(PS_SOLID, 1, PLOT_GRID_COLOR),
-            CreatePen(PS_SOLID, 1, PLOT_CURSOR_COLOR)};
+            CreatePen(PS_SOLID, 1, PLOT_CURSOR_COLOR), CreatePen(PS_SOLID, 1, plot_colour(pen_rgb(PEN_REFERENCE)))};
 }
 
 void delete_plot_pens(HDC hdc, plot_pens& pens)
 {
     SelectObject(hdc, GetStockObject(BLACK_PEN));
-    for (HPEN* pen : {&pens.box, &pens.grid, &pens.cursor}) {
+    for (HPEN* pen : {&pens.box, &pens.grid, &pens.cursor, &pens.reference}) {
         DeleteObject(*pen);
         *pen = nullptr;
     }
@@ -223,12 +227,28 @@ void plot_line_to(plot_line& l, double x, double y)
         clip_arrow(l, y, pixel_x(x), pixel_y(y));
 }
 
+void draw_plot_level(HDC hdc, const plot_view& p, double v)
+{
+    if (!axis_holds(p.y, v))
+        return;
+    const int y = axis_pixel(p.y, v);
+    for (int x = p.left; x < p.right; x += 2 * DASH)
+        line(hdc, x, y, std::min(x + DASH, p.right), y);
+}
+
+void draw_plot_time(HDC hdc, const plot_view& p, double x)
+{
+    if (!axis_holds(p.x, x))
+        return;
+    const int px = axis_pixel(p.x, x);
+    line(hdc, px, p.top + 1, px, p.bottom);
+}
+
 void draw_plot_cursor(HDC hdc, const plot_pens& pens, const plot_view& p, double x)
 {
     if (!axis_holds(p.x, x))
         return;
     SelectObject(hdc, pens.cursor);
-    const int px = axis_pixel(p.x, x);
-    line(hdc, px, p.top + 1, px, p.bottom);
+    draw_plot_time(hdc, p, x);
     SelectObject(hdc, GetStockObject(BLACK_PEN));
 }

@@ -18,16 +18,24 @@
 // wide: the ANSI code page has no κ.
 void plot_text(HDC hdc, int x, int y, const std::string& text);
 
+// The colour of a 0xRRGGBB value (work/speed_colour.h's pen_rgb).
+constexpr COLORREF plot_colour(unsigned rgb)
+{
+    return RGB((rgb >> 16) & 0xFFu, (rgb >> 8) & 0xFFu, rgb & 0xFFu);
+}
+
 // The pens of one drawing of plots: the box and zero line, the grid lines
-// at the ticks, the cursor line.
+// at the ticks, the cursor line, the reference's values (the colour of the
+// reference curve in the main window).
 struct plot_pens {
     HPEN box = nullptr;
     HPEN grid = nullptr;
     HPEN cursor = nullptr;
+    HPEN reference = nullptr;
 };
 inline constexpr COLORREF PLOT_BOX_COLOR = RGB(192, 192, 192);
 inline constexpr COLORREF PLOT_GRID_COLOR = RGB(232, 232, 232);
-inline constexpr COLORREF PLOT_CURSOR_COLOR = RGB(0, 96, 224);
+inline constexpr COLORREF PLOT_CURSOR_COLOR = RGB(80, 80, 80);  // apart from the reference's blue
 
 plot_pens create_plot_pens();
 // Selects the black pen, then deletes the drawing's pens.
@@ -60,6 +68,13 @@ struct plot_line {
 plot_line begin_plot_line(HDC hdc, const plot_view& p);
 void plot_line_to(plot_line& l, double x, double y);
 void plot_line_gap(plot_line& l);
+
+// A dashed horizontal line across the box at value v in the pen in force,
+// when v is within the range shown.
+void draw_plot_level(HDC hdc, const plot_view& p, double v);
+// A vertical line across the box at x in the pen in force, when x is
+// within the span.
+void draw_plot_time(HDC hdc, const plot_view& p, double x);
 
 // The cursor: a vertical line across the box at x in the cursor pen, when x
 // is within the span. Ends with the black pen selected.

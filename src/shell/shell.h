@@ -20,6 +20,7 @@
 #include "work/sessions.h"
 #include "work/plot_mark.h"
 #include "work/plot_view.h"
+#include "work/profile_plot.h"
 #include "work/work_document.h"
 #ifdef _WIN32
 #include <windows.h>
@@ -152,6 +153,13 @@ void draw_analysis(HDC hdc, int width, int height);
 // Redraw requests for the main window and, when it is shown, the analysis
 // window: after every recomputation.
 void invalidate_views();
+// A drag along the horizontal axis of a plot window: the pointer's x and
+// the span shown when the button went down.
+struct plot_drag {
+    bool on = false;
+    int x = 0;
+    plot_span from;
+};
 // The analysis window's plots: the arc-length span shown (wheel zoom, drag),
 // the cursor under the pointer, a drag in progress, the plots as last drawn
 // (where the pointer lands), whether analysis_view still matches the
@@ -159,9 +167,7 @@ void invalidate_views();
 struct analysis_plots {
     plot_span span;
     curv_cursor cursor;
-    bool dragging = false;
-    int drag_x = 0;
-    plot_span drag_from;
+    plot_drag drag;
     plot_view kappa;
     plot_view dkappa;
     bool fresh = false;
@@ -169,8 +175,6 @@ struct analysis_plots {
     plot_ticks ticks;
     std::vector<int> marks;
 };
-// A plot window's frame in a pen.
-void draw_plot_box(HDC hdc, HPEN pen, int left, int top, int right, int bottom);
 // Creates a plot window of its own class (resizable, white) or brings it
 // forward, and asks for its redraw.
 void show_plot_window(HWND& window, const char* cls, const char* title, int width, int height, WNDPROC proc);
@@ -179,6 +183,25 @@ void show_plot_window(HWND& window, const char* cls, const char* title, int widt
 // copied by CMD_COPY.
 LRESULT plot_window_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, void (*draw)(HDC, int, int),
                             void (*draw_window)(HDC));
+// The client coordinates a mouse message carries.
+int message_x(LPARAM lparam);
+int message_y(LPARAM lparam);
+// The plot of a window's plots under client point (x, y), or none.
+const plot_view* plot_under(const plot_view* const* plots, int count, int x, int y);
+// WM_MOUSEWHEEL over one of the plots (the pointer in screen coordinates):
+// zooms span (within 0..whole) around the pointer's x and asks for the
+// window's redraw; false, with nothing done, off the plots or when whole is
+// not positive.
+bool plot_wheel(HWND hwnd, WPARAM wparam, LPARAM lparam, const plot_view* const* plots, int count, plot_span& span,
+                double whole);
+// WM_LBUTTONDOWN at client x: a drag starts when the pointer is on a plot.
+void plot_press(plot_drag& drag, bool on_plot, int x, const plot_span& span);
+// WM_MOUSEMOVE at client x: while the drag is on and the button down, moves
+// span (within 0..whole) by the pointer's way since the press, sets every
+// plot's horizontal axis to it and asks for the window's redraw; a move
+// without the button ends the drag.
+void plot_drag_to(HWND hwnd, WPARAM wparam, int x, plot_drag& drag, plot_span& span, double whole,
+                  plot_view* const* plots, int count);
 // Puts a drawing on the clipboard as an enhanced metafile.
 void copy_drawing(HWND owner, void (*draw)(HDC hdc));
 
@@ -195,7 +218,7 @@ inline constexpr UINT WM_MOTION_PLANNED = WM_USER + 1;
 inline constexpr const char* PROFILE_CLASS = "OrvanelProfil";
 inline constexpr const char* PROFILE_TITLE = "Profil de vitesse";
 inline constexpr int PROFILE_WIDTH = 640;
-inline constexpr int PROFILE_HEIGHT = 560;
+inline constexpr int PROFILE_HEIGHT = 680;
 
 // Hands the work to the planner (nothing when the trajectory and the
 // limits are those of the last plan asked); the drawing goes on at once.
@@ -234,7 +257,23 @@ inline constexpr int IDC_LIMITS_APPLY = 1241;  // "Appliquer"
 void command_limits();
 INT_PTR CALLBACK limits_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
 void show_profile();
+// Draws the last finished plan on a device context of the given client size.
 void draw_profile(HDC hdc, int width, int height);
+// The profile window's plots: the time span shown (wheel zoom, drag), the
+// cursor under the pointer, a drag in progress, the plots as last drawn,
+// and storage for the drawings.
+struct profile_plots {
+    plot_span span;
+    profile_cursor cursor;
+    plot_drag drag;
+    profile_view view;
+    plot_ticks ticks;
+    std::vector<double> stops;
+    std::vector<int> marks;
+};
+// The profile's cursor and its mark on the main curve taken away (the plan
+// or the trajectory changed).
+void clear_profile_cursor();
 // Called on the planner's thread: posts WM_MOTION_PLANNED to the main window.
 void post_motion_planned();
 
@@ -308,6 +347,8 @@ struct shell_state {
     motion_plan plan;
     bool speed_colour = false;
     HWND profile = nullptr;
+    profile_plots profile_plot;
+    curv_view analysis_reference;  // the reference's curvature while comparing
 };
 
 shell_state& shell();

@@ -11,12 +11,6 @@
 
 namespace {
 
-constexpr int MARGIN = 10;
-constexpr int LABEL_MARGIN = 70;  // room of the value labels at the left of the plots
-constexpr int RIGHT_MARGIN = 24;  // half a label past the last arc-length tick
-constexpr int TEXT_LINE = 18;     // room of one line of text
-constexpr int GAP = 4;
-
 std::string number_text(double v, std::chars_format format, int precision)
 {
     char buf[64];
@@ -24,19 +18,16 @@ std::string number_text(double v, std::chars_format format, int precision)
     return std::string(buf, r.ptr);
 }
 
-// The robust range of one quantity over the arc length shown (with the
-// points just outside it, so that a deep zoom between two samples still has
-// values), and its extremes over the whole curve.
+// The robust range of one quantity over the arc length shown, of the curve
+// and of the reference when there is one, and its extremes over the whole
+// curve.
 template <class Value>
-void fit_values(plot_view& f, curv_view& v, Value value)
+void fit_values(plot_view& f, curv_view& v, const curv_view* ref, Value value)
 {
-    v.values.clear();
+    span_values in = begin_span_values(f.x.lo, f.x.hi, v.values);
     bool any = false;
     double lo = 0.0;
     double hi = 0.0;
-    bool before = false;
-    double before_value = 0.0;
-    bool after = false;
     for (const curv_sample& p : v.points) {
         if (!p.c.defined)
             continue;
@@ -44,21 +35,31 @@ void fit_values(plot_view& f, curv_view& v, Value value)
         lo = any ? std::min(lo, x) : x;
         hi = any ? std::max(hi, x) : x;
         any = true;
-        if (p.s < f.x.lo) {
-            before = true;
-            before_value = x;
-        } else if (p.s <= f.x.hi) {
-            v.values.push_back(x);
-        } else if (!after) {
-            after = true;
-            v.values.push_back(x);
-        }
+        add_span_value(in, p.s, x);
     }
-    if (before)
-        v.values.push_back(before_value);
+    end_span_series(in);
+    if (ref != nullptr)
+        for (const curv_sample& p : ref->points)
+            if (p.c.defined)
+                add_span_value(in, p.s, value(p.c));
+    end_span_series(in);
     set_plot_range(f, robust_range(v.values, true));
     f.lo = any ? lo : 0.0;
     f.hi = any ? hi : 0.0;
+}
+
+double largest_kappa(const curv_view& v)
+{
+    double m = 0.0;
+    for (const curv_sample& p : v.samples)
+        if (p.c.defined)
+            m = std::max(m, std::fabs(p.c.kappa));
+    return m;
+}
+
+std::string jump_text(double v)
+{
+    return number_text(v, std::chars_format::scientific, 1);
 }
 
 }  // namespace
@@ -98,24 +99,24 @@ void fill_curv_view(trajlist* traj, int resolution, curv_view& v)
     v.jump = max_curv_jump(v.samples, v.joints);
 }
 
-void layout_curv_plots(int width, int height, curv_view& v, plot_span& span, plot_view& kappa, plot_view& dkappa)
+void layout_curv_plots(int width, int height, curv_view& v, const curv_view* ref, plot_span& span,
+                       plot_view& kappa, plot_view& dkappa)
 {
-    const int left = LABEL_MARGIN;
-    const int right = std::max(left + 1, width - RIGHT_MARGIN);
-    // per plot: title, box, arc-length labels; then jumps and cursor
-    const int fixed = 2 * MARGIN + 2 * (2 * TEXT_LINE) + 2 * GAP + 2 * TEXT_LINE;
-    const int plot_h = std::max(1, (height - fixed) / 2);
-    kappa.label_y = MARGIN;
-    set_plot_box(kappa, left, kappa.label_y + TEXT_LINE, right, kappa.label_y + TEXT_LINE + plot_h);
-    dkappa.label_y = kappa.bottom + TEXT_LINE + GAP;
-    set_plot_box(dkappa, left, dkappa.label_y + TEXT_LINE, right, dkappa.label_y + TEXT_LINE + plot_h);
-    fit_span(span, 0.0, v.slen);
-    for (plot_view* f : {&kappa, &dkappa}) {
+    // two plots, then the line of jumps and the line of the cursor
+    plot_view* plots[] = {&kappa, &dkappa};
+    stack_plots(width, height, 2, plots, 2);
+    fit_span(span, 0.0, ref != nullptr ? std::max(v.slen, ref->slen) : v.slen);
+    for (plot_view* f : plots) {
         f->x.lo = span.lo;
         f->x.hi = span.hi;
     }
-    fit_values(kappa, v, [](const curv_value& c) { return c.kappa; });
-    fit_values(dkappa, v, [](const curv_value& c) { return c.dkappa_ds; });
+    fit_values(kappa, v, ref, [](const curv_value& c) { return c.kappa; });
+    fit_values(dkappa, v, ref, [](const curv_value& c) { return c.dkappa_ds; });
+}
+
+void layout_curv_plots(int width, int height, curv_view& v, plot_span& span, plot_view& kappa, plot_view& dkappa)
+{
+    layout_curv_plots(width, height, v, nullptr, span, kappa, dkappa);
 }
 
 void layout_curv_plots(int width, int height, curv_view& v, plot_view& kappa, plot_view& dkappa)
@@ -126,12 +127,12 @@ void layout_curv_plots(int width, int height, curv_view& v, plot_view& kappa, pl
 
 int curv_summary_line(const plot_view& dkappa)
 {
-    return dkappa.bottom + TEXT_LINE + GAP;
+    return plot_text_line(dkappa, 0);
 }
 
 int curv_cursor_line(const plot_view& dkappa)
 {
-    return curv_summary_line(dkappa) + TEXT_LINE;
+    return plot_text_line(dkappa, 1);
 }
 
 int plot_x(const plot_view& f, double s)
@@ -173,8 +174,14 @@ std::string curv_extremes_text(const char* name, const plot_view& f)
 
 std::string curv_jump_text(const curv_jump& j)
 {
-    return "saut κ max " + number_text(j.kappa, std::chars_format::scientific, 1) + " · saut dκ/ds max " +
-           number_text(j.dkappa_ds, std::chars_format::scientific, 1);
+    return "saut κ max " + jump_text(j.kappa) + " · saut dκ/ds max " + jump_text(j.dkappa_ds);
+}
+
+std::string curv_compare_text(const curv_view& v, const curv_view& ref)
+{
+    return "|κ| max " + curv_value_text(largest_kappa(v)) + " / " + curv_value_text(largest_kappa(ref)) +
+           " · saut κ max " + jump_text(v.jump.kappa) + " / " + jump_text(ref.jump.kappa) + " · saut dκ/ds max " +
+           jump_text(v.jump.dkappa_ds) + " / " + jump_text(ref.jump.dkappa_ds);
 }
 
 std::string curv_cursor_text(const curv_cursor& c)

@@ -40,7 +40,11 @@ void fill_curv_view(trajlist* traj, int resolution, curv_view& v);
 // the value labels at its left; below both the line of jumps and the line
 // of the cursor. The arc length shown is span (fitted to 0..slen, the whole
 // by default), the values each plot's robust range with zero over that
-// span; the extremes are the whole curve's.
+// span; the extremes are the whole curve's. With a reference (its view
+// filled as v's) the span reaches the longer of both, and the ranges hold
+// the reference's values too.
+void layout_curv_plots(int width, int height, curv_view& v, const curv_view* ref, plot_span& span,
+                       plot_view& kappa, plot_view& dkappa);
 void layout_curv_plots(int width, int height, curv_view& v, plot_span& span, plot_view& kappa, plot_view& dkappa);
 void layout_curv_plots(int width, int height, curv_view& v, plot_view& kappa, plot_view& dkappa);
 // The tops of the line of jumps and of the line of the cursor below it.
@@ -71,6 +75,16 @@ std::string curv_value_text(double v);
 std::string curv_extremes_text(const char* name, const plot_view& f);
 // "saut κ max 2.1e-12 · saut dκ/ds max 3.4e-02"
 std::string curv_jump_text(const curv_jump& j);
+// The summary line while comparing, the curve's value first, then the
+// reference's: "|κ| max 0.0123 / 0.0131 · saut κ max 2.1e-12 / 3.0e-01 ·
+// saut dκ/ds max 3.4e-02 / 1.2e+00" (|κ| max the largest magnitude of the
+// samples).
+std::string curv_compare_text(const curv_view& v, const curv_view& ref);
 // "s = 123 u · κ = 0.0123 1/u · dκ/ds = -4.5e-05 1/u²", or
+// The summary line while comparing, the curve's value first, then the
+// reference's: "|κ| max 0.0123 / 0.0131 · saut κ max 2.1e-12 / 3.0e-01 ·
+// saut dκ/ds max 3.4e-02 / 1.2e+00" (|κ| max the largest magnitude of the
+// samples).
+std::string curv_compare_text(const curv_view& v, const curv_view& ref);
 // "s = 123 u · courbure non définie".
 std::string curv_cursor_text(const curv_cursor& c);

@@ -26,7 +26,16 @@ bool same_geometry(const editor_snapshot& a, const editor_snapshot& b)
 {
     return a.nodes.size() == b.nodes.size() && a.coefs.size() == b.coefs.size() &&
            (a.coefs.empty() || std::memcmp(a.coefs.data(), b.coefs.data(), a.coefs.size() * sizeof(double)) == 0) &&
-           same_limits(a.motion, b.motion);
+           same_limits(a.motion, b.motion) && a.reference_on == b.reference_on &&
+           (!a.reference_on || (same_settings(a.reference_settings, b.reference_settings) &&
+                                a.input.types == b.input.types));
+}
+
+std::string time_text(double t)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", t);
+    return buf;
 }
 
 }  // namespace
@@ -75,10 +84,26 @@ const char* binding_limit(const motion_limits& lim, const motion_result& plan)
 
 std::string motion_summary(const motion_limits& lim, const motion_result& plan)
 {
-    char time[32];
-    std::snprintf(time, sizeof time, "%.3f", plan.time);
-    return std::string("durée ") + time + " s · arrêts " + std::to_string(plan.stops.size()) +
+    return "durée " + time_text(plan.time) + " s · arrêts " + std::to_string(plan.stops.size()) +
            " · limite la plus contraignante : " + binding_limit(lim, plan);
+}
+
+std::string plan_summary(const motion_plan& p)
+{
+    if (!p.made || (p.report.status != MOTION_OK && p.report.message == nullptr))
+        return "Aucun mouvement : placer au moins deux points";
+    if (p.report.status != MOTION_OK)
+        return std::string("Aucun mouvement : ") + p.report.message;
+    if (!p.reference.on)
+        return motion_summary(p.limits, p.result);
+    const motion_reference_plan& r = p.reference;
+    if (r.report.status != MOTION_OK)
+        return motion_summary(p.limits, p.result) + " · référence : " +
+               (r.report.message != nullptr ? r.report.message : "aucun mouvement");
+    return "durée " + time_text(p.result.time) + " s / " + time_text(r.result.time) + " s · arrêts " +
+           std::to_string(p.result.stops.size()) + " / " + std::to_string(r.result.stops.size()) +
+           " · limite la plus contraignante : " + binding_limit(p.limits, p.result) + " / " +
+           binding_limit(p.limits, r.result);
 }
 
 double shown_period(const motion_limits& lim, double slen)
@@ -169,7 +194,12 @@ void motion_worker::run()
             waiting_ = false;
             busy_ = true;
         }
+        // the reference's trajectory is computed below, without the distance
+        // that restoring it would measure
+        const bool compare = planning_.reference_on;
+        planning_.reference_on = false;
         restore_snapshot(ed, planning_);
+        planning_.reference_on = compare;
         // the arc-length table, which the interface builds only when it needs it
         if (ed.traj->count >= 2)
             gens_trajlist(ed.traj);
@@ -184,6 +214,21 @@ void motion_worker::run()
         plan.bounds.clear();
         if (plan.report.status == MOTION_OK)
             motion_bounds(ed.traj, lim, plan.result, plan.bounds);
+        motion_reference_plan& ref = plan.reference;
+        ref.on = false;
+        ref.report = motion_report{};
+        ref.result = motion_result{};
+        ref.slen = 0.0;
+        if (compare) {
+            ed.reference_on = true;
+            ed.reference_settings = planning_.reference_settings;
+            ref.on = compute_reference(ed);
+        }
+        if (ref.on) {
+            ref.slen = gens_trajlist(ed.reference);
+            // the same period as the trajectory's, so that both are sampled alike
+            ref.report = plan_motion(ed.reference, lim, true, ref.result);
+        }
         plan.lag = std::chrono::duration<double>(std::chrono::steady_clock::now() - submitted).count();
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -46,6 +46,15 @@ const char* binding_limit(const motion_limits& lim, const motion_result& plan);
 // "durée 12.345 s · arrêts 2 · limite la plus contraignante : accélération x"
 std::string motion_summary(const motion_limits& lim, const motion_result& plan);
 
+// The plan of the reference while comparing: the same limits and period
+// on the reference's trajectory.
+struct motion_reference_plan {
+    bool on = false;        // the work was compared and its reference computed
+    motion_report report;   // MOTION_OK, or why there is no plan
+    motion_result result;   // empty unless report is MOTION_OK
+    double slen = 0.0;      // the reference's length, document units
+};
+
 // A finished plan, with what it was made from.
 struct motion_plan {
     bool made = false;                 // a plan was finished (a refused one counts)
@@ -56,7 +65,14 @@ struct motion_plan {
     std::vector<motion_bound> bounds;  // per station of result
     double slen = 0.0;                 // the trajectory's length, document units
     double lag = 0.0;                  // seconds from the submission to the end of the plan
+    motion_reference_plan reference;   // made in the same turn, superseded with it
 };
+
+// The summary line of a plan: motion_summary, or while comparing both
+// values, the trajectory's first ("durée 12.345 s / 12.910 s · arrêts 2 / 3
+// · limite la plus contraignante : accélération x / jerk x"); why there is
+// no plan ("Aucun mouvement : …") when there is none.
+std::string plan_summary(const motion_plan& p);
 
 // Period of the samples a window shows for a trajectory of length slen:
 // the limits' period, or longer so that the traversal at the feed gives
@@ -72,8 +88,8 @@ public:
     motion_worker(const motion_worker&) = delete;
     motion_worker& operator=(const motion_worker&) = delete;
 
-    // Hands over a copy of ed's trajectory and limits, unless they are those
-    // of the last submission; returns at once, starting the thread the first
+    // Hands over a copy of ed's trajectory, limits and reference settings,
+    // unless they are those of the last submission; returns at once, starting the thread the first
     // time. Interface thread only. No allocation once the copies have grown
     // to the trajectory's size.
     void submit(const editor_state& ed);

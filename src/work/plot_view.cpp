@@ -213,3 +213,67 @@ void pan_span(plot_span& s, double whole_lo, double whole_hi, double delta)
     }
     fit_span(s, whole_lo, whole_hi);
 }
+
+namespace {
+
+constexpr int STACK_MARGIN = 10;
+constexpr int STACK_LABELS = 70;  // room of the value labels at the left of the plots
+constexpr int STACK_RIGHT = 24;   // half a label past the last horizontal tick
+constexpr int STACK_LINE = 18;    // room of one line of text
+constexpr int STACK_GAP = 4;
+
+}  // namespace
+
+void stack_plots(int width, int height, int text_lines, plot_view* const* plots, int count)
+{
+    if (count < 1)
+        return;
+    const int left = STACK_LABELS;
+    const int right = std::max(left + 1, width - STACK_RIGHT);
+    // per plot: title, box, labels and a gap; then the lines of text
+    const int fixed = 2 * STACK_MARGIN + count * (2 * STACK_LINE + STACK_GAP) + text_lines * STACK_LINE;
+    const int plot_h = std::max(1, (height - fixed) / count);
+    int y = STACK_MARGIN;
+    for (int k = 0; k < count; ++k) {
+        plot_view& p = *plots[k];
+        p.label_y = y;
+        set_plot_box(p, left, y + STACK_LINE, right, y + STACK_LINE + plot_h);
+        y = p.bottom + STACK_LINE + STACK_GAP;
+    }
+}
+
+int plot_text_line(const plot_view& last, int i)
+{
+    return last.bottom + STACK_LINE + STACK_GAP + i * STACK_LINE;
+}
+
+span_values begin_span_values(double lo, double hi, std::vector<double>& out)
+{
+    out.clear();
+    span_values s;
+    s.lo = lo;
+    s.hi = hi;
+    s.out = &out;
+    return s;
+}
+
+void add_span_value(span_values& s, double x, double v)
+{
+    if (x < s.lo) {
+        s.before = true;
+        s.before_value = v;
+    } else if (x <= s.hi) {
+        s.out->push_back(v);
+    } else if (!s.after) {
+        s.after = true;
+        s.out->push_back(v);
+    }
+}
+
+void end_span_series(span_values& s)
+{
+    if (s.before)
+        s.out->push_back(s.before_value);
+    s.before = false;
+    s.after = false;
+}

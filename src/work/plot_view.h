@@ -111,3 +111,29 @@ void fit_span(plot_span& s, double whole_lo, double whole_hi);
 void zoom_span(plot_span& s, double whole_lo, double whole_hi, double at, double factor);
 // Moves a zoomed span by delta, then fits it.
 void pan_span(plot_span& s, double whole_lo, double whole_hi, double delta);
+
+// Plots stacked down a client area of width x height: each its title line
+// above its box and the line of its horizontal labels below, a gap between
+// plots, and text_lines lines of text below the last; the value labels at
+// the left. The boxes share their height.
+void stack_plots(int width, int height, int text_lines, plot_view* const* plots, int count);
+// The top of text line i (from 0) below the last of stacked plots.
+int plot_text_line(const plot_view& last, int i);
+
+// The values a robust range is taken from over the horizontal span of a
+// plot: those of the points within it, and of each series the nearest point
+// on either side (so that a zoom between two points still has values).
+// Series are added one after the other, each in increasing x.
+struct span_values {
+    double lo = 0.0;
+    double hi = 0.0;
+    std::vector<double>* out = nullptr;
+    bool before = false;
+    double before_value = 0.0;
+    bool after = false;
+};
+// Starts the values of span lo..hi in out, cleared first.
+span_values begin_span_values(double lo, double hi, std::vector<double>& out);
+void add_span_value(span_values& s, double x, double v);
+// Ends a series: the next value added starts another.
+void end_span_series(span_values& s);

@@ -8,20 +8,6 @@ using Compare = shell_fixture;
 
 namespace {
 
-constexpr QRgb reference_rgb()
-{
-    return qRgb(colour_of_pen(PEN_REFERENCE).r, colour_of_pen(PEN_REFERENCE).g, colour_of_pen(PEN_REFERENCE).b);
-}
-
-int pixels_of(const QImage& img, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    return n;
-}
-
 int reference_pixels_of_copy()
 {
     send_command(shell().main, CMD_COPY);

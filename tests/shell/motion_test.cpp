@@ -20,15 +20,6 @@
 
 namespace {
 
-// Lets the planner finish, then runs the message loop over what it posted.
-void settle_plan()
-{
-    shell().planner.wait_idle();
-    pump();
-    quit_after_queue q;
-    run_message_loop();
-}
-
 // The time of the plan of the work as it is now, made on the test's thread.
 double plan_time_now()
 {

@@ -166,6 +166,31 @@ inline QImage clipboard_png()
     return img;
 }
 
+// The pixels of a picture in a colour.
+inline int pixels_of(const QImage& img, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+// The colour of the reference curve.
+constexpr QRgb reference_rgb()
+{
+    return qRgb(colour_of_pen(PEN_REFERENCE).r, colour_of_pen(PEN_REFERENCE).g, colour_of_pen(PEN_REFERENCE).b);
+}
+
+// Lets the planner finish, then runs the message loop over what it posted.
+inline void settle_plan()
+{
+    shell().planner.wait_idle();
+    pump();
+    quit_after_queue q;
+    run_message_loop();
+}
+
 inline POINT screen_of(int x, int y)
 {
     POINT p{x, y};
