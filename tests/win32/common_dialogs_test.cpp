@@ -70,16 +70,23 @@ TEST_F(CommonDialogs, MessageBoxShowsFrenchButtonsAndReturnsTheChoice)
     }
 }
 
-// Presses the dialog's button with that text, as the user would.
+// Presses the dialog's button with that text, as the user would. Without
+// such a button (or with it disabled) the test fails and the dialog is
+// rejected: left open, its modal loop would wait for ever.
 void press(QWidget* dialog, const char* text)
 {
+    bool found = false;
     for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
         if (b->text() == QString::fromUtf8(text) && b->isVisible()) {
-            ASSERT_TRUE(b->isEnabled()) << text;
-            b->click();
-            return;
+            if (b->isEnabled()) {
+                b->click();
+                return;
+            }
+            found = true;
         }
-    ADD_FAILURE() << "no button " << text;
+    ADD_FAILURE() << (found ? "disabled button " : "no button ") << text;
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        d->reject();
 }
 
 // The modal file dialog as the user sees it, and what is done in it.
