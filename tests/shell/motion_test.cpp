@@ -206,7 +206,7 @@ TEST_F(Motion, TheSpeedColoursAreDrawnOnlyWhenAskedFor)
     const std::string svg_file = path("couleurs.svg");
     on_next_modal<QFileDialog>([&](QFileDialog* d) {
         d->selectNameFilter(d->nameFilters()[0]);
-        d->selectFile(QString::fromStdString(svg_file));
+        type_file_name(d, QString::fromStdString(svg_file));
         QMetaObject::invokeMethod(d, "accept");
     });
     send_command(main, CMD_EXPORT);
@@ -230,7 +230,7 @@ TEST_F(Motion, TheMotionExportIsTheToolsSamples)
     ASSERT_TRUE(set_motion_limits(lim));
     const std::string csv_file = path("mouvement.csv");
     on_next_modal<QFileDialog>([&](QFileDialog* d) {
-        d->selectFile(QString::fromStdString(csv_file));
+        type_file_name(d, QString::fromStdString(csv_file));
         QMetaObject::invokeMethod(d, "accept");
     });
     send_command(main, CMD_EXPORT_MOTION);

@@ -147,7 +147,7 @@ TEST_F(CommonDialogs, OpenDialogReturnsTheChosenFileAndItsParts)
     r.ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     file_dialog_view view;
     answer_file_dialog(view, [](QFileDialog* d) {
-        d->selectFile("courbe.json");
+        type_file_name(d, "courbe.json");
         press(d, "Ouvrir");
     });
     ASSERT_TRUE(GetOpenFileNameA(&r.ofn));
@@ -191,7 +191,7 @@ TEST_F(CommonDialogs, SaveDialogAddsTheExtensionOfTheChosenTypeAndAsksBeforeRepl
         file_dialog_view view;
         answer_file_dialog(view, [&](QFileDialog* d) {
             d->selectNameFilter(d->nameFilters()[int(w.index - 1)]);
-            d->selectFile(w.typed);
+            type_file_name(d, w.typed);
             press(d, "Enregistrer");
         });
         ASSERT_TRUE(GetSaveFileNameA(&r.ofn)) << w.typed;
@@ -209,7 +209,7 @@ TEST_F(CommonDialogs, SaveDialogAddsTheExtensionOfTheChosenTypeAndAsksBeforeRepl
     file_dialog_view view;
     std::function<void(QFileDialog*)> choose = [&](QFileDialog* d) {
         ++dialogs;
-        d->selectFile("existe.json");
+        type_file_name(d, "existe.json");
         on_next_modal<QMessageBox>([&](QMessageBox* box) {
             questions << box->text();
             if (questions.size() == 1)
@@ -237,7 +237,7 @@ TEST_F(CommonDialogs, FileDialogErrorsAreReported)
     r.ofn.nMaxFile = sizeof small;
     file_dialog_view view;
     answer_file_dialog(view, [](QFileDialog* d) {
-        d->selectFile("un-nom-bien-trop-long.json");
+        type_file_name(d, "un-nom-bien-trop-long.json");
         press(d, "Enregistrer");
     });
     EXPECT_FALSE(GetSaveFileNameA(&r.ofn));
