@@ -465,9 +465,12 @@ TEST_F(Motion, TheLimitsDialogStaysOpenWhileAPointIsDragged)
     EXPECT_EQ(points()[1], (point{250, 120}));
     EXPECT_EQ(item_text(dlg, IDC_LIMITS_VX), "99");
 
-    // Escape in a field, through the message loop's dialog handling
-    MSG escape{GetDlgItem(dlg, IDC_LIMITS_VX), WM_KEYDOWN, WPARAM(VK_ESCAPE), 0, 0, {0, 0}};
-    EXPECT_TRUE(IsDialogMessageA(dlg, &escape));
+    // Escape in a field, through the program's message loop
+    PostMessageA(GetDlgItem(dlg, IDC_LIMITS_VX), WM_KEYDOWN, WPARAM(VK_ESCAPE), 0);
+    {
+        quit_after_queue q;
+        run_message_loop();
+    }
     EXPECT_FALSE(IsWindow(dlg));
     EXPECT_EQ(shell().limits, nullptr);
     EXPECT_NE(shell().ed.motion.vmax[0], 99.0);
