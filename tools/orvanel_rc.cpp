@@ -41,6 +41,8 @@ int main(int argc, char** argv)
     ok = ok && write_dialog_rc(script, IDD_POINT, point_dialog, bad);
     script << '\n';
     ok = ok && write_dialog_rc(script, IDD_LIMITS, limits_dialog, bad);
+    script << '\n';
+    ok = ok && write_dialog_rc(script, IDD_COMPARE, compare_dialog_native, bad);
     if (!ok) {
         std::cerr << "orvanel-rc: cannot write \"" << bad << "\" in a resource script (code page 1252)\n";
         return 1;

@@ -16,16 +16,7 @@ command_outcome apply_command(editor_state& ed, int id)
     case CMD_END_NONE: set_end_code(ed, id); return finish_edit(ed) == EDIT_OK ? COMMAND_REDRAW : COMMAND_REFUSED;
     case CMD_COMB: ed.comb = !ed.comb; return COMMAND_REDRAW;
     case CMD_MARKERS: ed.markers = !ed.markers; return COMMAND_REDRAW;
-    case CMD_COMPARE: {
-        // The settings the trajectory on the screen was computed with.
-        calc_settings s = ed.settings;
-        if (ed.last_input.recorded) {
-            s.start_code = ed.last_input.start_code;
-            s.end_code = ed.last_input.end_code;
-        }
-        set_reference(ed, s);
-        return COMMAND_REDRAW;
-    }
+    case CMD_COMPARE: set_reference(ed, settings_in_force(ed)); return COMMAND_REDRAW;
     case CMD_NO_COMPARE:
         if (!ed.reference_on)
             return COMMAND_NONE;
@@ -36,4 +27,12 @@ command_outcome apply_command(editor_state& ed, int id)
         // or only arm the next left press through pending.
         return COMMAND_NONE;
     }
+}
+
+command_outcome compare_with(editor_state& ed, const calc_settings& s)
+{
+    begin_edit(ed);
+    ed.pending = CMD_COMPARE;
+    set_reference(ed, s);
+    return COMMAND_REDRAW;
 }

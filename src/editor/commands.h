@@ -20,6 +20,8 @@ enum command_outcome {
 // the trajectory was computed with (set_reference, COMMAND_REDRAW) and
 // CMD_NO_COMPARE ends it (COMMAND_REDRAW, COMMAND_NONE when off).
 command_outcome apply_command(editor_state& ed, int id);
+// CMD_COMPARE with the settings s instead of those in force.
+command_outcome compare_with(editor_state& ed, const calc_settings& s);
 
 // Continuity selection, id 13..16, 20, 21: prepare_continuity, then for the
 // C3 ones (15, 16, 21) set_n_option (n_radio - 1007), then recalc_traj. COMMAND_REDRAW, or

@@ -45,6 +45,16 @@ std::string tenths(double v)
 
 }  // namespace
 
+calc_settings settings_in_force(const editor_state& ed)
+{
+    calc_settings s = ed.settings;
+    if (ed.last_input.recorded) {
+        s.start_code = ed.last_input.start_code;
+        s.end_code = ed.last_input.end_code;
+    }
+    return s;
+}
+
 void set_reference(editor_state& ed, const calc_settings& s)
 {
     ed.reference_on = true;

@@ -12,6 +12,9 @@
 #include "compute/compute.h"
 #include "editor/editor_state.h"
 
+// The settings the trajectory on the screen was computed with: those in
+// force, with the end constraints its last computation took.
+calc_settings settings_in_force(const editor_state& ed);
 // Turns the reference on with settings s and computes it.
 void set_reference(editor_state& ed, const calc_settings& s);
 // Turns it off; its trajectory's storage is kept for the next time.

@@ -1,5 +1,7 @@
-// "Limites de la machine…": the work's limits in mm-based units, each field
-// read as it is typed; OK and "Appliquer" set them as one undo step.
+// "Limites de la machine…": a modeless dialog with the work's limits in
+// mm-based units, each field read as it is typed; OK and "Appliquer" set
+// them as one undo step, the jerk fields greyed while the jerk is not
+// limited.
 #include <cstdio>
 
 #include "shell/shell.h"
@@ -60,12 +62,32 @@ bool dialog_limits(HWND dlg, motion_limits& lim, std::string& reason)
     return true;
 }
 
+void enable_jerk_fields(HWND dlg)
+{
+    const BOOL on = jerk_checked(dlg) ? TRUE : FALSE;
+    for (const limit_field& f : limit_fields)
+        if (f.jerk)
+            EnableWindow(GetDlgItem(dlg, f.id), on);
+}
+
+bool same_limits(motion_limits a, motion_limits b)
+{
+    if (a.jerk_limited != b.jerk_limited)
+        return false;
+    for (const limit_field& f : limit_fields)
+        if (f.value(a) != f.value(b))
+            return false;
+    return true;
+}
+
 void show_limits(HWND dlg, motion_limits lim)
 {
     for (const limit_field& f : limit_fields)
         SetDlgItemTextA(dlg, f.id, number_text(f.value(lim)).c_str());
     SendMessageA(GetDlgItem(dlg, IDC_LIMITS_JERK), BM_SETCHECK, lim.jerk_limited ? BST_CHECKED : BST_UNCHECKED, 0);
     SetDlgItemTextA(dlg, IDC_LIMITS_REASON, "");
+    enable_jerk_fields(dlg);
+    shell().limits_shown = lim;
 }
 
 // OK and "Appliquer": the limits set, or the reason shown with the error
@@ -81,7 +103,16 @@ bool apply_limits(HWND dlg)
         PlaySoundA(ERROR_SOUND, nullptr, SND_FILENAME | SND_ASYNC);
         return false;
     }
+    shell().limits_shown = lim;
     return true;
+}
+
+void close_limits(HWND dlg)
+{
+    shell_state& sh = shell();
+    if (sh.limits == dlg)
+        sh.limits = nullptr;
+    DestroyWindow(dlg);
 }
 
 }  // namespace
@@ -90,7 +121,17 @@ void command_limits()
 {
     shell_state& sh = shell();
     close_step();
-    DialogBoxParamA(sh.instance, MAKEINTRESOURCEA(IDD_LIMITS), sh.main, limits_dlg_proc, 0);
+    if (!IsWindow(sh.limits))
+        sh.limits = CreateDialogParamA(sh.instance, MAKEINTRESOURCEA(IDD_LIMITS), sh.main, limits_dlg_proc, 0);
+    ShowWindow(sh.limits, SW_SHOW);
+    SetFocus(sh.limits);
+}
+
+void show_limits_dialog()
+{
+    shell_state& sh = shell();
+    if (IsWindow(sh.limits) && !same_limits(sh.limits_shown, sh.ed.motion))
+        show_limits(sh.limits, sh.ed.motion);
 }
 
 INT_PTR CALLBACK limits_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
@@ -106,15 +147,17 @@ INT_PTR CALLBACK limits_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
             std::string reason;
             dialog_limits(dlg, lim, reason);
             SetDlgItemTextA(dlg, IDC_LIMITS_REASON, reason.c_str());
+            if (id == IDC_LIMITS_JERK)
+                enable_jerk_fields(dlg);
             return TRUE;
         }
         switch (id) {
         case IDOK:
             if (apply_limits(dlg))
-                EndDialog(dlg, IDOK);
+                close_limits(dlg);
             return TRUE;
         case IDC_LIMITS_APPLY: apply_limits(dlg); return TRUE;
-        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
+        case IDCANCEL: close_limits(dlg); return TRUE;
         default: return FALSE;
         }
     }

@@ -183,7 +183,8 @@ void command(HWND hwnd, int id)
         view_steps(hwnd, id);
         return;
     }
-    const command_outcome outcome = apply_command(shell().ed, id);
+    const command_outcome outcome =
+        id == CMD_COMPARE ? compare_with(shell().ed, shell().compare_pick) : apply_command(shell().ed, id);
     if (outcome == COMMAND_REFUSED)
         shell().change_refused = true;
     const bool redraw = outcome == COMMAND_REDRAW;
@@ -204,7 +205,7 @@ void command(HWND hwnd, int id)
     case CMD_COMPARE:
     case CMD_NO_COMPARE:
         check_item(CMD_COMPARE, shell().ed.reference_on);
-        invalidate(hwnd);
+        invalidate_views();
         break;
     default:
         if (redraw)
@@ -284,6 +285,7 @@ void show_work()
 {
     sync_controls();
     check_constraints();
+    show_limits_dialog();
     invalidate_views();
 }
 
@@ -400,6 +402,9 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     case WM_MOTION_PLANNED: show_motion_plan(); return 0;
     case WM_COMMAND: {
         if (motion_command(LOWORD(wparam)))
+            return 0;
+        // "Comparer avec…" picks the settings first; its cancel is no step
+        if (LOWORD(wparam) == CMD_COMPARE && !pick_reference(shell().compare_pick))
             return 0;
         if (exchange_command(LOWORD(wparam)) || file_command(LOWORD(wparam))) {
             if (IsWindow(hwnd))

@@ -11,4 +11,5 @@ void register_resources()
     RegisterDialogResource(IDD_GCODE, gcode_dialog);
     RegisterDialogResource(IDD_POINT, point_dialog);
     RegisterDialogResource(IDD_LIMITS, limits_dialog);
+    RegisterDialogResource(IDD_COMPARE, compare_dialog);
 }

@@ -300,3 +300,38 @@ const DIALOG_RESOURCE limits_dialog = {
         {"button", "Annuler", IDCANCEL, 155, 179, 48, 14, BUTTON},
     },
 };
+
+namespace {
+
+// The continuity types' column left of the scheme controls, and the buttons
+// below them.
+constexpr int COMPARE_TYPES_WIDTH = 84;
+constexpr int COMPARE_BUTTONS = 22;
+
+DIALOG_RESOURCE compare_dialog_of(const DIALOG_RESOURCE& schemes)
+{
+    DIALOG_RESOURCE d = schemes;
+    d.caption = "Comparer avec";
+    d.style = DIALOG_STYLE;
+    d.cx = schemes.cx + COMPARE_TYPES_WIDTH;
+    d.cy = schemes.cy + COMPARE_BUTTONS;
+    const char* types[] = {"Continuité C2", "C2 lissante", "Continuité C3", "C3 lissante", "C2 tolérance", "C3 tolérance"};
+    std::vector<DIALOG_CONTROL> c = {{"button", "Type de continuité", IDC_STATIC, 7, 7, 76, 84, GROUPBOX}};
+    for (int i = 0; i < 6; ++i)
+        c.push_back({"button", types[i], IDC_COMPARE_TYPE + i, 13, 19 + 12 * i, 66, 10,
+                     i == 0 ? FIRST_RADIO | WS_TABSTOP : RADIO});
+    for (DIALOG_CONTROL k : schemes.controls) {
+        k.x += COMPARE_TYPES_WIDTH;
+        c.push_back(k);
+    }
+    const int y = schemes.cy + 2;
+    c.push_back({"button", "OK", IDOK, d.cx - 110, y, 48, 14, OK_BUTTON});
+    c.push_back({"button", "Annuler", IDCANCEL, d.cx - 55, y, 48, 14, BUTTON});
+    d.controls = c;
+    return d;
+}
+
+}  // namespace
+
+const DIALOG_RESOURCE compare_dialog = compare_dialog_of(schemes_dialog);
+const DIALOG_RESOURCE compare_dialog_native = compare_dialog_of(schemes_dialog_native);

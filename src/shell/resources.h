@@ -18,3 +18,7 @@ extern const DIALOG_RESOURCE schemes_dialog_native;
 extern const DIALOG_RESOURCE gcode_dialog;    // IDD_GCODE, the G-code export's tolerance
 extern const DIALOG_RESOURCE point_dialog;    // IDD_POINT, a point by its numbers
 extern const DIALOG_RESOURCE limits_dialog;   // IDD_LIMITS, "Limites de la machine"
+// IDD_COMPARE, "Comparer avec": the continuity types beside the scheme
+// dialog's controls (those of schemes_dialog_native in the Windows build).
+extern const DIALOG_RESOURCE compare_dialog;
+extern const DIALOG_RESOURCE compare_dialog_native;

@@ -26,24 +26,29 @@ bool bar_shows_cmuc(int n_radio)
     return n_radio >= IDC_N_6MINLC && n_radio <= IDC_N_LAST;
 }
 
-void set_text(int id, double v)
+void set_text(HWND dlg, int id, double v)
 {
-    SetDlgItemTextA(shell().dialog, id, format_weight(v).c_str());
+    SetDlgItemTextA(dlg, id, format_weight(v).c_str());
 }
 
-void show(HWND control, bool visible)
+void show(HWND dlg, int id, bool visible)
 {
-    ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
+    ShowWindow(GetDlgItem(dlg, id), visible ? SW_SHOW : SW_HIDE);
+}
+
+void show_cliss(HWND dlg, int pos, double cliss)
+{
+    SetScrollPos(GetDlgItem(dlg, IDC_CLISS_BAR), SB_CTL, pos, TRUE);
+    set_text(dlg, IDC_CLISS_VALUE, cliss);
+    show(dlg, IDC_CLISS_BAR, true);
+    show(dlg, IDC_CLISS_LABEL, true);
+    show(dlg, IDC_CLISS_VALUE, true);
 }
 
 void show_cliss_bar()
 {
     shell_state& sh = shell();
-    SetScrollPos(sh.cliss_bar, SB_CTL, sh.pos_cliss, TRUE);
-    set_text(IDC_CLISS_VALUE, family_cliss(sh.ed));
-    show(sh.cliss_bar, true);
-    show(sh.cliss_label, true);
-    show(sh.cliss_value, true);
+    show_cliss(sh.dialog, sh.pos_cliss, family_cliss(sh.ed));
 }
 
 void redraw_main()
@@ -84,13 +89,14 @@ INT_PTR command(int id)
 {
     shell_state& sh = shell();
     editor_state& ed = sh.ed;
+    const int cont_cmd = continuity_for_scheme(ed.cont_cmd, id);
     if (id >= IDC_BI_N && id <= IDC_TRI_645) {
         if (id <= IDC_BI_65)
             set_bi_option(ed, id - IDC_BI_N);
         else
             set_tri_option(ed, id - IDC_TRI_N);
-        if (command_is_c2(ed.cont_cmd)) {
-            SendMessageA(sh.main, WM_COMMAND, WPARAM(c3_command_of(ed.cont_cmd)), 0);
+        if (cont_cmd != ed.cont_cmd) {
+            SendMessageA(sh.main, WM_COMMAND, WPARAM(cont_cmd), 0);
             return 0;
         }
         redraw_main();
@@ -98,13 +104,8 @@ INT_PTR command(int id)
     }
     if (id >= IDC_N_FIRST && id <= IDC_N_LAST) {
         ed.n_radio = id;
-        if (id < IDC_N_6MINLC && command_takes_mixed_only(ed.cont_cmd)) {
-            // only the mixed schemes work in C3 smoothing and C3 tolerance
-            SendMessageA(sh.main, WM_COMMAND, CMD_C3, 0);
-            return 0;
-        }
-        if (command_is_c2(ed.cont_cmd)) {
-            SendMessageA(sh.main, WM_COMMAND, WPARAM(c3_command_of(ed.cont_cmd)), 0);
+        if (cont_cmd != ed.cont_cmd) {
+            SendMessageA(sh.main, WM_COMMAND, WPARAM(cont_cmd), 0);
             return 0;
         }
         show_weight_bars(sh.dialog);
@@ -123,21 +124,31 @@ INT_PTR vscroll(WPARAM wparam, LPARAM lparam)
 {
     shell_state& sh = shell();
     editor_state& ed = sh.ed;
-    const HWND bar = reinterpret_cast<HWND>(lparam);
-    int* pos = nullptr;
-    if (bar != nullptr && bar == sh.weight_bar) {
-        if (bar_shows_c1n1(ed.n_radio))
-            pos = &sh.pos_c1n1;
-        else if (bar_shows_cmuc(ed.n_radio))
-            pos = &sh.pos_cmuc;
-        else
-            return 0;
-    } else if (bar != nullptr && bar == sh.cliss_bar) {
-        pos = &sh.pos_cliss;
+    scheme_weights w{ed.cont_cmd, ed.n_radio, ed.c1n1, ed.cmuc, family_cliss(ed), sh.pos_c1n1, sh.pos_cmuc,
+                     sh.pos_cliss};
+    const scroll_result r = scroll_scheme_weights(sh.dialog, w, wparam, lparam);
+    if (r != SCROLL_MOVED)
+        return r == SCROLL_SAME ? 1 : 0;
+    if (w.pos_c1n1 != sh.pos_c1n1) {
+        sh.pos_c1n1 = w.pos_c1n1;
+        ed.c1n1 = w.c1n1;
+        set_c1n1(ed, ed.c1n1);
+    } else if (w.pos_cmuc != sh.pos_cmuc) {
+        sh.pos_cmuc = w.pos_cmuc;
+        ed.cmuc = w.cmuc;
+        set_cmuc(ed, ed.cmuc);
     } else {
-        return 0;
+        sh.pos_cliss = w.pos_cliss;
+        family_cliss(ed) = w.cliss;
+        set_cliss(ed, w.cliss);
     }
-    double p = *pos;
+    redraw_main();
+    return 1;
+}
+
+bool scrolled_position(WPARAM wparam, int& pos)
+{
+    double p = pos;
     switch (LOWORD(wparam)) {
     case SB_LINEUP: p -= 1; break;
     case SB_LINEDOWN: p += 1; break;
@@ -147,29 +158,10 @@ INT_PTR vscroll(WPARAM wparam, LPARAM lparam)
     case SB_THUMBTRACK: p = HIWORD(wparam); break;
     case SB_TOP: p = 0; break;
     case SB_BOTTOM: p = SCROLL_MAX; break;
-    default: return 0;
+    default: return false;
     }
-    const int np = clamp_pos(p);
-    if (np == *pos)
-        return 1;
-    *pos = np;
-    SetScrollPos(bar, SB_CTL, np, TRUE);
-    if (pos == &sh.pos_c1n1) {
-        ed.c1n1 = c1n1_from_pos(np);
-        set_text(IDC_WEIGHT_VALUE, ed.c1n1);
-        set_c1n1(ed, ed.c1n1);
-    } else if (pos == &sh.pos_cmuc) {
-        ed.cmuc = unit_from_pos(np);
-        set_text(IDC_WEIGHT_VALUE, ed.cmuc);
-        set_cmuc(ed, ed.cmuc);
-    } else {
-        const double v = unit_from_pos(np);
-        family_cliss(ed) = v;
-        set_text(IDC_CLISS_VALUE, v);
-        set_cliss(ed, v);
-    }
-    redraw_main();
-    return 1;
+    pos = clamp_pos(p);
+    return true;
 }
 
 }  // namespace
@@ -201,29 +193,82 @@ std::string format_weight(double v)
     return buf;
 }
 
-void show_weight_bars(HWND dlg)
+int continuity_for_scheme(int cont_cmd, int id)
 {
-    shell_state& sh = shell();
-    const editor_state& ed = sh.ed;
-    const bool c1n1 = bar_shows_c1n1(ed.n_radio);
-    const bool cmuc = bar_shows_cmuc(ed.n_radio);
+    const bool n_scheme = id >= IDC_N_FIRST && id <= IDC_N_LAST;
+    if (!n_scheme && !(id >= IDC_BI_N && id <= IDC_TRI_645))
+        return cont_cmd;
+    // only the mixed schemes work in C3 smoothing and C3 tolerance
+    if (n_scheme && id < IDC_N_6MINLC && command_takes_mixed_only(cont_cmd))
+        return CMD_C3;
+    return command_is_c2(cont_cmd) ? c3_command_of(cont_cmd) : cont_cmd;
+}
+
+void show_scheme_weights(HWND dlg, const scheme_weights& w)
+{
+    const bool c1n1 = bar_shows_c1n1(w.n_radio);
+    const bool cmuc = bar_shows_cmuc(w.n_radio);
     if (c1n1 || cmuc) {
-        SetScrollPos(sh.weight_bar, SB_CTL, c1n1 ? sh.pos_c1n1 : sh.pos_cmuc, TRUE);
-        set_text(IDC_WEIGHT_VALUE, c1n1 ? ed.c1n1 : ed.cmuc);
+        SetScrollPos(GetDlgItem(dlg, IDC_WEIGHT_BAR), SB_CTL, c1n1 ? w.pos_c1n1 : w.pos_cmuc, TRUE);
+        set_text(dlg, IDC_WEIGHT_VALUE, c1n1 ? w.c1n1 : w.cmuc);
         SetDlgItemTextA(dlg, IDC_WEIGHT_LABEL, c1n1 ? "C1N1" : "Cmuc");
     }
-    show(sh.weight_bar, c1n1 || cmuc);
-    show(sh.weight_label, c1n1 || cmuc);
-    show(sh.weight_value, c1n1 || cmuc);
+    show(dlg, IDC_WEIGHT_BAR, c1n1 || cmuc);
+    show(dlg, IDC_WEIGHT_LABEL, c1n1 || cmuc);
+    show(dlg, IDC_WEIGHT_VALUE, c1n1 || cmuc);
     // Cliss weighs the radii of the smoothing types only; the tolerance
     // types take them as bounds.
-    if (ed.cont_cmd == CMD_C2_SMOOTH || ed.cont_cmd == CMD_C3_SMOOTH) {
-        show_cliss_bar();
+    if (w.cont_cmd == CMD_C2_SMOOTH || w.cont_cmd == CMD_C3_SMOOTH) {
+        show_cliss(dlg, w.pos_cliss, w.cliss);
     } else {
-        show(sh.cliss_bar, false);
-        show(sh.cliss_label, false);
-        show(sh.cliss_value, false);
+        show(dlg, IDC_CLISS_BAR, false);
+        show(dlg, IDC_CLISS_LABEL, false);
+        show(dlg, IDC_CLISS_VALUE, false);
     }
+}
+
+scroll_result scroll_scheme_weights(HWND dlg, scheme_weights& w, WPARAM wparam, LPARAM lparam)
+{
+    const HWND bar = reinterpret_cast<HWND>(lparam);
+    int* pos = nullptr;
+    if (bar != nullptr && bar == GetDlgItem(dlg, IDC_WEIGHT_BAR)) {
+        if (bar_shows_c1n1(w.n_radio))
+            pos = &w.pos_c1n1;
+        else if (bar_shows_cmuc(w.n_radio))
+            pos = &w.pos_cmuc;
+        else
+            return SCROLL_IGNORED;
+    } else if (bar != nullptr && bar == GetDlgItem(dlg, IDC_CLISS_BAR)) {
+        pos = &w.pos_cliss;
+    } else {
+        return SCROLL_IGNORED;
+    }
+    int np = *pos;
+    if (!scrolled_position(wparam, np))
+        return SCROLL_IGNORED;
+    if (np == *pos)
+        return SCROLL_SAME;
+    *pos = np;
+    SetScrollPos(bar, SB_CTL, np, TRUE);
+    if (pos == &w.pos_c1n1) {
+        w.c1n1 = c1n1_from_pos(np);
+        set_text(dlg, IDC_WEIGHT_VALUE, w.c1n1);
+    } else if (pos == &w.pos_cmuc) {
+        w.cmuc = unit_from_pos(np);
+        set_text(dlg, IDC_WEIGHT_VALUE, w.cmuc);
+    } else {
+        w.cliss = unit_from_pos(np);
+        set_text(dlg, IDC_CLISS_VALUE, w.cliss);
+    }
+    return SCROLL_MOVED;
+}
+
+void show_weight_bars(HWND dlg)
+{
+    const shell_state& sh = shell();
+    const editor_state& ed = sh.ed;
+    show_scheme_weights(dlg, {ed.cont_cmd, ed.n_radio, ed.c1n1, ed.cmuc, family_cliss(ed), sh.pos_c1n1, sh.pos_cmuc,
+                              sh.pos_cliss});
 }
 
 INT_PTR CALLBACK scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)

@@ -237,10 +237,13 @@ void draw_motion_overlay(surface& s);
 // false, with nothing changed, when a limit is not usable.
 bool set_motion_limits(const motion_limits& lim);
 LRESULT CALLBACK profile_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-// "Limites de la machine…" (limits_dlg_proc.cpp): a modal dialog with the
-// work's limits in mm-based units; a bad value is said as it is typed, and
-// OK or "Appliquer" refuse it with the error sound, the work unchanged;
-// otherwise they set the limits as one undo step (set_motion_limits).
+// "Limites de la machine…" (limits_dlg_proc.cpp): a modeless dialog (one
+// at a time, open while the points are edited) with the work's limits in
+// mm-based units; a bad value is said as it is typed, and OK or "Appliquer"
+// refuse it with the error sound, the work unchanged; otherwise they set
+// the limits as one undo step (set_motion_limits). The jerk fields are
+// greyed while "Limiter le jerk" is not ticked. Its close box, Escape and
+// "Annuler" close it.
 inline constexpr int IDD_LIMITS = 106;
 inline constexpr int IDC_LIMITS_FEED = 1230;
 inline constexpr int IDC_LIMITS_VX = 1231;
@@ -254,7 +257,11 @@ inline constexpr int IDC_LIMITS_SCALE = 1238;
 inline constexpr int IDC_LIMITS_PERIOD = 1239;
 inline constexpr int IDC_LIMITS_REASON = 1240;
 inline constexpr int IDC_LIMITS_APPLY = 1241;  // "Appliquer"
+// Opens the dialog, or brings the open one forward.
 void command_limits();
+// When the dialog is open and the work's limits are no longer those it
+// last showed or set (undo, a document opened), shows the work's.
+void show_limits_dialog();
 INT_PTR CALLBACK limits_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
 void show_profile();
 // Draws the last finished plan on a device context of the given client size.
@@ -349,6 +356,9 @@ struct shell_state {
     HWND profile = nullptr;
     profile_plots profile_plot;
     curv_view analysis_reference;  // the reference's curvature while comparing
+    calc_settings compare_pick;   // the reference's settings the compare dialog picked
+    HWND limits = nullptr;        // the limits dialog while it is open
+    motion_limits limits_shown;   // what it last showed or set
 };
 
 shell_state& shell();
@@ -506,6 +516,43 @@ INT_PTR CALLBACK scheme_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lpara
 // The sessions dialog: IDOK resumes the checked session, IDCANCEL closes it.
 INT_PTR CALLBACK session_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
 void show_weight_bars(HWND dlg);
+// The scheme controls (ids 1000..1023) serve the scheme dialog, on the
+// editor's settings, and the compare dialog, on the reference's it picks:
+// the continuity command, the N-segment radio, the weights and their bars'
+// positions.
+struct scheme_weights {
+    int cont_cmd;
+    int n_radio;
+    double c1n1;
+    double cmuc;
+    double cliss;
+    int pos_c1n1;
+    int pos_cmuc;
+    int pos_cliss;
+};
+// The weight bar (C1N1 or Cmuc after the N-segment scheme, or none) and the
+// Cliss bar (smoothing types only) shown with their values.
+void show_scheme_weights(HWND dlg, const scheme_weights& w);
+enum scroll_result { SCROLL_IGNORED, SCROLL_SAME, SCROLL_MOVED };
+// WM_VSCROLL of a dialog with the scheme controls: the bar's position and
+// weight moved in w and shown; SCROLL_IGNORED for another bar, a hidden
+// weight or another request.
+scroll_result scroll_scheme_weights(HWND dlg, scheme_weights& w, WPARAM wparam, LPARAM lparam);
+// The continuity command a scheme radio (id) needs under cont_cmd: the C3
+// type of the family under a C2 type, "Continuité C3" for a scheme that is
+// not mixed under C3 smoothing or tolerance, else cont_cmd.
+int continuity_for_scheme(int cont_cmd, int id);
+
+// --- "Comparer avec…" (compare_dlg_proc.cpp): a modal dialog that picks
+// the reference's settings, the continuity type and the scheme controls,
+// starting from the settings in force. OK starts or changes the comparison
+// with them (one undo step), "Annuler" leaves everything as it is.
+inline constexpr int IDD_COMPARE = 107;
+inline constexpr int IDC_COMPARE_TYPE = 1250;  // 1250..1255: the continuity types, in CONTINUITY_COMMANDS' order
+inline constexpr int IDC_COMPARE_TYPE_LAST = IDC_COMPARE_TYPE + 5;
+// Runs the dialog: true on OK, with the settings picked in s.
+bool pick_reference(calc_settings& s);
+INT_PTR CALLBACK compare_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
 
 // Recomputes the trajectory while the main window lives (the dialog may
 // still receive input while the main window is being torn down). A refused

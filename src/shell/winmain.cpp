@@ -65,6 +65,8 @@ int run_message_loop()
             continue;
         if (IsWindow(sh.sessions_dialog) && IsDialogMessageA(sh.sessions_dialog, &msg))
             continue;
+        if (IsWindow(sh.limits) && IsDialogMessageA(sh.limits, &msg))
+            continue;
         if (!IsDialogMessageA(sh.dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

@@ -44,6 +44,7 @@ QWidget* create_line_edit(HWND hwnd, QWidget* parent, DWORD style, const std::st
 {
     auto* e = new line_edit(hwnd, parent);
     e->setReadOnly(style & ES_READONLY);
+    e->setEnabled(!(style & WS_DISABLED));
     e->setText(qstr(text));
     QObject::connect(e, &QLineEdit::textEdited, e, [hwnd] { notify_change(hwnd); });
     return e;

@@ -65,7 +65,11 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg)
         return FALSE;
     for (HWND h = msg->hwnd; h; h = GetParent(h)) {
         if (h == dialog) {
-            DispatchMessageA(msg);
+            // Escape in any of its controls is the dialog's cancel
+            if (msg->message == WM_KEYDOWN && msg->wParam == WPARAM(VK_ESCAPE))
+                SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(WORD(IDCANCEL), BN_CLICKED), 0);
+            else
+                DispatchMessageA(msg);
             return TRUE;
         }
     }

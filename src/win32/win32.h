@@ -33,7 +33,8 @@
 //   Accelerators                                    accel.cpp
 //   Menus                                           menu.cpp
 //   Dialogs and controls                            dialog.cpp; modal dialogs modal_dialog.cpp;
-//                                                   single-line edit controls edit.cpp
+//                                                   single-line edit controls edit.cpp;
+//                                                   enabled windows enable.cpp
 //   Painting and GDI                                paint.cpp, gdi.cpp, metafile.cpp
 //   Clipboard                                       clipboard.cpp
 //   Input                                           input.cpp, keyboard.cpp
@@ -750,6 +751,8 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
+// A message for the dialog or one of its controls is handled (Escape is
+// its IDCANCEL command, the rest dispatched) and nonzero returned.
 BOOL IsDialogMessageA(HWND dialog, MSG* msg);
 void PostQuitMessage(int exit_code);
 
@@ -808,6 +811,10 @@ UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);
 BOOL CheckRadioButton(HWND dialog, int first_id, int last_id, int check_id);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL SetScrollRange(HWND hwnd, int bar, int min_pos, int max_pos, BOOL redraw);
+// A disabled window (a control, most often) is greyed and takes no input;
+// EnableWindow returns nonzero when the window was disabled before.
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hwnd);
 
 // A modal dialog: created from the template as CreateDialogParamA does, shown
 // (whatever WS_VISIBLE says), the owner's and every other window's input

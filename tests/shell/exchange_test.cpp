@@ -25,7 +25,7 @@ void choose_in_next_file_dialog(const std::string& file, const char* title)
 {
     on_next_modal<QFileDialog>([file, title](QFileDialog* d) {
         EXPECT_EQ(d->windowTitle().toStdString(), title);
-        d->selectFile(QString::fromStdString(file));
+        type_file_name(d, QString::fromStdString(file));
         QMetaObject::invokeMethod(d, "accept");
     });
 }

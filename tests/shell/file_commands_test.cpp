@@ -248,7 +248,7 @@ TEST_F(Files, ExportWritesTheDrawingAsSvgAndArcLengthSamplesAsCsv)
     auto export_svg = [&] {
         on_next_modal<QFileDialog>([&](QFileDialog* d) {
             d->selectNameFilter(d->nameFilters()[0]);
-            d->selectFile(QString::fromStdString(svg_file));
+            type_file_name(d, QString::fromStdString(svg_file));
             on_next_modal<QMessageBox>([](QMessageBox* box) {
                 for (QAbstractButton* b : box->buttons())
                     if (b->text() == "Oui")
@@ -294,7 +294,7 @@ TEST_F(Files, ExportWritesTheDrawingAsSvgAndArcLengthSamplesAsCsv)
     const std::string csv_file = path("echantillons");
     on_next_modal<QFileDialog>([&](QFileDialog* d) {
         d->selectNameFilter(d->nameFilters()[1]);
-        d->selectFile(QString::fromStdString(csv_file));
+        type_file_name(d, QString::fromStdString(csv_file));
         QMetaObject::invokeMethod(d, "accept");
     });
     send_command(main, CMD_EXPORT);
@@ -336,7 +336,7 @@ TEST_F(Files, TheMenuCommandsGoThroughTheDialogs)
     const std::string file = path("menu");
     on_next_modal<QFileDialog>([&](QFileDialog* d) {
         EXPECT_EQ(d->windowTitle(), "Enregistrer sous");
-        d->selectFile(QString::fromStdString(file));
+        type_file_name(d, QString::fromStdString(file));
         QMetaObject::invokeMethod(d, "accept");
     });
     send_command(main, CMD_SAVE);
@@ -355,7 +355,7 @@ TEST_F(Files, TheMenuCommandsGoThroughTheDialogs)
     on_next_modal<QMessageBox>([&](QMessageBox* box) {
         on_next_modal<QFileDialog>([&](QFileDialog* d) {
             EXPECT_EQ(d->windowTitle(), "Ouvrir");
-            d->selectFile(QString::fromStdString(file + ".json"));
+            type_file_name(d, QString::fromStdString(file + ".json"));
             QMetaObject::invokeMethod(d, "accept");
         });
         for (QAbstractButton* b : box->buttons())

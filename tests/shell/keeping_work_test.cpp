@@ -78,7 +78,7 @@ TEST_F(Keeping, EveryWayOutAsksAboutUnsavedChanges)
             shell().save_hook = r.save_fails ? spoil_temp : nullptr;
             if (r.save_as != 0)
                 on_next_modal<QFileDialog>([&](QFileDialog* d) {
-                    d->selectFile(QString::fromStdString(doc));
+                    type_file_name(d, QString::fromStdString(doc));
                     QMetaObject::invokeMethod(d, r.save_as > 0 ? "accept" : "reject");
                 });
             std::vector<std::string> boxes;

@@ -197,7 +197,7 @@ TEST_F(Motion, TheSpeedColoursAreDrawnOnlyWhenAskedFor)
     const std::string svg_file = path("couleurs.svg");
     on_next_modal<QFileDialog>([&](QFileDialog* d) {
         d->selectNameFilter(d->nameFilters()[0]);
-        d->selectFile(QString::fromStdString(svg_file));
+        type_file_name(d, QString::fromStdString(svg_file));
         QMetaObject::invokeMethod(d, "accept");
     });
     send_command(main, CMD_EXPORT);
@@ -221,7 +221,7 @@ TEST_F(Motion, TheMotionExportIsTheToolsSamples)
     ASSERT_TRUE(set_motion_limits(lim));
     const std::string csv_file = path("mouvement.csv");
     on_next_modal<QFileDialog>([&](QFileDialog* d) {
-        d->selectFile(QString::fromStdString(csv_file));
+        type_file_name(d, QString::fromStdString(csv_file));
         QMetaObject::invokeMethod(d, "accept");
     });
     send_command(main, CMD_EXPORT_MOTION);
@@ -311,10 +311,18 @@ void click_jerk(HWND dlg, bool on)
 
 }  // namespace
 
+// Whether the two jerk fields take input.
+std::vector<bool> jerk_fields_enabled(HWND dlg)
+{
+    return {IsWindowEnabled(GetDlgItem(dlg, IDC_LIMITS_JX)) != FALSE,
+            IsWindowEnabled(GetDlgItem(dlg, IDC_LIMITS_JY)) != FALSE};
+}
+
 // "Limites de la machine…": the work's limits in the fields; every bad value
 // is said as typed and refused by "Appliquer" and OK with the error sound,
-// the work unchanged; the jerk fields count only with "Limiter le jerk"; a
-// good change is one undo step, which "Annuler" takes back.
+// the work unchanged; the jerk fields count (and take input) only with
+// "Limiter le jerk"; a good change is one undo step, which "Annuler" takes
+// back.
 TEST_F(Motion, TheLimitsDialogRefusesBadValuesAndAppliesAGoodChangeAsOneStep)
 {
     make_work();
@@ -327,54 +335,60 @@ TEST_F(Motion, TheLimitsDialogRefusesBadValuesAndAppliesAGoodChangeAsOneStep)
                           IDC_LIMITS_JX,   IDC_LIMITS_JY, IDC_LIMITS_SCALE, IDC_LIMITS_PERIOD};
     const char* bad_texts[] = {"", "vite", "0", "-5", "1e999", "12 mm"};
     std::size_t refusals = 0;
-    bool still_open = true;
-    on_next_modal<QWidget>([&](QWidget* w) {
-        HWND dlg = hwnd_of(w);
-        ASSERT_NE(dlg, nullptr);
-        EXPECT_EQ(window_text(dlg), "Limites de la machine");
-        EXPECT_EQ(item_text(dlg, IDC_LIMITS_FEED), number_text(before.feed));
-        EXPECT_EQ(item_text(dlg, IDC_LIMITS_AY), number_text(before.amax[1]));
-        EXPECT_EQ(item_text(dlg, IDC_LIMITS_PERIOD), number_text(before.period));
-        EXPECT_EQ(SendMessageA(GetDlgItem(dlg, IDC_LIMITS_JERK), BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED));
 
-        // Unticked, a bad jerk is not read; ticked, it is refused like the others.
-        SetDlgItemTextA(dlg, IDC_LIMITS_JX, "-1");
-        EXPECT_EQ(item_text(dlg, IDC_LIMITS_REASON), "");
-        click_jerk(dlg, true);
-        EXPECT_NE(item_text(dlg, IDC_LIMITS_REASON).find("jerk"), std::string::npos);
-        SetDlgItemTextA(dlg, IDC_LIMITS_JX, number_text(before.jmax[0]).c_str());
-        EXPECT_EQ(item_text(dlg, IDC_LIMITS_REASON), "");
-
-        for (int id : fields)
-            for (const char* text : bad_texts) {
-                const std::string kept = item_text(dlg, id);
-                SetDlgItemTextA(dlg, id, text);
-                const std::string typed = item_text(dlg, IDC_LIMITS_REASON);
-                EXPECT_NE(typed.find("nombre positif"), std::string::npos) << id << " '" << text << "'";
-                send_command(dlg, refusals % 2 == 0 ? IDC_LIMITS_APPLY : IDOK);
-                ++refusals;
-                EXPECT_EQ(item_text(dlg, IDC_LIMITS_REASON), typed);
-                EXPECT_EQ(limit_values(shell().ed.motion), limit_values(before)) << id << " '" << text << "'";
-                EXPECT_EQ(shell().history.undo_steps.size(), steps);
-                SetDlgItemTextA(dlg, id, kept.c_str());
-            }
-        EXPECT_EQ(sounds(), sounds_before + refusals);
-        EXPECT_TRUE(IsWindowVisible(dlg)) << "a refused OK keeps the dialog open";
-
-        // A good change, typed with a decimal comma, applied and kept open.
-        SetDlgItemTextA(dlg, IDC_LIMITS_FEED, "60");
-        SetDlgItemTextA(dlg, IDC_LIMITS_JY, " 7000,5 ");
-        SetDlgItemTextA(dlg, IDC_LIMITS_SCALE, "0.5");
-        EXPECT_EQ(item_text(dlg, IDC_LIMITS_REASON), "");
-        send_command(dlg, IDC_LIMITS_APPLY);
-        EXPECT_EQ(shell().history.undo_steps.size(), steps + 1);
-        EXPECT_TRUE(IsWindowVisible(dlg));
-        // OK with nothing more changed adds no step, and closes.
-        send_command(dlg, IDOK);
-        still_open = IsWindow(dlg) && IsWindowVisible(dlg);
-    });
     send_command(main, CMD_LIMITS);
-    EXPECT_FALSE(still_open);
+    HWND dlg = shell().limits;
+    ASSERT_TRUE(IsWindow(dlg));
+    EXPECT_TRUE(IsWindowVisible(dlg));
+    EXPECT_EQ(window_text(dlg), "Limites de la machine");
+    EXPECT_EQ(item_text(dlg, IDC_LIMITS_FEED), number_text(before.feed));
+    EXPECT_EQ(item_text(dlg, IDC_LIMITS_AY), number_text(before.amax[1]));
+    EXPECT_EQ(item_text(dlg, IDC_LIMITS_PERIOD), number_text(before.period));
+    EXPECT_EQ(SendMessageA(GetDlgItem(dlg, IDC_LIMITS_JERK), BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED));
+    EXPECT_EQ(jerk_fields_enabled(dlg), (std::vector<bool>{false, false}));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDC_LIMITS_FEED)));
+
+    // Unticked, a bad jerk is not read; ticked, it is refused like the others.
+    SetDlgItemTextA(dlg, IDC_LIMITS_JX, "-1");
+    EXPECT_EQ(item_text(dlg, IDC_LIMITS_REASON), "");
+    click_jerk(dlg, true);
+    EXPECT_EQ(jerk_fields_enabled(dlg), (std::vector<bool>{true, true}));
+    EXPECT_NE(item_text(dlg, IDC_LIMITS_REASON).find("jerk"), std::string::npos);
+    click_jerk(dlg, false);
+    EXPECT_EQ(jerk_fields_enabled(dlg), (std::vector<bool>{false, false}));
+    EXPECT_EQ(item_text(dlg, IDC_LIMITS_REASON), "");
+    click_jerk(dlg, true);
+    SetDlgItemTextA(dlg, IDC_LIMITS_JX, number_text(before.jmax[0]).c_str());
+    EXPECT_EQ(item_text(dlg, IDC_LIMITS_REASON), "");
+
+    for (int id : fields)
+        for (const char* text : bad_texts) {
+            const std::string kept = item_text(dlg, id);
+            SetDlgItemTextA(dlg, id, text);
+            const std::string typed = item_text(dlg, IDC_LIMITS_REASON);
+            EXPECT_NE(typed.find("nombre positif"), std::string::npos) << id << " '" << text << "'";
+            send_command(dlg, refusals % 2 == 0 ? IDC_LIMITS_APPLY : IDOK);
+            ++refusals;
+            EXPECT_EQ(item_text(dlg, IDC_LIMITS_REASON), typed);
+            EXPECT_EQ(limit_values(shell().ed.motion), limit_values(before)) << id << " '" << text << "'";
+            EXPECT_EQ(shell().history.undo_steps.size(), steps);
+            SetDlgItemTextA(dlg, id, kept.c_str());
+        }
+    EXPECT_EQ(sounds(), sounds_before + refusals);
+    EXPECT_TRUE(IsWindowVisible(dlg)) << "a refused OK keeps the dialog open";
+
+    // A good change, typed with a decimal comma, applied and kept open.
+    SetDlgItemTextA(dlg, IDC_LIMITS_FEED, "60");
+    SetDlgItemTextA(dlg, IDC_LIMITS_JY, " 7000,5 ");
+    SetDlgItemTextA(dlg, IDC_LIMITS_SCALE, "0.5");
+    EXPECT_EQ(item_text(dlg, IDC_LIMITS_REASON), "");
+    send_command(dlg, IDC_LIMITS_APPLY);
+    EXPECT_EQ(shell().history.undo_steps.size(), steps + 1);
+    EXPECT_TRUE(IsWindowVisible(dlg));
+    // OK with nothing more changed adds no step, and closes.
+    send_command(dlg, IDOK);
+    EXPECT_FALSE(IsWindow(dlg));
+    EXPECT_EQ(shell().limits, nullptr);
     EXPECT_EQ(sounds(), sounds_before + refusals);
     const motion_limits& now = shell().ed.motion;
     EXPECT_EQ(now.feed, 60.0);
@@ -390,14 +404,73 @@ TEST_F(Motion, TheLimitsDialogRefusesBadValuesAndAppliesAGoodChangeAsOneStep)
     EXPECT_EQ(limit_values(shell().ed.motion), limit_values(before));
 
     // Cancel after typing changes nothing; the dialog shows the work's limits.
-    std::string shown_feed;
-    on_next_modal<QWidget>([&](QWidget* w) {
-        HWND dlg = hwnd_of(w);
-        shown_feed = item_text(dlg, IDC_LIMITS_FEED);
-        SetDlgItemTextA(dlg, IDC_LIMITS_FEED, "5");
-        send_command(dlg, IDCANCEL);
-    });
     send_command(main, CMD_LIMITS);
-    EXPECT_EQ(shown_feed, number_text(before.feed));
+    dlg = shell().limits;
+    ASSERT_TRUE(IsWindow(dlg));
+    EXPECT_EQ(item_text(dlg, IDC_LIMITS_FEED), number_text(before.feed));
+    SetDlgItemTextA(dlg, IDC_LIMITS_FEED, "5");
+    send_command(dlg, IDCANCEL);
+    EXPECT_FALSE(IsWindow(dlg));
     EXPECT_EQ(limit_values(shell().ed.motion), limit_values(before));
+}
+
+// The dialog is modeless: it stays open (one of it) while a point is
+// dragged, which is a step of its own, and a change then applied is one
+// more; undo while it is open shows the limits taken back; Escape in a
+// field and the close box close it.
+TEST_F(Motion, TheLimitsDialogStaysOpenWhileAPointIsDragged)
+{
+    make_work();
+    send_command(main, CMD_LIMITS);
+    HWND dlg = shell().limits;
+    ASSERT_TRUE(IsWindow(dlg));
+    send_command(main, CMD_LIMITS);
+    EXPECT_EQ(shell().limits, dlg) << "one dialog";
+    const std::size_t steps = shell().history.undo_steps.size();
+    SetDlgItemTextA(dlg, IDC_LIMITS_FEED, "40");  // typed, not applied yet
+
+    press(WM_LBUTTONDOWN, 250, 120);
+    for (int k = 1; k <= 10; ++k) {
+        SendMessageA(main, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(WORD(250 + k), WORD(120 + 2 * k)));
+        EXPECT_TRUE(IsWindowVisible(dlg));
+    }
+    SendMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(WORD(260), WORD(140)));
+    ASSERT_EQ(points()[1], (point{260, 140}));
+    EXPECT_EQ(shell().history.undo_steps.size(), steps + 1);
+    EXPECT_EQ(shell().limits, dlg);
+    EXPECT_EQ(item_text(dlg, IDC_LIMITS_FEED), "40") << "what was typed is kept";
+    EXPECT_NE(shell().ed.motion.feed, 40.0);
+
+    send_command(dlg, IDC_LIMITS_APPLY);
+    EXPECT_EQ(shell().ed.motion.feed, 40.0);
+    EXPECT_EQ(shell().history.undo_steps.size(), steps + 2);
+    EXPECT_EQ(points()[1], (point{260, 140}));
+
+    // undo takes the limits back, and the open dialog shows them; a second
+    // undo takes the drag back and leaves the fields alone
+    send_command(main, CMD_UNDO);
+    EXPECT_NE(shell().ed.motion.feed, 40.0);
+    EXPECT_EQ(item_text(dlg, IDC_LIMITS_FEED), number_text(shell().ed.motion.feed));
+    SetDlgItemTextA(dlg, IDC_LIMITS_VX, "99");
+    send_command(main, CMD_UNDO);
+    EXPECT_EQ(points()[1], (point{250, 120}));
+    EXPECT_EQ(item_text(dlg, IDC_LIMITS_VX), "99");
+
+    // Escape in a field, through the program's message loop
+    PostMessageA(GetDlgItem(dlg, IDC_LIMITS_VX), WM_KEYDOWN, WPARAM(VK_ESCAPE), 0);
+    {
+        quit_after_queue q;
+        run_message_loop();
+    }
+    EXPECT_FALSE(IsWindow(dlg));
+    EXPECT_EQ(shell().limits, nullptr);
+    EXPECT_NE(shell().ed.motion.vmax[0], 99.0);
+
+    send_command(main, CMD_LIMITS);
+    dlg = shell().limits;
+    ASSERT_TRUE(IsWindow(dlg));
+    EXPECT_EQ(item_text(dlg, IDC_LIMITS_VX), number_text(shell().ed.motion.vmax[0]));
+    SendMessageA(dlg, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(dlg));
+    EXPECT_EQ(shell().limits, nullptr);
 }

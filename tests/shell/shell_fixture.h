@@ -256,6 +256,7 @@ protected:
         shell().help = nullptr;
         shell().help_font = nullptr;
         shell().analysis = nullptr;
+        shell().limits = nullptr;
     }
     // Appends points with Ctrl + right presses, then forgets their computations.
     void add_points(const std::vector<std::pair<int, int>>& pts)

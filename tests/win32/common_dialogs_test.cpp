@@ -70,16 +70,23 @@ TEST_F(CommonDialogs, MessageBoxShowsFrenchButtonsAndReturnsTheChoice)
     }
 }
 
-// Presses the dialog's button with that text, as the user would.
+// Presses the dialog's button with that text, as the user would. Without
+// such a button (or with it disabled) the test fails and the dialog is
+// rejected: left open, its modal loop would wait for ever.
 void press(QWidget* dialog, const char* text)
 {
+    bool found = false;
     for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
         if (b->text() == QString::fromUtf8(text) && b->isVisible()) {
-            ASSERT_TRUE(b->isEnabled()) << text;
-            b->click();
-            return;
+            if (b->isEnabled()) {
+                b->click();
+                return;
+            }
+            found = true;
         }
-    ADD_FAILURE() << "no button " << text;
+    ADD_FAILURE() << (found ? "disabled button " : "no button ") << text;
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        d->reject();
 }
 
 // The modal file dialog as the user sees it, and what is done in it.
@@ -140,7 +147,7 @@ TEST_F(CommonDialogs, OpenDialogReturnsTheChosenFileAndItsParts)
     r.ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     file_dialog_view view;
     answer_file_dialog(view, [](QFileDialog* d) {
-        d->selectFile("courbe.json");
+        type_file_name(d, "courbe.json");
         press(d, "Ouvrir");
     });
     ASSERT_TRUE(GetOpenFileNameA(&r.ofn));
@@ -184,7 +191,7 @@ TEST_F(CommonDialogs, SaveDialogAddsTheExtensionOfTheChosenTypeAndAsksBeforeRepl
         file_dialog_view view;
         answer_file_dialog(view, [&](QFileDialog* d) {
             d->selectNameFilter(d->nameFilters()[int(w.index - 1)]);
-            d->selectFile(w.typed);
+            type_file_name(d, w.typed);
             press(d, "Enregistrer");
         });
         ASSERT_TRUE(GetSaveFileNameA(&r.ofn)) << w.typed;
@@ -202,7 +209,7 @@ TEST_F(CommonDialogs, SaveDialogAddsTheExtensionOfTheChosenTypeAndAsksBeforeRepl
     file_dialog_view view;
     std::function<void(QFileDialog*)> choose = [&](QFileDialog* d) {
         ++dialogs;
-        d->selectFile("existe.json");
+        type_file_name(d, "existe.json");
         on_next_modal<QMessageBox>([&](QMessageBox* box) {
             questions << box->text();
             if (questions.size() == 1)
@@ -230,7 +237,7 @@ TEST_F(CommonDialogs, FileDialogErrorsAreReported)
     r.ofn.nMaxFile = sizeof small;
     file_dialog_view view;
     answer_file_dialog(view, [](QFileDialog* d) {
-        d->selectFile("un-nom-bien-trop-long.json");
+        type_file_name(d, "un-nom-bien-trop-long.json");
         press(d, "Enregistrer");
     });
     EXPECT_FALSE(GetSaveFileNameA(&r.ofn));

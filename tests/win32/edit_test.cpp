@@ -129,6 +129,56 @@ TEST_F(Edit, ALineEditNotifiesChangesByTheUserAndTheProgramNotItsCreation)
     EXPECT_TRUE(changes().empty());
 }
 
+// EnableWindow greys a field, which then takes no key, and gives it back;
+// it answers whether the window was disabled before, as IsWindowEnabled
+// tells now. A template's WS_DISABLED starts it disabled.
+TEST_F(Edit, ADisabledFieldIsGreyedAndTakesNoKeys)
+{
+    HWND d = make_dialog();
+    HWND x = GetDlgItem(d, ID_X);
+    auto* line = qobject_cast<QLineEdit*>(qt_widget(x));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(x));
+    EXPECT_FALSE(EnableWindow(x, FALSE)) << "it was enabled";
+    EXPECT_FALSE(IsWindowEnabled(x));
+    EXPECT_FALSE(line->isEnabled());
+    EXPECT_TRUE(EnableWindow(x, FALSE)) << "it was disabled";
+    d_log.clear();
+    QTest::keyClicks(line, "9");
+    EXPECT_EQ(dlg_text(d, ID_X), "12.5");
+    EXPECT_TRUE(changes().empty());
+    EXPECT_TRUE(EnableWindow(x, TRUE));
+    EXPECT_TRUE(IsWindowEnabled(x));
+    QTest::keyClicks(line, "9");
+    EXPECT_EQ(dlg_text(d, ID_X), "12.59");
+    EXPECT_FALSE(IsWindowEnabled(nullptr));
+
+    DIALOG_RESOURCE t = edit_template();
+    t.controls[2].style |= WS_DISABLED;
+    RegisterDialogResource(301, t);
+    HWND d2 = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(301), nullptr, edit_dlg_proc, 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d2, ID_Y)));
+    EXPECT_FALSE(qt_widget(GetDlgItem(d2, ID_Y))->isEnabled());
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d2, ID_X)));
+}
+
+// Escape reaching the message loop for any control of a dialog is its
+// cancel, once: IsDialogMessageA takes it; other keys are dispatched.
+TEST_F(Edit, EscapeThroughTheMessageLoopIsTheDialogsCancel)
+{
+    HWND d = make_dialog();
+    for (int id : {ID_X, IDOK}) {
+        d_log.clear();
+        MSG escape{GetDlgItem(d, id), WM_KEYDOWN, WPARAM(VK_ESCAPE), 0, 0, {0, 0}};
+        EXPECT_TRUE(IsDialogMessageA(d, &escape));
+        EXPECT_EQ(commands(), (std::vector<WORD>{IDCANCEL})) << id;
+    }
+    d_log.clear();
+    MSG other{GetDlgItem(d, IDOK), WM_KEYDOWN, WPARAM(VK_RETURN), 0, 0, {0, 0}};
+    EXPECT_TRUE(IsDialogMessageA(d, &other));
+    EXPECT_TRUE(commands().empty());
+}
+
 TEST_F(Edit, EnterAndEscapeInALineAreTheDialogsOkAndCancel)
 {
     HWND d = make_dialog();
