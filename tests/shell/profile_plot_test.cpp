@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "motion/plan_motion.h"
+#include "support/modal.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ TEST_F(ProfilePlotOpen, BothWindowsShowTheReferenceOnlyWhileComparing)
 
     // the settings in force: the same plan twice, planned anew for it
     const std::uint64_t serial = shell().plan.serial;
+    on_next_modal<QWidget>([](QWidget* w) { send_command(hwnd_of(w), IDOK); });  // "Comparer avec…" as it opens
     send_command(main, CMD_COMPARE);
     settle_plan();
     ASSERT_GT(shell().plan.serial, serial);
