@@ -60,6 +60,7 @@ void replay(HDC hdc, const surface& s)
 void draw_on(HDC hdc)
 {
     shell_state& sh = shell();
+    frame_mark(FRAME_START);
     sh.main_drawing.ops.clear();
     draw_traj(sh.ed, sh.main_drawing);
     // the speed colours over it, when they are on
@@ -69,7 +70,9 @@ void draw_on(HDC hdc)
     const RECT area = drawing_rect();
     const clip_box box{area.left - 2, area.top - 2, area.right + 1, area.bottom + 1};
     clip_surface(sh.main_drawing, box, sh.main_clipped);
+    frame_mark(FRAME_RECORDED);
     replay(hdc, sh.main_clipped);
+    frame_mark(FRAME_REPLAYED);
 }
 
 void show_help()
@@ -395,6 +398,7 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         draw_on(hdc);
         draw_hint(hdc);
         EndPaint(hwnd, &ps);
+        frame_mark(FRAME_PAINTED);
         return 0;
     }
     case WM_MOTION_PLANNED: show_motion_plan(); return 0;
@@ -483,13 +487,19 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     }
     case WM_MOUSEMOVE: {
         // a drag whose release was not seen (the capture was lost) goes on
-        if (drag_state(ed.pending))
+        const bool drag = drag_state(ed.pending);
+        if (drag) {
+            frame_mark(FRAME_MOVE);
             open_step();
+        }
         const double x = pointer_x(lparam);
         const double y = pointer_y(lparam);
         const gesture_outcome g = pointer_move(ed, x, y);
         note_pointer(x, y);
-        return press_outcome(hwnd, g, msg, wparam, lparam);
+        const LRESULT result = press_outcome(hwnd, g, msg, wparam, lparam);
+        if (drag)
+            frame_mark(FRAME_MOVED);
+        return result;
     }
     default: return DefWindowProcA(hwnd, msg, wparam, lparam);
     }

@@ -181,6 +181,13 @@ LRESULT plot_window_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, v
                             void (*draw_window)(HDC));
 // Puts a drawing on the clipboard as an enhanced metafile.
 void copy_drawing(HWND owner, void (*draw)(HDC hdc));
+// Drag frame timing (frame_log.cpp), active when ORVANEL_FRAME_LOG names a
+// file: FRAME_MOVE at a pointer move of a drag, FRAME_MOVED after its edit,
+// FRAME_START before the records of a repaint, FRAME_RECORDED after them,
+// FRAME_REPLAYED after their replay, FRAME_PAINTED at the end of the repaint.
+enum frame_stage { FRAME_MOVE, FRAME_MOVED, FRAME_START, FRAME_RECORDED, FRAME_REPLAYED, FRAME_PAINTED };
+void frame_mark(frame_stage s);
+
 
 // --- Motion (motion_commands.cpp, profile_wnd_proc.cpp): the menu
 // "Mouvement", the plan of the work made off the interface thread after
