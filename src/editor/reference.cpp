@@ -73,7 +73,7 @@ void recalc_reference(editor_state& ed)
         return;
     if (recalc_trajlist(ref, ed.reference_settings).status != CALC_OK)
         return;
-    if (check_drawable_trajlist(ref) != EDIT_OK)
+    if (check_drawable_trajlist(ref, ed.reference_samples) != EDIT_OK)
         return;
     ed.reference_ok = true;
     const int p = ed.pending;
