@@ -5,7 +5,7 @@
 
 #include "editor/clip_surface.h"
 #include "shell/shell.h"
-#include "work/speed_colour.h"
+#include "work/pen_colour.h"
 
 namespace {
 

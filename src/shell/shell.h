@@ -73,15 +73,6 @@ inline constexpr int CMD_SHOW_CLISS = 18;
 inline constexpr int SCROLL_MAX = 32000;
 inline constexpr int SCROLL_PAGE = 1600;  // SCROLL_MAX / 20
 
-// The colour of the curvature comb's pen.
-inline constexpr COLORREF COMB_COLOR = RGB(COMB_GREY, COMB_GREY, COMB_GREY);
-// The colour of a pen of the renderer.
-inline constexpr COLORREF colour_ref(int pen)
-{
-    const pen_colour c = colour_of_pen(pen);
-    return RGB(c.r, c.g, c.b);
-}
-
 // The wave file of the error sound.
 inline constexpr const char* ERROR_SOUND = "c:\\windows\\S_error.wav";
 

@@ -16,6 +16,7 @@
 #include "support/editor_compare.h"
 #include "support/modal.h"
 #include "win32/emf_reader.h"
+#include "work/pen_colour.h"
 #include "work/speed_colour.h"
 
 namespace {
