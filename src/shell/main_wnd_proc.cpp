@@ -464,6 +464,8 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         button_release(ed);
         if (warm)
             invalidate(hwnd);
+        else if (sh.plan_deferred)
+            plan_in_background();
         close_step();
         if (measured)
             invalidate(hwnd);

@@ -119,6 +119,11 @@ void register_status_class(HINSTANCE instance);
 std::string status_text();
 // The pointer moved over the drawing, at a client position.
 void note_pointer(double x, double y);
+// The arc length of the trajectory (0 below two points), measured with its
+// arc-length table once after every change shown (invalidate_views forgets
+// it; a pointer move that changes nothing measures nothing), for the status
+// line and the comparison's line alike.
+double work_arc_length();
 // The error sound, and the reason of the refusal (the editor's, when it
 // gave one) in the status line for REFUSAL_SHOWN_MS.
 void signal_refusal();
@@ -197,7 +202,11 @@ inline constexpr int PROFILE_HEIGHT = 560;
 
 // Hands the work to the planner (nothing when the trajectory and the
 // limits are those of the last plan asked); the drawing goes on at once.
+// During a drag the work is handed over only while a plan is on view (the
+// speed colours or the profile window, planner_shown); otherwise
+// plan_deferred is set and the drag's release hands it over.
 void plan_in_background();
+bool planner_shown();
 // WM_MOTION_PLANNED: takes the finished plan, shows its time in the
 // caption, redraws the profile window and the coloured curve.
 void show_motion_plan();
@@ -304,6 +313,7 @@ struct shell_state {
     motion_worker planner{post_motion_planned};
     std::atomic<HWND> plan_window{nullptr};  // where the planner's thread posts
     motion_plan plan;
+    bool plan_deferred = false;  // a drag step was not handed to the planner
     bool speed_colour = false;
     HWND profile = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "eval/eval.h"
 #include "support/editor_compare.h"
 #include "support/random_edits.h"
 
@@ -213,7 +214,7 @@ TEST_F(Reference, DragDefersTheDistanceToTheRelease)
     EXPECT_TRUE(ed.reference_ok);
     EXPECT_TRUE(ed.reference_due);
     EXPECT_FALSE(ed.reference_distance.defined);
-    EXPECT_EQ(reference_summary(ed).rfind("écart max … px · longueurs ", 0), 0u);
+    EXPECT_EQ(reference_summary(ed, gens_trajlist(ed.traj)).rfind("écart max … px · longueurs ", 0), 0u);
     // No segment of the distance: the reference's pen draws its curve only.
     const Ops during = draw();
     const auto ref_pen = std::find(during.begin(), during.end(), surface_op{SURF_PEN, PEN_REFERENCE, 0});
@@ -231,12 +232,12 @@ TEST_F(Reference, DragDefersTheDistanceToTheRelease)
 TEST_F(Reference, StatusLineText)
 {
     build({{10, 0}, {40, 40}});
-    EXPECT_EQ(reference_summary(ed), "");
+    EXPECT_EQ(reference_summary(ed, gens_trajlist(ed.traj)), "");
     set_reference(ed, c3_settings());
-    EXPECT_EQ(reference_summary(ed), "écart max 0.0 px · longueurs 50.0 / 50.0");
+    EXPECT_EQ(reference_summary(ed, gens_trajlist(ed.traj)), "écart max 0.0 px · longueurs 50.0 / 50.0");
     build({{140, 40}, {170, 90}});
     ed.view.scale = 2.0;
-    const std::string text = reference_summary(ed);
+    const std::string text = reference_summary(ed, gens_trajlist(ed.traj));
     char expected[160];
     std::snprintf(expected, sizeof expected, "écart max %.1f px · longueurs %.1f / %.1f",
                   2.0 * ed.reference_distance.distance, ed.traj->slen, ed.reference->slen);
