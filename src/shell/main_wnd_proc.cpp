@@ -23,16 +23,27 @@ void invalidate(HWND)
     invalidate_views();
 }
 
-// Replays a recorded drawing on a device context; the pens other than the
-// curve's are created for the drawing.
-void replay(HDC hdc, const surface& s)
+// Replays a recorded drawing on a device context: each run of lines from
+// one position in one pen as one polyline (points keeps its storage from
+// one drawing to the next); the pens other than the curve's are created
+// for the drawing.
+void replay(HDC hdc, const surface& s, std::vector<POINT>& points)
 {
     HPEN pens[PEN_STOP + 1] = {};
+    points.clear();
+    const auto draw_run = [&] {
+        if (!points.empty())
+            PolylineTo(hdc, points.data(), DWORD(points.size()));
+        points.clear();
+    };
     for (const surface_op& op : s.ops) {
+        if (op.op == SURF_LINE) {
+            points.push_back(POINT{op.x, op.y});
+            continue;
+        }
+        draw_run();
         if (op.op == SURF_MOVE) {
             MoveToEx(hdc, op.x, op.y, nullptr);
-        } else if (op.op == SURF_LINE) {
-            LineTo(hdc, op.x, op.y);
         } else if (op.x > PEN_CURVE && op.x <= PEN_STOP) {
             if (pens[op.x] == nullptr) {
                 const unsigned c = pen_rgb(op.x);
@@ -43,6 +54,7 @@ void replay(HDC hdc, const surface& s)
             SelectObject(hdc, GetStockObject(BLACK_PEN));
         }
     }
+    draw_run();
     // The renderer ends on the curve's pen, so the others are free again.
     for (HPEN p : pens)
         if (p != nullptr)
@@ -71,7 +83,7 @@ void draw_on(HDC hdc)
     const clip_box box{area.left - 2, area.top - 2, area.right + 1, area.bottom + 1};
     clip_surface(sh.main_drawing, box, sh.main_clipped);
     frame_mark(FRAME_RECORDED);
-    replay(hdc, sh.main_clipped);
+    replay(hdc, sh.main_clipped, sh.main_polyline);
     frame_mark(FRAME_REPLAYED);
 }
 

@@ -259,6 +259,7 @@ struct shell_state {
     curv_view analysis_view;  // reused by every drawing of the analysis
     surface main_drawing;     // reused by every drawing of the main window
     surface main_clipped;     // the same cut to the drawing's area
+    std::vector<POINT> main_polyline;  // a run of its lines as it is replayed
     // The status line: its window, the pointer's last position over the
     // drawing (trajectory units), the refusal shown (empty when none), and
     // the arc length, measured again after every change that is shown.
