@@ -63,17 +63,14 @@ void frame_mark(frame_stage s)
         ++log.moves;
         break;
     case FRAME_MOVED:
-        if (log.pending)
-            log.edit_ms += ms_since(log.stage, now);
-        break;
     case FRAME_RECORDED:
+    case FRAME_REPLAYED: {
+        // the stage that ends here, since the last mark
+        double& ms = s == FRAME_MOVED ? log.edit_ms : s == FRAME_RECORDED ? log.records_ms : log.replay_ms;
         if (log.pending)
-            log.records_ms += ms_since(log.stage, now);
+            ms += ms_since(log.stage, now);
         break;
-    case FRAME_REPLAYED:
-        if (log.pending)
-            log.replay_ms += ms_since(log.stage, now);
-        break;
+    }
     case FRAME_PAINTED:
         if (log.pending) {
             std::fprintf(log.file, "%.3f %d %.3f %.3f %.3f\n", ms_since(log.event, now), log.moves, log.edit_ms,

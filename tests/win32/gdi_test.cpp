@@ -16,6 +16,7 @@
 #include <QTextBlock>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 
 #include "emf_reader.h"
@@ -96,17 +97,35 @@ void expect_lines(const QImage& img, int dx, int dy)
     EXPECT_EQ(total, expected_black) << "one pixel per step: lines are one pixel wide";
 }
 
-using Gdi = win32_fixture;
+struct Gdi : win32_fixture {
+    // A window shown with a client of 160 x 100 that paint draws at every
+    // WM_PAINT, between BeginPaint and EndPaint.
+    QWidget* painted_client(std::function<void(HDC, const PAINTSTRUCT&)> paint)
+    {
+        g_hook = [paint](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m != WM_PAINT)
+                return std::nullopt;
+            PAINTSTRUCT ps;
+            HDC hdc = BeginPaint(h, &ps);
+            paint(hdc, ps);
+            EndPaint(h, &ps);
+            return 0;
+        };
+        HWND h = make_window();
+        if (h == nullptr)
+            return nullptr;
+        ShowWindow(h, SW_SHOW);
+        QWidget* client = qt_widget(h);
+        client->resize(160, 100);
+        return client;
+    }
+};
 
 TEST_F(Gdi, PaintingDrawsOnePixelBlackLinesWithoutEndPixelOnWhite)
 {
     RECT paint_rect{};
     BOOL erase = FALSE;
-    g_hook = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m != WM_PAINT)
-            return std::nullopt;
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(h, &ps);
+    QWidget* client = painted_client([&](HDC hdc, const PAINTSTRUCT& ps) {
         paint_rect = ps.rcPaint;
         erase = ps.fErase;
         POINT previous{-1, -1};
@@ -115,14 +134,8 @@ TEST_F(Gdi, PaintingDrawsOnePixelBlackLinesWithoutEndPixelOnWhite)
         EXPECT_EQ(previous.x, 1);
         EXPECT_EQ(previous.y, 2);
         draw_lines(hdc);
-        EndPaint(h, &ps);
-        return 0;
-    };
-    HWND h = make_window();
-    ASSERT_NE(h, nullptr);
-    ShowWindow(h, SW_SHOW);
-    QWidget* client = qt_widget(h);
-    client->resize(160, 100);
+    });
+    ASSERT_NE(client, nullptr);
     const QImage img = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(img.size(), QSize(160, 100));
     expect_lines(img, 0, 0);
@@ -275,20 +288,8 @@ TEST_F(Gdi, PolylineToDrawsAndRecordsWhatItsLinesDrawOneByOne)
     QImage images[2];
     std::vector<emf::record> records[2];
     bool polyline = false;
-    g_hook = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m != WM_PAINT)
-            return std::nullopt;
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(h, &ps);
-        draw(hdc, polyline);
-        EndPaint(h, &ps);
-        return 0;
-    };
-    HWND h = make_window();
-    ASSERT_NE(h, nullptr);
-    ShowWindow(h, SW_SHOW);
-    QWidget* client = qt_widget(h);
-    client->resize(160, 100);
+    QWidget* client = painted_client([&](HDC hdc, const PAINTSTRUCT&) { draw(hdc, polyline); });
+    ASSERT_NE(client, nullptr);
     for (int k = 0; k < 2; ++k) {
         polyline = k == 1;
         images[k] = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
