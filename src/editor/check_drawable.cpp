@@ -12,8 +12,9 @@ bool drawable(const double* p)
 
 }  // namespace
 
-edit_status check_drawable_trajlist(trajlist* traj)
+edit_status check_drawable_trajlist(trajlist* traj, std::vector<curve_sample>& samples)
 {
+    samples.clear();
     if (!std::isfinite(traj->ulen))
         return EDIT_NOT_FINITE;
     for (const segtraj* n = traj->head; n != nullptr; n = n->next) {
@@ -28,11 +29,13 @@ edit_status check_drawable_trajlist(trajlist* traj)
     int hy = 0;
     if (!handle_pos(traj->head, hx, hy) || !handle_pos(traj->tail, hx, hy))
         return EDIT_OUT_OF_RANGE;
-    // The samples the renderer draws, walked as it walks them.
-    curve_walk walk = start_curve_walk(traj, 1);
+    // The samples the renderer draws, kept for it.
+    curve_walk walk = start_curve_walk(traj, 0);
     curve_sample sample;
-    while (next_curve_sample(walk, sample))
+    while (next_curve_sample(walk, sample)) {
         if (!drawable(sample.p))
             return EDIT_OUT_OF_RANGE;
+        samples.push_back(sample);
+    }
     return EDIT_OK;
 }

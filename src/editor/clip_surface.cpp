@@ -39,6 +39,11 @@ int round_pixel(double v)
     return static_cast<int>(std::lround(v));
 }
 
+bool inside(int x, int y, const clip_box& b)
+{
+    return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom;
+}
+
 }  // namespace
 
 void clip_surface(const surface& in, const clip_box& box, surface& out)
@@ -59,11 +64,20 @@ void clip_surface(const surface& in, const clip_box& box, surface& out)
             cy = op.y;
             // kept as it is inside the box, so that a drawing wholly inside
             // comes out unchanged
-            if (op.x >= box.left && op.x <= box.right && op.y >= box.top && op.y <= box.bottom) {
+            if (inside(op.x, op.y, box)) {
                 out.ops.push_back(op);
                 wx = op.x;
                 wy = op.y;
             }
+            continue;
+        }
+        if (inside(cx, cy, box) && inside(op.x, op.y, box)) {
+            // wholly inside: the line as it is (what clipping it would give)
+            if (cx != wx || cy != wy)
+                out.ops.push_back({SURF_MOVE, cx, cy});
+            out.ops.push_back(op);
+            cx = wx = op.x;
+            cy = wy = op.y;
             continue;
         }
         const double x0 = cx;

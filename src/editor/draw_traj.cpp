@@ -37,16 +37,30 @@ void draw_marker(surface& s, const segtraj* node, marker_style style, const view
         draw_dot(s, dx, dy);
 }
 
-}  // namespace
+// The markers drawn along a polyline: at the start of every node's segment.
+struct sample_markers {
+    const segtraj* head;  // the first node, whose passage point starts the polyline
+    marker_style style;
+    bool shown;
+};
 
-// A polyline through the samples, broken where a sample is no pixel.
-static void draw_samples(surface& s, const std::vector<curve_sample>& samples, const view_xf& v)
+// A polyline through the samples, broken where a sample is no pixel. With
+// markers, the polyline starts at the head's passage point, and where a
+// sample lies on a new node's segment that node's marker is drawn and the
+// pen comes back to the sample.
+void draw_samples(surface& s, const std::vector<curve_sample>& samples, const view_xf& v,
+                  const sample_markers* markers)
 {
+    // pen_down: the current position is the last drawn sample. A sample that
+    // is no pixel lifts the pen; the next one starts a new piece.
     bool pen_down = false;
-    for (const curve_sample& sample : samples) {
+    const segtraj* current = markers != nullptr ? markers->head : nullptr;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const curve_sample& sample = samples[i];
+        const double* p = i == 0 && markers != nullptr ? markers->head->row(0) : sample.p;
         int x = 0;
         int y = 0;
-        const bool drawable = view_pixel(v, sample.p[0], sample.p[1], x, y);
+        const bool drawable = view_pixel(v, p[0], p[1], x, y);
         if (drawable) {
             if (pen_down)
                 line_to(s, x, y);
@@ -54,8 +68,16 @@ static void draw_samples(surface& s, const std::vector<curve_sample>& samples, c
                 move_to(s, x, y);
         }
         pen_down = drawable;
+        if (markers != nullptr && i > 0 && sample.seg != current) {
+            current = sample.seg;
+            draw_marker(s, sample.seg, markers->style, v, markers->shown);
+            if (drawable)
+                move_to(s, x, y);
+        }
     }
 }
+
+}  // namespace
 
 // Every tooth times f.
 static void scale_teeth(std::vector<comb_tooth>& teeth, double f)
@@ -72,7 +94,7 @@ static void scale_teeth(std::vector<comb_tooth>& teeth, double f)
 // places where the two curves are farthest apart. Ends on PEN_CURVE.
 static void draw_reference(editor_state& ed, const view_xf& v, surface& s)
 {
-    collect_curve_samples(ed.reference, ed.reference_samples);
+    // reference_ok: its check left its samples
     if (ed.comb) {
         const double scale = calc_comb(ed.reference_samples, ed.reference_teeth);
         if (scale > 0.0 && ed.comb_scale > 0.0) {
@@ -89,7 +111,7 @@ static void draw_reference(editor_state& ed, const view_xf& v, surface& s)
         }
     }
     select_pen(s, PEN_REFERENCE);
-    draw_samples(s, ed.reference_samples, v);
+    draw_samples(s, ed.reference_samples, v, nullptr);
     const curve_distance& d = ed.reference_distance;
     int ax = 0, ay = 0, bx = 0, by = 0;
     if (d.defined && view_pixel(v, d.at_a.p[0], d.at_a.p[1], ax, ay) &&
@@ -111,10 +133,10 @@ void draw_traj(editor_state& ed, const view_xf& v, surface& s)
     if (traj == nullptr || traj->count == 0)
         return;
     const marker_style style{command_moves_points(ed.cont_cmd), command_is_tolerance(ed.cont_cmd)};
-    // One walk of the curve per drawing: its samples serve the comb and the
-    // polyline alike.
+    // The samples of the last check, or one walk of the curve: its samples
+    // serve the comb and the polyline alike.
     ed.comb_scale = 0.0;
-    if (traj->count >= 2)
+    if (traj->count >= 2 && !ed.samples_walked)
         collect_curve_samples(traj, ed.samples);
     if (ed.comb && traj->count >= 2)
         ed.comb_scale = calc_comb(ed.samples, ed.teeth);
@@ -132,31 +154,8 @@ void draw_traj(editor_state& ed, const view_xf& v, surface& s)
         return;
     draw_handle(s, traj->head, v);
 
-    // pen_down: the current position is the last drawn sample. A sample that
-    // is no pixel lifts the pen; the next one starts a new piece.
-    int qx = 0;
-    int qy = 0;
-    bool pen_down = view_pixel(v, traj->head->row(0)[0], traj->head->row(0)[1], qx, qy);
-    if (pen_down)
-        move_to(s, qx, qy);
-    const segtraj* current = traj->head;
-    for (std::size_t i = 1; i < ed.samples.size(); ++i) {
-        const curve_sample& sample = ed.samples[i];
-        const bool drawable = view_pixel(v, sample.p[0], sample.p[1], qx, qy);
-        if (drawable) {
-            if (pen_down)
-                line_to(s, qx, qy);
-            else
-                move_to(s, qx, qy);
-        }
-        pen_down = drawable;
-        if (sample.seg != current) {
-            current = sample.seg;
-            draw_marker(s, sample.seg, style, v, ed.markers);
-            if (drawable)
-                move_to(s, qx, qy);
-        }
-    }
+    const sample_markers markers{traj->head, style, ed.markers};
+    draw_samples(s, ed.samples, v, &markers);
     draw_marker(s, traj->tail, style, v, ed.markers);
     draw_handle(s, traj->tail, v);
 }

@@ -76,6 +76,7 @@ void take_snapshot(const editor_state& ed, editor_snapshot& snap)
 void restore_snapshot(editor_state& ed, const editor_snapshot& snap)
 {
     trajlist* traj = ed.traj;
+    ed.samples_walked = false;  // the nodes the samples named may be gone
     const int count = static_cast<int>(snap.nodes.size());
     const std::size_t block = static_cast<std::size_t>(COEF_ROWS) * snap.dim;
     // Same number of nodes as the snapshot: created or released at the tail.

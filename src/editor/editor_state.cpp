@@ -56,6 +56,7 @@ void close_editor(editor_state& ed)
     free_trajlist(ed.traj);
     ed.traj = nullptr;
     ed.cur = nullptr;
+    ed.samples_walked = false;
     free_trajlist(ed.reference);
     ed.reference = nullptr;
     ed.reference_ok = false;

@@ -57,8 +57,12 @@ struct editor_state {
     // counted from 1 ("les points 3 et 4 sont confondus"); set by every
     // refusal and cleared by every accepted edit or press.
     std::string refusal;
-    // Storage the renderer reuses from one drawing to the next.
+    // Storage the renderer reuses from one drawing to the next. The samples
+    // of the curve walk are those of the trajectory as it is when
+    // samples_walked is set: the check of every accepted computation leaves
+    // them (recalc_traj), and a drawing walks the curve itself otherwise.
     std::vector<curve_sample> samples;
+    bool samples_walked = false;
     std::vector<comb_tooth> teeth;
     // The reference: other settings computed on the same points after every
     // computation of the trajectory, drawn under it (see reference.h).
@@ -69,7 +73,7 @@ struct editor_state {
     curve_distance reference_distance;  // to the trajectory, when reference_ok and measured
     bool reference_due = false;         // its distance is measured when the drag ends
     curve_distance_work reference_work;
-    std::vector<curve_sample> reference_samples;
+    std::vector<curve_sample> reference_samples;  // its walk, while reference_ok
     std::vector<comb_tooth> reference_teeth;
 
     editor_state() = default;

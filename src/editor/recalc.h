@@ -2,6 +2,9 @@
 
 // The recomputation of the trajectory and its checks.
 
+#include <vector>
+
+#include "editor/curve_walk.h"
 #include "editor/edit_status.h"
 #include "editor/editor_state.h"
 #include "model/trajlist.h"
@@ -22,5 +25,8 @@ edit_status recalc_traj(editor_state& ed);
 edit_status recalc_recorded(editor_state& ed);
 
 // Checks a computed trajectory as recalc_traj does: EDIT_OK,
-// EDIT_NOT_FINITE or EDIT_OUT_OF_RANGE. Moves the evaluation cursor.
-edit_status check_drawable_trajlist(trajlist* traj);
+// EDIT_NOT_FINITE or EDIT_OUT_OF_RANGE. The samples of the curve walk
+// (curve_walk.h) go into samples (cleared first), all of them when the
+// result is EDIT_OK, so that the renderer draws them without walking the
+// curve again. Moves the evaluation cursor.
+edit_status check_drawable_trajlist(trajlist* traj, std::vector<curve_sample>& samples);

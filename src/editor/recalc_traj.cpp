@@ -27,9 +27,11 @@ void record_input(editor_state& ed)
 edit_status recalc_traj(editor_state& ed)
 {
     record_input(ed);
+    ed.samples_walked = false;
     if (recalc_trajlist(ed.traj, ed.settings).status != CALC_OK)
         return EDIT_CALC_FAILED;
-    const edit_status status = check_drawable_trajlist(ed.traj);
+    const edit_status status = check_drawable_trajlist(ed.traj, ed.samples);
+    ed.samples_walked = status == EDIT_OK;
     // A refused computation is put back by a snapshot, which recomputes the
     // reference itself.
     if (status == EDIT_OK)

@@ -83,7 +83,7 @@ bool compute_reference(editor_state& ed)
         return false;
     if (recalc_trajlist(ref, ed.reference_settings).status != CALC_OK)
         return false;
-    if (check_drawable_trajlist(ref) != EDIT_OK)
+    if (check_drawable_trajlist(ref, ed.reference_samples) != EDIT_OK)
         return false;
     ed.reference_ok = true;
     return true;
@@ -107,13 +107,12 @@ void measure_reference(editor_state& ed)
         ed.reference_distance = hausdorff_trajlist(ed.traj, ed.reference, ed.reference_work);
 }
 
-std::string reference_summary(editor_state& ed)
+std::string reference_summary(editor_state& ed, double main)
 {
     if (!ed.reference_on)
         return {};
     if (!ed.reference_ok)
         return "référence non calculable";
-    const double main = gens_trajlist(ed.traj);
     const double ref = gens_trajlist(ed.reference);
     const std::string gap = ed.reference_due ? "…" : tenths(ed.reference_distance.distance * ed.view.scale);
     return "écart max " + gap + " px · longueurs " + tenths(main) + " / " + tenths(ref);

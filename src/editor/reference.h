@@ -37,6 +37,7 @@ void measure_reference(editor_state& ed);
 // largest distance in pixels and both arc lengths, trajectory first
 // ("écart max 3.2 px · longueurs 812.4 / 815.0"; "écart max … px" while a
 // drag defers it); empty when the reference is off, "référence non
-// calculable" when it could not be computed. Builds the
-// arc-length tables of both trajectories.
-std::string reference_summary(editor_state& ed);
+// calculable" when it could not be computed. main is the trajectory's
+// length (gens_trajlist after its last computation, which whoever shows it
+// has measured); builds the reference's arc-length table.
+std::string reference_summary(editor_state& ed, double main);

@@ -217,12 +217,12 @@ void invalidate_views()
     clear_profile_cursor();
     sh.mark = curve_mark{};
     // the comparison's figures follow every change, measured once here
-    // rather than at every pointer move
-    sh.reference_shown = shown_text(reference_summary(sh.ed));
+    // rather than at every pointer move, on the length the status line shows
+    sh.arc_known = false;
+    sh.reference_shown = sh.ed.reference_on ? shown_text(reference_summary(sh.ed, work_arc_length())) : "";
     InvalidateRect(sh.main, nullptr, TRUE);
     // the motion of the new trajectory, planned off this thread
     plan_in_background();
-    sh.arc_known = false;  // the status line measures the change
     if (IsWindow(sh.status))
         InvalidateRect(sh.status, nullptr, TRUE);
     if (IsWindow(sh.analysis) && IsWindowVisible(sh.analysis))

@@ -5,7 +5,7 @@
 
 #include "editor/clip_surface.h"
 #include "shell/shell.h"
-#include "work/speed_colour.h"
+#include "work/pen_colour.h"
 
 namespace {
 
@@ -23,16 +23,27 @@ void invalidate(HWND)
     invalidate_views();
 }
 
-// Replays a recorded drawing on a device context; the pens other than the
-// curve's are created for the drawing.
-void replay(HDC hdc, const surface& s)
+// Replays a recorded drawing on a device context: each run of lines from
+// one position in one pen as one polyline (points keeps its storage from
+// one drawing to the next); the pens other than the curve's are created
+// for the drawing.
+void replay(HDC hdc, const surface& s, std::vector<POINT>& points)
 {
     HPEN pens[PEN_STOP + 1] = {};
+    points.clear();
+    const auto draw_run = [&] {
+        if (!points.empty())
+            PolylineTo(hdc, points.data(), DWORD(points.size()));
+        points.clear();
+    };
     for (const surface_op& op : s.ops) {
+        if (op.op == SURF_LINE) {
+            points.push_back(POINT{op.x, op.y});
+            continue;
+        }
+        draw_run();
         if (op.op == SURF_MOVE) {
             MoveToEx(hdc, op.x, op.y, nullptr);
-        } else if (op.op == SURF_LINE) {
-            LineTo(hdc, op.x, op.y);
         } else if (op.x > PEN_CURVE && op.x <= PEN_STOP) {
             if (pens[op.x] == nullptr) {
                 const unsigned c = pen_rgb(op.x);
@@ -43,6 +54,7 @@ void replay(HDC hdc, const surface& s)
             SelectObject(hdc, GetStockObject(BLACK_PEN));
         }
     }
+    draw_run();
     // The renderer ends on the curve's pen, so the others are free again.
     for (HPEN p : pens)
         if (p != nullptr)
@@ -60,6 +72,7 @@ void replay(HDC hdc, const surface& s)
 void draw_on(HDC hdc)
 {
     shell_state& sh = shell();
+    frame_mark(FRAME_START);
     sh.main_drawing.ops.clear();
     draw_traj(sh.ed, sh.main_drawing);
     // the speed colours over it, when they are on
@@ -69,7 +82,9 @@ void draw_on(HDC hdc)
     const RECT area = drawing_rect();
     const clip_box box{area.left - 2, area.top - 2, area.right + 1, area.bottom + 1};
     clip_surface(sh.main_drawing, box, sh.main_clipped);
-    replay(hdc, sh.main_clipped);
+    frame_mark(FRAME_RECORDED);
+    replay(hdc, sh.main_clipped, sh.main_polyline);
+    frame_mark(FRAME_REPLAYED);
 }
 
 void show_help()
@@ -397,6 +412,7 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         draw_on(hdc);
         draw_hint(hdc);
         EndPaint(hwnd, &ps);
+        frame_mark(FRAME_PAINTED);
         return 0;
     }
     case WM_MOTION_PLANNED: show_motion_plan(); return 0;
@@ -465,6 +481,8 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         button_release(ed);
         if (warm)
             invalidate(hwnd);
+        else if (sh.plan_deferred)
+            plan_in_background();
         close_step();
         if (measured)
             invalidate(hwnd);
@@ -488,13 +506,19 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     }
     case WM_MOUSEMOVE: {
         // a drag whose release was not seen (the capture was lost) goes on
-        if (drag_state(ed.pending))
+        const bool drag = drag_state(ed.pending);
+        if (drag) {
+            frame_mark(FRAME_MOVE);
             open_step();
+        }
         const double x = pointer_x(lparam);
         const double y = pointer_y(lparam);
         const gesture_outcome g = pointer_move(ed, x, y);
         note_pointer(x, y);
-        return press_outcome(hwnd, g, msg, wparam, lparam);
+        const LRESULT result = press_outcome(hwnd, g, msg, wparam, lparam);
+        if (drag)
+            frame_mark(FRAME_MOVED);
+        return result;
     }
     default: return DefWindowProcA(hwnd, msg, wparam, lparam);
     }

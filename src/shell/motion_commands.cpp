@@ -45,10 +45,23 @@ void post_motion_planned()
     PostMessageA(shell().plan_window.load(), WM_MOTION_PLANNED, 0, 0);
 }
 
+bool planner_shown()
+{
+    const shell_state& sh = shell();
+    return sh.speed_colour || (IsWindow(sh.profile) && IsWindowVisible(sh.profile));
+}
+
 void plan_in_background()
 {
     shell_state& sh = shell();
-    if (sh.ed.traj != nullptr && IsWindow(sh.main))
+    if (sh.ed.traj == nullptr || !IsWindow(sh.main))
+        return;
+    // a drag step is planned only when a plan is on view; the others wait for
+    // the drag's end
+    const int p = sh.ed.pending;
+    const bool drag = p == PEND_POINT || p == PEND_START_TGT || p == PEND_END_TGT || p == PEND_PREC;
+    sh.plan_deferred = drag && !planner_shown();
+    if (!sh.plan_deferred)
         sh.planner.submit(sh.ed);
 }
 

@@ -8,6 +8,7 @@
 #include "shell/plot_paint.h"
 
 #include "editor/surface.h"
+#include "work/pen_colour.h"
 #include "work/speed_colour.h"
 
 namespace {

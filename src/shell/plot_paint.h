@@ -18,7 +18,7 @@
 // wide: the ANSI code page has no κ.
 void plot_text(HDC hdc, int x, int y, const std::string& text);
 
-// The colour of a 0xRRGGBB value (work/speed_colour.h's pen_rgb).
+// The colour of a 0xRRGGBB value (work/pen_colour.h's pen_rgb).
 constexpr COLORREF plot_colour(unsigned rgb)
 {
     return RGB((rgb >> 16) & 0xFFu, (rgb >> 8) & 0xFFu, rgb & 0xFFu);

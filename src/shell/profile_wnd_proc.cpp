@@ -17,6 +17,7 @@
 #include "eval/eval.h"
 #include "shell/plot_paint.h"
 #include "shell/shell.h"
+#include "work/pen_colour.h"
 #include "work/speed_colour.h"
 
 namespace {

@@ -74,15 +74,6 @@ inline constexpr int CMD_SHOW_CLISS = 18;
 inline constexpr int SCROLL_MAX = 32000;
 inline constexpr int SCROLL_PAGE = 1600;  // SCROLL_MAX / 20
 
-// The colour of the curvature comb's pen.
-inline constexpr COLORREF COMB_COLOR = RGB(COMB_GREY, COMB_GREY, COMB_GREY);
-// The colour of a pen of the renderer.
-inline constexpr COLORREF colour_ref(int pen)
-{
-    const pen_colour c = colour_of_pen(pen);
-    return RGB(c.r, c.g, c.b);
-}
-
 // The wave file of the error sound.
 inline constexpr const char* ERROR_SOUND = "c:\\windows\\S_error.wav";
 
@@ -129,6 +120,11 @@ void register_status_class(HINSTANCE instance);
 std::string status_text();
 // The pointer moved over the drawing, at a client position.
 void note_pointer(double x, double y);
+// The arc length of the trajectory (0 below two points), measured with its
+// arc-length table once after every change shown (invalidate_views forgets
+// it; a pointer move that changes nothing measures nothing), for the status
+// line and the comparison's line alike.
+double work_arc_length();
 // The error sound, and the reason of the refusal (the editor's, when it
 // gave one) in the status line for REFUSAL_SHOWN_MS.
 void signal_refusal();
@@ -204,6 +200,13 @@ void plot_drag_to(HWND hwnd, WPARAM wparam, int x, plot_drag& drag, plot_span& s
                   plot_view* const* plots, int count);
 // Puts a drawing on the clipboard as an enhanced metafile.
 void copy_drawing(HWND owner, void (*draw)(HDC hdc));
+// Drag frame timing (frame_log.cpp), active when ORVANEL_FRAME_LOG names a
+// file: FRAME_MOVE at a pointer move of a drag, FRAME_MOVED after its edit,
+// FRAME_START before the records of a repaint, FRAME_RECORDED after them,
+// FRAME_REPLAYED after their replay, FRAME_PAINTED at the end of the repaint.
+enum frame_stage { FRAME_MOVE, FRAME_MOVED, FRAME_START, FRAME_RECORDED, FRAME_REPLAYED, FRAME_PAINTED };
+void frame_mark(frame_stage s);
+
 
 // --- Motion (motion_commands.cpp, profile_wnd_proc.cpp): the menu
 // "Mouvement", the plan of the work made off the interface thread after
@@ -222,7 +225,11 @@ inline constexpr int PROFILE_HEIGHT = 680;
 
 // Hands the work to the planner (nothing when the trajectory and the
 // limits are those of the last plan asked); the drawing goes on at once.
+// During a drag the work is handed over only while a plan is on view (the
+// speed colours or the profile window, planner_shown); otherwise
+// plan_deferred is set and the drag's release hands it over.
 void plan_in_background();
+bool planner_shown();
 // WM_MOTION_PLANNED: takes the finished plan, shows its time in the
 // caption, redraws the profile window and the coloured curve.
 void show_motion_plan();
@@ -298,6 +305,7 @@ struct shell_state {
     curv_view analysis_view;  // reused by every drawing of the analysis
     surface main_drawing;     // reused by every drawing of the main window
     surface main_clipped;     // the same cut to the drawing's area
+    std::vector<POINT> main_polyline;  // a run of its lines as it is replayed
     // The status line: its window, the pointer's last position over the
     // drawing (trajectory units), the refusal shown (empty when none), and
     // the arc length, measured again after every change that is shown.
@@ -352,6 +360,7 @@ struct shell_state {
     motion_worker planner{post_motion_planned};
     std::atomic<HWND> plan_window{nullptr};  // where the planner's thread posts
     motion_plan plan;
+    bool plan_deferred = false;  // a drag step was not handed to the planner
     bool speed_colour = false;
     HWND profile = nullptr;
     profile_plots profile_plot;

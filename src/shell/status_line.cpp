@@ -14,10 +14,9 @@ constexpr int TEXT_Y = 3;
 constexpr COLORREF RULE_COLOR = RGB(160, 160, 160);
 constexpr std::size_t STATUS_CHARS = 512;
 
-// The arc length of the current trajectory, measured once after every
-// change shown (invalidate_views forgets it; a pointer move that changes
-// nothing measures nothing).
-double current_arc_length()
+}  // namespace
+
+double work_arc_length()
 {
     shell_state& sh = shell();
     trajlist* t = sh.ed.traj;
@@ -29,6 +28,8 @@ double current_arc_length()
     }
     return sh.arc_length;
 }
+
+namespace {
 
 // Decimals that show a trajectory coordinate to about a tenth of a pixel.
 int position_decimals(double scale)
@@ -58,7 +59,7 @@ void format_status(char* buf, std::size_t size)
     }
     put(std::snprintf(buf + n, size - std::size_t(n), "%d %s", count, count > 1 ? "points" : "point"));
     if (count >= 2)
-        put(std::snprintf(buf + n, size - std::size_t(n), "   ·   longueur %.1f", current_arc_length()));
+        put(std::snprintf(buf + n, size - std::size_t(n), "   ·   longueur %.1f", work_arc_length()));
     const double zoom = 100.0 * ed.view.scale;
     put(std::snprintf(buf + n, size - std::size_t(n), zoom >= 1.0 ? "   ·   zoom %.0f %%" : "   ·   zoom %.2g %%",
                       zoom));

@@ -319,18 +319,32 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous)
 
 BOOL LineTo(HDC hdc, int x, int y)
 {
-    if (!hdc)
-        return FALSE;
-    const POINT from = hdc->current;
     const POINT to{x, y};
+    return PolylineTo(hdc, &to, 1);
+}
+
+BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count)
+{
+    if (!hdc || (count > 0 && !points))
+        return FALSE;
     if (hdc->painter) {
-        std::vector<POINT> px;
-        line_pixels(from, to, px);
-        draw_pixels(hdc->painter, px, pen_color(hdc));
+        // the pixels of every line, drawn at once (the interface thread's
+        // buffer, kept from one call to the next)
+        static std::vector<POINT> pixels;
+        pixels.clear();
+        POINT from = hdc->current;
+        for (DWORD i = 0; i < count; ++i) {
+            line_pixels(from, points[i], pixels);
+            from = points[i];
+        }
+        draw_pixels(hdc->painter, pixels, pen_color(hdc));
     }
-    if (hdc->recording)
-        record_point(*hdc->recording, true, from, to);
-    hdc->current = to;
+    for (DWORD i = 0; i < count; ++i) {
+        // the metafile holds every line of a polyline as a line
+        if (hdc->recording)
+            record_point(*hdc->recording, true, hdc->current, points[i]);
+        hdc->current = points[i];
+    }
     return TRUE;
 }
 

@@ -837,6 +837,11 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
 BOOL LineTo(HDC hdc, int x, int y);
+// Lines from the current position through count points, as as many LineTo
+// calls draw them (the same pixels, each line without its end pixel; a
+// metafile records them as those lines), drawn at once; the last point
+// becomes the current position.
+BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count);
 
 HGDIOBJ GetStockObject(int which);
 // Pens: solid, one pixel wide whatever the width asked for. A device

@@ -9,6 +9,7 @@
 
 #include "eval/eval.h"
 #include "request/calc_request.h"
+#include "work/pen_colour.h"
 #include "work/speed_colour.h"
 #include "work/work_document.h"
 

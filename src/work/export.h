@@ -7,26 +7,6 @@
 #include "document/calc_document.h"
 #include "editor/editor.h"
 
-// The grey of the curvature comb's pen (red, green and blue), in the window
-// and in the SVG picture.
-inline constexpr unsigned char COMB_GREY = 192;
-
-// The colour of every pen of the renderer, in the window and in the SVG
-// picture: the curve black, the comb grey, the reference blue and its comb
-// a lighter blue.
-struct pen_colour {
-    unsigned char r, g, b;
-};
-inline constexpr pen_colour colour_of_pen(int pen)
-{
-    switch (pen) {
-    case PEN_COMB: return {COMB_GREY, COMB_GREY, COMB_GREY};
-    case PEN_REFERENCE: return {0, 102, 204};
-    case PEN_REFERENCE_COMB: return {150, 190, 235};
-    default: return {0, 0, 0};
-    }
-}
-
 // The whole trajectory as an SVG picture in trajectory units, whatever the
 // view: a viewBox of the drawing's bounds (curve, points, comb teeth) with a
 // margin, the curve through the renderer's samples at their true

@@ -5,32 +5,12 @@
 #include <cmath>
 
 #include "editor/render.h"
-#include "work/export.h"
 
 namespace {
 
 constexpr int STOP_MARK = 4;  // radius of a stop's hexagon, pixels
 
-// The ramp's colours from the slowest to the fastest.
-constexpr unsigned ramp[SPEED_PENS] = {0x2040ff, 0x0090ff, 0x00c0c0, 0x00b040, 0x80c000, 0xe0c000, 0xff8000, 0xff0000};
-constexpr unsigned STOP_RGB = 0xc000c0;
-
 }  // namespace
-
-unsigned pen_rgb(int pen)
-{
-    if (pen == PEN_COMB)
-        return unsigned(COMB_GREY) * 0x010101u;
-    if (pen >= PEN_SPEED_FIRST && pen < PEN_SPEED_FIRST + SPEED_PENS)
-        return ramp[pen - PEN_SPEED_FIRST];
-    if (pen == PEN_STOP)
-        return STOP_RGB;
-    if (pen == PEN_REFERENCE || pen == PEN_REFERENCE_COMB) {
-        const pen_colour c = colour_of_pen(pen);
-        return unsigned(c.r) << 16 | unsigned(c.g) << 8 | unsigned(c.b);
-    }
-    return 0;
-}
 
 int speed_pen(double ratio)
 {

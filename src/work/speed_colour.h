@@ -2,16 +2,13 @@
 
 // The curve coloured by the speed of the feed ("Couleur selon la vitesse"):
 // the path of the last finished plan drawn over the curve in a colour ramp
-// of the path speed over the feed, the stops as small marks.
+// of the path speed over the feed, the stops as small marks (their colours:
+// work/pen_colour.h).
 
 #include "editor/surface.h"
 #include "editor/view_xf.h"
 #include "work/motion_work.h"
 
-// The colour of a surface pen as 0xRRGGBB: black for the curve, the comb's
-// grey, the reference's blues, the ramp from blue (standing) through green and yellow to red (at
-// the feed), the stops' magenta.
-unsigned pen_rgb(int pen);
 // The ramp's pen of a path speed over the feed (clamped to 0..1).
 int speed_pen(double ratio);
 // Appends the coloured path and the stops' marks of a plan made without

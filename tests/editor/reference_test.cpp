@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "editor_fixture.h"
+#include "eval/eval.h"
 #include "support/editor_compare.h"
 #include "support/random_edits.h"
 
@@ -34,6 +36,70 @@ struct Reference : EditorFixture {
         build({{40, 200}, {120, 80}, {220, 260}, {320, 90}, {420, 240}, {500, 120}});
     }
 };
+
+// The check of every accepted computation keeps the samples of its walk,
+// and the drawing draws them: they are those of a fresh walk of the curve
+// as it is now, for the trajectory and the reference, after an accepted
+// edit, after refused ones, after a snapshot put back (as undo does, a node
+// released) and after a change of continuity; and the drawing is the one a
+// fresh walk gives.
+TEST_F(Reference, TheDrawingDrawsTheSamplesOfTheLastCheck)
+{
+    const auto same_walk = [](const std::vector<curve_sample>& kept, trajlist* traj) {
+        std::vector<curve_sample> fresh;
+        collect_curve_samples(traj, fresh);
+        ASSERT_EQ(kept.size(), fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            ASSERT_EQ(kept[i].i, fresh[i].i);
+            ASSERT_EQ(kept[i].u, fresh[i].u) << i;
+            ASSERT_EQ(kept[i].p[0], fresh[i].p[0]) << i;
+            ASSERT_EQ(kept[i].p[1], fresh[i].p[1]) << i;
+            ASSERT_EQ(kept[i].seg, fresh[i].seg) << i;
+        }
+    };
+    const auto move = [](editor_state& e, int k, double x, double y) {
+        e.cur = segtraj_at(e.traj, k);
+        return move_point(e, x, y);
+    };
+    struct step {
+        const char* name;
+        std::function<void(editor_state&)> act;
+    };
+    const step steps[] = {
+        {"accepted move", [&](editor_state& e) { EXPECT_EQ(move(e, 2, 230, 250), EDIT_OK); }},
+        {"refused move onto a neighbour", [&](editor_state& e) { EXPECT_NE(move(e, 4, 500, 120), EDIT_OK); }},
+        {"refused append after a longer list",
+         [&](editor_state& e) {
+             EXPECT_EQ(add_tail(e, 560, 60), EDIT_OK);
+             EXPECT_NE(add_tail(e, 560, 60), EDIT_OK);
+         }},
+        {"snapshot put back after an accepted change",
+         [&](editor_state& e) {
+             editor_snapshot before;
+             take_snapshot(e, before);
+             EXPECT_EQ(add_tail(e, 600, 200), EDIT_OK);
+             restore_snapshot(e, before);
+         }},
+        {"C3 smoothing", [&](editor_state& e) { EXPECT_EQ(select_continuity(e, CMD_C3_SMOOTH), COMMAND_REDRAW); }},
+    };
+    build_wave();
+    ed.comb = true;
+    calc_settings c2;
+    set_reference(ed, c2);
+    ASSERT_EQ(select_continuity(ed, CMD_C3), COMMAND_REDRAW);
+    for (const step& st : steps) {
+        SCOPED_TRACE(st.name);
+        st.act(ed);
+        ASSERT_TRUE(ed.reference_ok);
+        const Ops drawn = draw();
+        if (ed.samples_walked)
+            same_walk(ed.samples, ed.traj);
+        same_walk(ed.reference_samples, ed.reference);
+        ed.samples_walked = false;
+        EXPECT_EQ(draw(), drawn);
+        same_walk(ed.samples, ed.traj);
+    }
+}
 
 // With the reference off the drawing is record for record the one of an
 // editor that never compared; on, the reference comes first and what
@@ -148,7 +214,7 @@ TEST_F(Reference, DragDefersTheDistanceToTheRelease)
     EXPECT_TRUE(ed.reference_ok);
     EXPECT_TRUE(ed.reference_due);
     EXPECT_FALSE(ed.reference_distance.defined);
-    EXPECT_EQ(reference_summary(ed).rfind("écart max … px · longueurs ", 0), 0u);
+    EXPECT_EQ(reference_summary(ed, gens_trajlist(ed.traj)).rfind("écart max … px · longueurs ", 0), 0u);
     // No segment of the distance: the reference's pen draws its curve only.
     const Ops during = draw();
     const auto ref_pen = std::find(during.begin(), during.end(), surface_op{SURF_PEN, PEN_REFERENCE, 0});
@@ -166,12 +232,12 @@ TEST_F(Reference, DragDefersTheDistanceToTheRelease)
 TEST_F(Reference, StatusLineText)
 {
     build({{10, 0}, {40, 40}});
-    EXPECT_EQ(reference_summary(ed), "");
+    EXPECT_EQ(reference_summary(ed, gens_trajlist(ed.traj)), "");
     set_reference(ed, c3_settings());
-    EXPECT_EQ(reference_summary(ed), "écart max 0.0 px · longueurs 50.0 / 50.0");
+    EXPECT_EQ(reference_summary(ed, gens_trajlist(ed.traj)), "écart max 0.0 px · longueurs 50.0 / 50.0");
     build({{140, 40}, {170, 90}});
     ed.view.scale = 2.0;
-    const std::string text = reference_summary(ed);
+    const std::string text = reference_summary(ed, gens_trajlist(ed.traj));
     char expected[160];
     std::snprintf(expected, sizeof expected, "écart max %.1f px · longueurs %.1f / %.1f",
                   2.0 * ed.reference_distance.distance, ed.traj->slen, ed.reference->slen);

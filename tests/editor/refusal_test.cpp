@@ -21,7 +21,11 @@ struct Refusals : EditorFixture {
         return s;
     }
     // Every coefficient finite and every drawn coordinate inside the bound.
-    void expect_drawable() { EXPECT_EQ(check_drawable_trajlist(ed.traj), EDIT_OK); }
+    void expect_drawable()
+    {
+        std::vector<curve_sample> samples;
+        EXPECT_EQ(check_drawable_trajlist(ed.traj, samples), EDIT_OK);
+    }
 };
 
 // --- Snapshots ---------------------------------------------------------------

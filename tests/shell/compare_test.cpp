@@ -99,8 +99,7 @@ TEST_F(Compare, MenuCopySvgAndUndo)
     EXPECT_NE(status_text().find(" · longueurs "), std::string::npos) << status_text();
     EXPECT_GT(reference_pixels_of_copy(), 100);
     char blue[8];
-    std::snprintf(blue, sizeof blue, "#%02x%02x%02x", unsigned(colour_of_pen(PEN_REFERENCE).r),
-                  unsigned(colour_of_pen(PEN_REFERENCE).g), unsigned(colour_of_pen(PEN_REFERENCE).b));
+    std::snprintf(blue, sizeof blue, "#%06x", pen_rgb(PEN_REFERENCE));
     // the SVG export draws the reference in its colour
     EXPECT_NE(svg_of_work(shell().ed).find(std::string("stroke=\"") + blue + "\""), std::string::npos);
 

@@ -11,6 +11,8 @@
 #include <climits>
 
 #include "win32/emf_reader.h"
+#include "work/pen_colour.h"
+#include "support/modal.h"
 
 using Drawing = shell_fixture;
 
@@ -110,6 +112,72 @@ TEST_F(Drawing, WindowAndMetafileShowTheSamePicture)
         }
     }
     EXPECT_GT(dark_pixels, 300);
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The window replays the recorded lines as polylines, one per run of lines
+// in one pen. The same records replayed line by line on a metafile, whose
+// clipboard picture draws them one by one, give the same pixels, colour for
+// colour, on a drawing of every pen (the comb, the reference and its comb
+// and largest distance, the curve, crosses and hexagons, the curve broken
+// by the markers).
+TEST_F(Drawing, WindowPolylinesDrawThePixelsOfTheLinesOneByOne)
+{
+    add_points({{60, 80}, {220, 40}, {330, 210}, {120, 160}, {250, 120}});
+    // tangents at the ends: no tooth vanishes there under the curve
+    send_command(main, CMD_START_TANGENT);
+    send_command(main, CMD_END_TANGENT);
+    send_command(main, CMD_C3);
+    on_next_modal<QWidget>([](QWidget* w) { send_command(hwnd_of(w), IDOK); });  // "Comparer avec…" as it opens
+    send_command(main, CMD_COMPARE);  // the reference in C3, the trajectory in C2 smoothing
+    send_command(main, CMD_C2_SMOOTH);
+    send_command(main, CMD_COMB);
+    ASSERT_TRUE(shell().ed.reference_on && shell().ed.reference_ok);
+    const QImage win = drawing_image().convertToFormat(QImage::Format_RGB32);
+    HDC mdc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    HPEN pens[PEN_STOP + 1] = {};
+    for (const surface_op& op : shell().main_clipped.ops) {
+        if (op.op == SURF_MOVE) {
+            MoveToEx(mdc, op.x, op.y, nullptr);
+        } else if (op.op == SURF_LINE) {
+            LineTo(mdc, op.x, op.y);
+        } else if (op.x == PEN_CURVE) {
+            SelectObject(mdc, GetStockObject(BLACK_PEN));
+        } else {
+            const unsigned c = pen_rgb(op.x);
+            if (pens[op.x] == nullptr)
+                pens[op.x] = CreatePen(PS_SOLID, 1, RGB(c >> 16, (c >> 8) & 0xff, c & 0xff));
+            SelectObject(mdc, pens[op.x]);
+        }
+    }
+    HENHMETAFILE mf = CloseEnhMetaFile(mdc);
+    for (HPEN p : pens)
+        if (p != nullptr)
+            DeleteObject(p);
+    OpenClipboard(main);
+    EmptyClipboard();
+    SetClipboardData(CF_ENHMETAFILE, mf);
+    CloseClipboard();
+    const emf::file f = emf::read(clipboard_emf());
+    ASSERT_TRUE(f.ok) << f.error;
+    const QImage png = clipboard_png().convertToFormat(QImage::Format_RGB32);
+    const int margin = (png.width() - (f.bounds.right - f.bounds.left + 1)) / 2;
+    int drawn = 0;
+    int mismatches = 0;
+    std::vector<QRgb> colours;
+    for (int y = 0; y < win.height(); ++y)
+        for (int x = 0; x < win.width(); ++x) {
+            const QRgb w = win.pixel(x, y) & 0xffffff;
+            const int px = x - f.bounds.left + margin;
+            const int py = y - f.bounds.top + margin;
+            const QRgb c = png.rect().contains(px, py) ? png.pixel(px, py) & 0xffffff : 0xffffff;
+            drawn += w != 0xffffff;
+            mismatches += w != c;
+            if (w != 0xffffff && std::find(colours.begin(), colours.end(), w) == colours.end())
+                colours.push_back(w);
+        }
+    EXPECT_GT(drawn, 1000);
+    EXPECT_GE(colours.size(), 4u) << "the curve, the comb, the reference and its comb";
     EXPECT_EQ(mismatches, 0);
 }
 

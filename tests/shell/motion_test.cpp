@@ -16,6 +16,7 @@
 #include "support/editor_compare.h"
 #include "support/modal.h"
 #include "win32/emf_reader.h"
+#include "work/pen_colour.h"
 #include "work/speed_colour.h"
 
 namespace {
@@ -89,6 +90,42 @@ TEST_F(Motion, ThePlanShownIsThatOfTheLastTrajectory)
     settle_plan();
     EXPECT_NE(shell().plan.report.status, MOTION_OK);
     EXPECT_EQ(window_text(main), "Orvanel");
+}
+
+// A drag is planned step by step only while a plan is on view (the speed
+// colours here): without, its steps wait for the release, which plans the
+// last trajectory; with, the plan made during the drag is that of its last
+// step. (The loop does not run during the drag: it would move the pointer
+// back to where the press put it.)
+TEST_F(Motion, ADragIsPlannedStepByStepOnlyWhileAPlanIsShown)
+{
+    add_points({{100, 300}, {250, 120}, {400, 320}, {560, 150}});
+    for (bool coloured : {false, true}) {
+        SCOPED_TRACE(coloured ? "speed colours" : "no plan shown");
+        if (coloured)
+            send_command(main, CMD_SPEED_COLOUR);
+        settle_plan();
+        const std::uint64_t before = shell().plan.serial;
+        const point p = points()[1];
+        press(WM_LBUTTONDOWN, int(p.x), int(p.y));
+        for (int k = 1; k <= 3; ++k)
+            SendMessageA(main, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(WORD(p.x + 10 * k), WORD(p.y + 20 * k)));
+        ASSERT_EQ(points()[1], (point{p.x + 30, p.y + 60}));
+        shell().planner.wait_idle();
+        motion_plan during;
+        during.serial = before;
+        const bool planned = shell().planner.take_plan(during);
+        EXPECT_EQ(planned, coloured);
+        if (planned) {
+            EXPECT_EQ(during.result.time, plan_time_now()) << "the plan of the last step";
+        }
+        SendMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(WORD(p.x + 30), WORD(p.y + 60)));
+        settle_plan();
+        if (!coloured) {
+            EXPECT_GT(shell().plan.serial, before) << "the release plans";
+            EXPECT_EQ(shell().plan.result.time, plan_time_now());
+        }
+    }
 }
 
 // The limits are part of the work: one change is one undo step, a bad value

@@ -25,6 +25,7 @@
 #include "shell/shell.h"
 #include "win32/win32.h"
 #include "win32/win32_qt.h"
+#include "work/pen_colour.h"
 
 // Trajectory computations since the last reset_calcs.
 inline unsigned long g_calcs_before = 0;
@@ -177,9 +178,9 @@ inline int pixels_of(const QImage& img, QRgb colour)
 }
 
 // The colour of the reference curve.
-constexpr QRgb reference_rgb()
+inline QRgb reference_rgb()
 {
-    return qRgb(colour_of_pen(PEN_REFERENCE).r, colour_of_pen(PEN_REFERENCE).g, colour_of_pen(PEN_REFERENCE).b);
+    return QRgb(0xff000000u | pen_rgb(PEN_REFERENCE));
 }
 
 // Lets the planner finish, then runs the message loop over what it posted.

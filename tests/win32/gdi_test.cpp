@@ -16,6 +16,7 @@
 #include <QTextBlock>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 
 #include "emf_reader.h"
@@ -96,17 +97,35 @@ void expect_lines(const QImage& img, int dx, int dy)
     EXPECT_EQ(total, expected_black) << "one pixel per step: lines are one pixel wide";
 }
 
-using Gdi = win32_fixture;
+struct Gdi : win32_fixture {
+    // A window shown with a client of 160 x 100 that paint draws at every
+    // WM_PAINT, between BeginPaint and EndPaint.
+    QWidget* painted_client(std::function<void(HDC, const PAINTSTRUCT&)> paint)
+    {
+        g_hook = [paint](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m != WM_PAINT)
+                return std::nullopt;
+            PAINTSTRUCT ps;
+            HDC hdc = BeginPaint(h, &ps);
+            paint(hdc, ps);
+            EndPaint(h, &ps);
+            return 0;
+        };
+        HWND h = make_window();
+        if (h == nullptr)
+            return nullptr;
+        ShowWindow(h, SW_SHOW);
+        QWidget* client = qt_widget(h);
+        client->resize(160, 100);
+        return client;
+    }
+};
 
 TEST_F(Gdi, PaintingDrawsOnePixelBlackLinesWithoutEndPixelOnWhite)
 {
     RECT paint_rect{};
     BOOL erase = FALSE;
-    g_hook = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m != WM_PAINT)
-            return std::nullopt;
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(h, &ps);
+    QWidget* client = painted_client([&](HDC hdc, const PAINTSTRUCT& ps) {
         paint_rect = ps.rcPaint;
         erase = ps.fErase;
         POINT previous{-1, -1};
@@ -115,14 +134,8 @@ TEST_F(Gdi, PaintingDrawsOnePixelBlackLinesWithoutEndPixelOnWhite)
         EXPECT_EQ(previous.x, 1);
         EXPECT_EQ(previous.y, 2);
         draw_lines(hdc);
-        EndPaint(h, &ps);
-        return 0;
-    };
-    HWND h = make_window();
-    ASSERT_NE(h, nullptr);
-    ShowWindow(h, SW_SHOW);
-    QWidget* client = qt_widget(h);
-    client->resize(160, 100);
+    });
+    ASSERT_NE(client, nullptr);
     const QImage img = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(img.size(), QSize(160, 100));
     expect_lines(img, 0, 0);
@@ -239,6 +252,64 @@ TEST_F(Gdi, MetafileRecordsMovesAndLinesWithComputedBoundsAndFrame)
     EXPECT_EQ(f.frame, (emf::rect{hx(left), hy(top), hx(right), hy(bottom)}));
     EXPECT_TRUE(DeleteEnhMetaFile(m));
     EXPECT_FALSE(DeleteEnhMetaFile(m));
+}
+
+// A polyline draws the pixels of its lines drawn one by one, leaves the
+// current position on its last point, and records its lines as lines: a
+// zigzag of every slope, a run that turns back over itself, repeated and
+// single points.
+TEST_F(Gdi, PolylineToDrawsAndRecordsWhatItsLinesDrawOneByOne)
+{
+    const std::vector<std::vector<POINT>> runs = {
+        {{10, 10}, {40, 12}, {42, 40}, {20, 70}, {5, 45}, {30, 30}},
+        {{60, 10}, {90, 50}, {60, 10}, {61, 80}},
+        {{100, 20}, {100, 20}, {130, 21}, {130, 21}},
+        {{140, 60}},
+        {},
+    };
+    const auto draw = [&](HDC hdc, bool polyline) {
+        MoveToEx(hdc, 3, 90, nullptr);
+        POINT start{3, 90};
+        for (const std::vector<POINT>& run : runs) {
+            if (polyline) {
+                EXPECT_TRUE(PolylineTo(hdc, run.data(), DWORD(run.size())));
+            } else {
+                for (const POINT& p : run)
+                    LineTo(hdc, p.x, p.y);
+            }
+            POINT at{};
+            MoveToEx(hdc, start.x + 50, start.y, &at);
+            const POINT want = run.empty() ? start : run.back();
+            EXPECT_EQ(at.x, want.x);
+            EXPECT_EQ(at.y, want.y);
+            start = POINT{start.x + 50, start.y};
+        }
+    };
+    QImage images[2];
+    std::vector<emf::record> records[2];
+    bool polyline = false;
+    QWidget* client = painted_client([&](HDC hdc, const PAINTSTRUCT&) { draw(hdc, polyline); });
+    ASSERT_NE(client, nullptr);
+    for (int k = 0; k < 2; ++k) {
+        polyline = k == 1;
+        images[k] = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+        draw(dc, polyline);
+        HENHMETAFILE mf = CloseEnhMetaFile(dc);
+        records[k] = emf::read(bits(mf)).records;
+        DeleteEnhMetaFile(mf);
+    }
+    EXPECT_EQ(images[1], images[0]);
+    int black_pixels = 0;
+    for (int y = 0; y < images[0].height(); ++y)
+        for (int x = 0; x < images[0].width(); ++x)
+            black_pixels += black(images[0], x, y);
+    EXPECT_GT(black_pixels, 300);
+    ASSERT_EQ(records[1].size(), records[0].size());
+    for (std::size_t i = 0; i < records[0].size(); ++i) {
+        EXPECT_EQ(records[1][i].type, records[0][i].type) << i;
+        EXPECT_EQ(records[1][i].words, records[0][i].words) << i;
+    }
 }
 
 TEST_F(Gdi, EmptyRecordingIsAValidEmptyMetafile)
