@@ -561,3 +561,118 @@ TEST(BandSolve, TinySegmentsTakeTheUnscaledAttempt)
         EXPECT_GT(unscaled, 0) << name;
     }
 }
+
+namespace {
+
+// One drag of point j of a run: every step moves it by up to 3 pixels (its
+// two chord lengths with it), or, for the start (j -1), turns the start
+// tangent a little.
+void drag_step(std::mt19937& gen, run_data& run, int j)
+{
+    std::uniform_real_distribution<double> u(-3.0, 3.0);
+    if (j < 0) {
+        const double angle = std::atan2(run.a(0, 1, 1), run.a(0, 1, 0)) + 0.01 * u(gen);
+        run.a(0, 1, 0) = std::cos(angle);
+        run.a(0, 1, 1) = std::sin(angle);
+        return;
+    }
+    for (int c = 0; c < run.dim; ++c)
+        run.a(j, 0, c) += u(gen);
+    for (int k : {j - 1, j})
+        if (k >= 0 && k < run.n)
+            run.lens[static_cast<std::size_t>(k)] =
+                std::hypot(run.a(k + 1, 0, 0) - run.a(k, 0, 0), run.a(k + 1, 0, 1) - run.a(k, 0, 1));
+}
+
+// What the drags of drag_sequence gave against full solves of the same
+// states.
+struct drag_outcome {
+    double curve = 0.0;  // largest distance to the full solve, pixels
+    double jump = 0.0;   // largest joint jump of the drag's curves, pixels
+    int steps = 0;       // steps solved through the kept factors
+    int fallbacks = 0;
+};
+
+// Drags of the points given (a few steps each) under a scheme, each state
+// then computed again in full outside a drag.
+drag_outcome drag_sequence(std::mt19937& gen, const scheme_entry& e, const run_data& doc, const weight_edge& w,
+                           const std::vector<int>& points, int steps_per_drag)
+{
+    std::vector<run_data> states;
+    std::vector<run_data> dragged;
+    band_work& bw = thread_band_work();
+    run_data run(doc);
+    band_set_drag(true);
+    bw.twist.steps = 0;
+    bw.twist.fallbacks = 0;
+    run_data first(run);
+    EXPECT_EQ(call_with(e, first, w.weight, w.Cliss, C3_SOLVE_BAND), 0) << e.name;
+    for (int j : points)
+        for (int s = 0; s < steps_per_drag; ++s) {
+            drag_step(gen, run, j);
+            states.push_back(run);
+            dragged.push_back(run);
+            EXPECT_EQ(call_with(e, dragged.back(), w.weight, w.Cliss, C3_SOLVE_BAND), 0) << e.name;
+        }
+    drag_outcome out;
+    out.steps = bw.twist.steps - bw.twist.fallbacks;
+    out.fallbacks = bw.twist.fallbacks;
+    band_set_drag(false);
+    const std::vector<int> deg = degrees_of(e, doc.n);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        EXPECT_EQ(call_with(e, states[i], w.weight, w.Cliss, C3_SOLVE_BAND), 0) << e.name;
+        out.curve = std::max(out.curve, curve_distance(dragged[i], states[i], deg));
+        out.jump = std::max(out.jump, joint_jump(dragged[i], deg, true));
+    }
+    return out;
+}
+
+bool solved_incrementally(const scheme_entry& e)
+{
+    return e.kind == KIND_STD || e.kind == KIND_CURV || e.kind == KIND_LEN;
+}
+
+}  // namespace
+
+// Random drags of inner points, of the end points and of the start tangent,
+// under every N-segment scheme at its weight edges, on runs of ordinary
+// lengths and on one with a 5-pixel segment beside a 583-pixel one: every
+// step's curve is the full solve's to 1e-9 pixel, its joints C3 to 1e-7
+// pixel. The schemes whose rows a move changes locally take their steps
+// through the kept factors; the mixed and smoothing ones, whose every
+// segment a move rescales, are solved in full and agree exactly.
+TEST(BandDrag, StepsMatchTheFullSolve)
+{
+    std::mt19937 gen(27);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (const scheme_entry& e : all_schemes()) {
+        if (!is_nseg(e))
+            continue;
+        std::vector<weight_edge> edges = edges_of(e, false);
+        if (e.kind == KIND_SMOOTH) {
+            const std::vector<weight_edge> steep = edges_of(e, true);
+            edges.insert(edges.end(), steep.begin(), steep.end());
+        }
+        for (const weight_edge& w : edges)
+            for (int shape = 0; shape < 2; ++shape) {
+                std::vector<double> lens(60);
+                for (double& L : lens)
+                    L = 20.0 + 180.0 * u(gen);
+                if (shape == 1) {
+                    lens[30] = 5.0;
+                    lens[31] = 583.0;
+                }
+                const run_data doc = run_with_lengths(gen, lens, 10.0);
+                const drag_outcome d = drag_sequence(gen, e, doc, w, {30, 31, 7, 0, 60, -1, 52}, 6);
+                const std::string what = std::string(e.name) + " weight " + std::to_string(w.weight) + " Cliss " +
+                                         std::to_string(w.Cliss) + " shape " + std::to_string(shape);
+                EXPECT_LT(d.curve, 1e-9) << what;
+                EXPECT_LT(d.jump, 1e-7) << what;
+                if (solved_incrementally(e))
+                    EXPECT_GE(d.steps, 7 * 4) << what;
+                else
+                    EXPECT_EQ(d.steps, 0) << what;
+                EXPECT_EQ(d.fallbacks, 0) << what;
+            }
+    }
+}
