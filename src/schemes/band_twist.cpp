@@ -312,8 +312,8 @@ bool twist_solve(band_work& w)
             if (error != error)
                 return false;
             const bool stalled = step > 0 && !(error < 0.5 * sd.last);
-            if (error <= BAND_REFINE_TOLERANCE || stalled || step == BAND_REFINE_STEPS) {
-                if (error > BAND_RETRY_ERROR)
+            if (error <= TWIST_REFINE_TOLERANCE || stalled || step == BAND_REFINE_STEPS) {
+                if (error > BAND_REFINE_TOLERANCE)
                     return false;
                 sd.active = false;
                 continue;

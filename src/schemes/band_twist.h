@@ -67,6 +67,11 @@ struct band_twist {
 // Largest window solved incrementally, in equations.
 constexpr int TWIST_MAX_WINDOW = 640;
 
+// Backward error a drag step is refined to: below the full solve's, so
+// that the step's curve is as near the exact solution as the full solve's
+// on the badly conditioned systems too (an end weight of 1e4).
+constexpr double TWIST_REFINE_TOLERANCE = 0x1p-48;
+
 // Largest growth of the window's factors over its entries that is taken.
 constexpr double TWIST_MAX_GROWTH = 0x1p30;
 
