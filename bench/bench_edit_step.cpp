@@ -3,7 +3,7 @@
 // and of one wheel notch or pan move, which only redraws.
 // Trajectories of 10 to 10000 points (drag steps to 100000), per continuity type; the C3 types with
 // the default N-segment scheme (6 minL-C) and with 65..6 minL-C, C3 with
-// 6 minC, C3 smoothing with 5 minL-C (the smoothing mode offers only the
+// 6 minC, 6 minL and 64..45 (whose steps go through the kept factors), C3 smoothing with 5 minL-C (the smoothing mode offers only the
 // three minL-C schemes). With the curvature comb and the analysis window's
 // numbers, for C2 and C3. With a reference compared, C2 against C3 and back.
 
@@ -17,7 +17,9 @@
 namespace {
 
 constexpr int N_DEFAULT = -1;
+constexpr int N_6445 = 0;
 constexpr int N_6MINC = 2;
+constexpr int N_6MINL = 5;
 constexpr int N_5MINLC = 9;
 constexpr int N_656MINLC = 10;
 
@@ -39,6 +41,9 @@ void drag_steps(benchmark::State& state, editor_state& ed, grabbed_point g)
 {
     surface s;
     int step = 0;
+    // as the first pointer move of a drag does: "Continuité C3" keeps its
+    // factors between the steps, the tolerance types their warm starts
+    begin_warm_drag(ed);
     for (auto _ : state) {
         ++step;
         move_point(ed, g.x + (step % 2), g.y + (step % 3));
@@ -170,6 +175,8 @@ BENCHMARK_CAPTURE(BM_drag_step, c2, CMD_C2, N_DEFAULT)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c2_smooth, CMD_C2_SMOOTH, N_DEFAULT)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_6minLC, CMD_C3, N_DEFAULT)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_6minC, CMD_C3, N_6MINC)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_6minL, CMD_C3, N_6MINL)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_6445, CMD_C3, N_6445)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_656minLC, CMD_C3, N_656MINLC)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_6minLC, CMD_C3_SMOOTH, N_DEFAULT)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_5minLC, CMD_C3_SMOOTH, N_5MINLC)->Apply(drag_sizes);
