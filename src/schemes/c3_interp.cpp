@@ -175,8 +175,10 @@ scheme_status c3_interp_band(const c3_degrees& deg, double* const* blocks, const
         return SCHEME_SINGULAR;
     for (int b = 0; b < dim; ++b)
         c3_interp_store(deg, blocks, nbseg, dim, dim - 1 - b, w.rhs.data() + static_cast<std::size_t>(b) * n);
+    // Recorded outside drags too, so that a drag's first step finds what
+    // it changed.
+    twist_keep_record(w.twist, in);
     if (w.twist.drag) {
-        twist_keep_record(w.twist, in);
         if (known && k0 <= k1) {
             int p0 = 0;
             int p1 = 0;

@@ -471,8 +471,11 @@ scheme_status nseg_opt_band(const nseg_opt_params& p, double* const* blocks, con
     if (band_solve_refined(w, [&](auto sink) { nseg_opt_entries(p, lens, nbseg, v, sink); }) != SCHEME_OK)
         return SCHEME_SINGULAR;
     nseg_opt_store(p, blocks, nbseg, dim, w.weights.data(), w.rhs.data());
-    if (local && w.twist.drag) {
+    // Recorded outside drags too, so that a drag's first step finds what
+    // it changed.
+    if (local)
         twist_keep_record(w.twist, in);
+    if (local && w.twist.drag) {
         if (known && k0 <= k1)
             twist_prepare(w, nseg_opt_seg_pos(p, nbseg, std::max(0, k0 - 1)),
                           nseg_opt_seg_pos(p, nbseg, std::min(nbseg - 1, k1 + 1) + 1));
