@@ -13,6 +13,7 @@
 #include "editor/editor.h"
 #include "eval/curve_distance.h"
 #include "eval/eval.h"
+#include "schemes/band_system.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ void drag_steps(benchmark::State& state, editor_state& ed, grabbed_point g)
     // as the first pointer move of a drag does: "Continuité C3" keeps its
     // factors between the steps, the tolerance types their warm starts
     begin_warm_drag(ed);
+    const band_twist& twist = thread_band_work().twist;
+    const int kept_before = twist.steps - twist.fallbacks;
+    const int fallbacks_before = twist.fallbacks;
     for (auto _ : state) {
         ++step;
         move_point(ed, g.x + (step % 2), g.y + (step % 3));
@@ -51,6 +55,9 @@ void drag_steps(benchmark::State& state, editor_state& ed, grabbed_point g)
         draw_traj(ed, s);
         benchmark::DoNotOptimize(s.ops.data());
     }
+    // the steps solved through the kept factors, and those that fell back
+    state.counters["kept"] = twist.steps - twist.fallbacks - kept_before;
+    state.counters["fallbacks"] = twist.fallbacks - fallbacks_before;
 }
 
 void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)

@@ -107,6 +107,15 @@ bool twist_window(band_work& w)
     return grown <= TWIST_MAX_GROWTH * largest;
 }
 
+// Largest magnitude of count entries.
+double largest_of(const double* v, std::size_t count)
+{
+    double big = 0.0;
+    for (std::size_t k = 0; k < count; ++k)
+        big = std::max(big, std::fabs(v[k]));
+    return big;
+}
+
 }  // namespace
 
 void band_set_drag(bool on)
@@ -230,7 +239,9 @@ bool twist_prepare(band_work& w, int p0, int p1)
         for (int j = s; j < n; ++j)
             for (int i = std::max(s, j - w.mu); i <= std::min(n - 1, j + w.ml); ++i)
                 tw.bottom[static_cast<std::size_t>(mirror_index(w, i, j))] = kept_at(w, i, j);
-        if (fact_band_steps(tw.bottom.data(), mirror_lda(w), n - s, w.mu, w.ml, tw.bottom_piv.data(), n - b) != 0)
+        const double entries = largest_of(tw.bottom.data(), tw.bottom.size());
+        if (fact_band_steps(tw.bottom.data(), mirror_lda(w), n - s, w.mu, w.ml, tw.bottom_piv.data(), n - b) != 0 ||
+            !(largest_of(tw.bottom.data(), tw.bottom.size()) <= TWIST_MAX_GROWTH * entries))
             return false;
     }
     // The right sides through both parts.
