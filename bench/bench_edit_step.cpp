@@ -45,9 +45,13 @@ void drag_steps(benchmark::State& state, editor_state& ed, grabbed_point g)
     // as the first pointer move of a drag does: "Continuité C3" keeps its
     // factors between the steps, the tolerance types their warm starts
     begin_warm_drag(ed);
+    // the drag's first step, which solves in full and keeps the factors,
+    // outside the timed steps
+    move_point(ed, g.x + 1, g.y);
     const band_twist& twist = thread_band_work().twist;
     const int kept_before = twist.steps - twist.fallbacks;
     const int fallbacks_before = twist.fallbacks;
+    const int corrections_before = twist.corrections;
     for (auto _ : state) {
         ++step;
         move_point(ed, g.x + (step % 2), g.y + (step % 3));
@@ -55,9 +59,11 @@ void drag_steps(benchmark::State& state, editor_state& ed, grabbed_point g)
         draw_traj(ed, s);
         benchmark::DoNotOptimize(s.ops.data());
     }
-    // the steps solved through the kept factors, and those that fell back
+    // the steps solved through the kept factors, those that fell back, and
+    // the refinement's corrections
     state.counters["kept"] = twist.steps - twist.fallbacks - kept_before;
     state.counters["fallbacks"] = twist.fallbacks - fallbacks_before;
+    state.counters["corrections"] = twist.corrections - corrections_before;
 }
 
 void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)

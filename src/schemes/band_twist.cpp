@@ -338,6 +338,7 @@ bool twist_solve(band_work& w)
             if (!w.sides[sz(side)].active)
                 continue;
             double* d = w.correction.data() + sz(side) * sz(n);
+            ++tw.corrections;
             twist_substitute(w, d, false);
             double* y = w.y.data() + sz(side) * sz(n);
             for (int i = 0; i < n; ++i)

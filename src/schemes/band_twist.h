@@ -62,6 +62,7 @@ struct band_twist {
     int steps = 0;      // incremental steps taken
     int fallbacks = 0;  // incremental steps solved in full after all
     int prepared = 0;   // times the factors were kept
+    int corrections = 0;  // refinement corrections of one right side
 };
 
 // Largest window solved incrementally, in equations.
