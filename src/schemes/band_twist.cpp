@@ -277,6 +277,17 @@ void twist_clear_rows(band_work& w, int p0, int p1)
     }
 }
 
+bool twist_finish(band_work& w)
+{
+    twist_take_rhs(w);
+    if (!twist_solve(w)) {
+        ++w.twist.fallbacks;
+        return false;
+    }
+    band_gather(w);
+    return true;
+}
+
 void twist_take_rhs(band_work& w)
 {
     const int n = w.order;

@@ -121,3 +121,8 @@ void twist_take_rhs(band_work& w);
 // Solves the step with the kept factors: w.y the solutions, band order.
 // False when the step must be solved in full (zero pivot, growth, residual).
 bool twist_solve(band_work& w);
+
+// The step's end, its rows assembled and its dense right sides in w.rhs:
+// twist_take_rhs, twist_solve, and the solutions into w.rhs (dense
+// variable order); false, counted as a fallback, where twist_solve fails.
+bool twist_finish(band_work& w);

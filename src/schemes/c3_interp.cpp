@@ -136,13 +136,7 @@ bool c3_interp_twist_step(const c3_degrees& deg, double* const* blocks, const do
     }
     std::fill(w.rhs.begin(), w.rhs.end(), 0.0);
     c3_interp_fill_rhs(blocks, lens, nbseg, dim, w);
-    twist_take_rhs(w);
-    if (!twist_solve(w)) {
-        ++w.twist.fallbacks;
-        return false;
-    }
-    band_gather(w);
-    return true;
+    return twist_finish(w);
 }
 
 // Banded solve; during a drag, through the kept factors where they serve,

@@ -434,13 +434,7 @@ bool nseg_opt_twist_step(const nseg_opt_params& p, double* const* blocks, const 
     }
     std::fill(w.rhs.begin(), w.rhs.end(), 0.0);
     nseg_opt_rhs(p, blocks, lens, nbseg, dim, w.rhs.data());
-    twist_take_rhs(w);
-    if (!twist_solve(w)) {
-        ++w.twist.fallbacks;
-        return false;
-    }
-    band_gather(w);
-    return true;
+    return twist_finish(w);
 }
 
 // Banded solve; during a drag, through the kept factors where they serve,

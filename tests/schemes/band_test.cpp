@@ -69,6 +69,17 @@ std::vector<weight_edge> edges_of(const scheme_entry& e, bool steep_smoothing)
     return {{0.5, 0}};
 }
 
+// The weight edges, and for the smoothing schemes the steep ones too.
+std::vector<weight_edge> all_edges_of(const scheme_entry& e)
+{
+    std::vector<weight_edge> edges = edges_of(e, false);
+    if (e.kind == KIND_SMOOTH) {
+        const std::vector<weight_edge> steep = edges_of(e, true);
+        edges.insert(edges.end(), steep.begin(), steep.end());
+    }
+    return edges;
+}
+
 // Largest distance in pixels between the curves of two runs, at the joints
 // and at the thirds of every segment.
 double curve_distance(const run_data& x, const run_data& y, const std::vector<int>& deg)
@@ -483,11 +494,7 @@ TEST(BandSolve, ShortBesideLongMatchesTheExactSolve)
     for (const scheme_entry& e : all_schemes()) {
         if (!is_nseg(e))
             continue;
-        std::vector<weight_edge> edges = edges_of(e, false);
-        if (e.kind == KIND_SMOOTH) {
-            const std::vector<weight_edge> steep = edges_of(e, true);
-            edges.insert(edges.end(), steep.begin(), steep.end());
-        }
+        const std::vector<weight_edge> edges = all_edges_of(e);
         for (const std::vector<double>& lens : shapes) {
             if (static_cast<int>(lens.size()) < e.least)
                 continue;
@@ -660,11 +667,7 @@ TEST(BandDrag, StepsMatchTheFullSolve)
     for (const scheme_entry& e : all_schemes()) {
         if (!is_nseg(e))
             continue;
-        std::vector<weight_edge> edges = edges_of(e, false);
-        if (e.kind == KIND_SMOOTH) {
-            const std::vector<weight_edge> steep = edges_of(e, true);
-            edges.insert(edges.end(), steep.begin(), steep.end());
-        }
+        const std::vector<weight_edge> edges = all_edges_of(e);
         for (const weight_edge& w : edges)
             for (int shape = 0; shape < 2; ++shape) {
                 std::vector<double> lens(60);
