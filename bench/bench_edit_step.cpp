@@ -3,9 +3,10 @@
 // and of one wheel notch or pan move, which only redraws.
 // Trajectories of 10 to 10000 points (drag steps to 100000), per continuity type; the C3 types with
 // the default N-segment scheme (6 minL-C) and with 65..6 minL-C, C3 with
-// 6 minC, 6 minL and 64..45 (whose steps go through the kept factors), C3 smoothing with 5 minL-C (the smoothing mode offers only the
-// three minL-C schemes). With the curvature comb and the analysis window's
-// numbers, for C2 and C3. With a reference compared, C2 against C3 and back.
+// 6 minC, 6 minL and 64..45 (whose steps go through the kept factors), C3
+// smoothing with 5 minL-C (the smoothing mode offers only the three minL-C
+// schemes). With the curvature comb and the analysis window's numbers, for
+// C2 and C3. With a reference compared, C2 against C3 and back.
 
 #include <benchmark/benchmark.h>
 

@@ -213,8 +213,7 @@ bool twist_prepare(band_work& w, int p0, int p1)
     const std::size_t nrhs = sz(w.dim);
     if (!try_resize(tw.bottom, sz(mirror_lda(w)) * sz(n - s)) || !try_resize(tw.bottom_piv, sz(n - s)) ||
         !try_resize(tw.eliminated, sz(n) * nrhs) || !try_resize(tw.mirror, sz(n)) ||
-        !try_resize(tw.window, sz(m) * sz(m)) || !try_resize(tw.window_piv, sz(m)) ||
-        !try_resize(tw.window_rhs, sz(m)))
+        !try_resize(tw.window, sz(m) * sz(m)) || !try_resize(tw.window_piv, sz(m)) || !try_resize(tw.window_rhs, sz(m)))
         return false;
     tw.t = t;
     tw.b = b;

@@ -59,9 +59,9 @@ struct band_twist {
     std::vector<int, work_allocator<int>> window_piv;
     work_vector window_rhs;
     // What the thread's last solve of a drag did.
-    int steps = 0;      // incremental steps taken
-    int fallbacks = 0;  // incremental steps solved in full after all
-    int prepared = 0;   // times the factors were kept
+    int steps = 0;        // incremental steps taken
+    int fallbacks = 0;    // incremental steps solved in full after all
+    int prepared = 0;     // times the factors were kept
     int corrections = 0;  // refinement corrections of one right side
 };
 

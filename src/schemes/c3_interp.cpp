@@ -58,8 +58,7 @@ namespace {
 // Every non-zero matrix entry, put(eq, var, value).
 // Those of the segments k_begin .. k_end-1 alone (k_end -1: to the last).
 template <class Put>
-void c3_interp_entries(const c3_degrees& deg, const double* lens, int nbseg, Put&& put, int k_begin = 0,
-                       int k_end = -1)
+void c3_interp_entries(const c3_degrees& deg, const double* lens, int nbseg, Put&& put, int k_begin = 0, int k_end = -1)
 {
     for (int k = k_begin; k < (k_end < 0 ? nbseg : k_end); ++k) {
         const int d = c3_degree(deg, nbseg, k);

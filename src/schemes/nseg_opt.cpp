@@ -447,9 +447,8 @@ scheme_status nseg_opt_band(const nseg_opt_params& p, double* const* blocks, con
     band_work& w = thread_band_work();
     const band_trim trim{w};
     const bool local = p.crit == OPT_CURV || p.crit == OPT_LEN;
-    const twist_input in{BAND_OPT,   p.crit, {p.deg.first, p.deg.inner, p.deg.last}, {p.end_w, p.W, p.Lsq, p.T},
-                         nbseg,      dim,    lens,
-                         blocks};
+    const twist_input in{
+        BAND_OPT, p.crit, {p.deg.first, p.deg.inner, p.deg.last}, {p.end_w, p.W, p.Lsq, p.T}, nbseg, dim, lens, blocks};
     int k0 = 0;
     int k1 = -1;
     const bool known = local && w.twist.drag && twist_changes(w.twist, in, k0, k1);

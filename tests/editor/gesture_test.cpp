@@ -372,8 +372,8 @@ TEST_F(Gestures, ToleranceDragSolvesWarmAndEndsCold)
         for (const bool radius : {false, true}) {
             if (radius && cont == CMD_C3)
                 continue;  // no radius to drag
-            SCOPED_TRACE(testing::Message() << "cont " << cont << " option " << dc.n_option
-                                            << (radius ? " radius" : " point"));
+            SCOPED_TRACE(testing::Message()
+                         << "cont " << cont << " option " << dc.n_option << (radius ? " radius" : " point"));
             open_editor(ed);
             for (const auto& p : wavy)
                 ASSERT_EQ(add_tail(ed, p.first, p.second), 0);

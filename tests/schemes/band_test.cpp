@@ -587,8 +587,8 @@ void drag_step(std::mt19937& gen, run_data& run, int j)
         run.a(j, 0, c) += u(gen);
     for (int k : {j - 1, j})
         if (k >= 0 && k < run.n)
-            run.lens[static_cast<std::size_t>(k)] =
-                std::hypot(run.a(k + 1, 0, 0) - run.a(k, 0, 0), run.a(k + 1, 0, 1) - run.a(k, 0, 1));
+            run.lens[static_cast<std::size_t>(k)] = std::hypot(run.a(k + 1, 0, 0) - run.a(k, 0, 0),
+                                                               run.a(k + 1, 0, 1) - run.a(k, 0, 1));
 }
 
 // What the drags of drag_sequence gave against full solves of the same
@@ -597,8 +597,8 @@ struct drag_outcome {
     // Largest distance to the full solve, pixels; where it is 1e-9 or more,
     // the distance to the exact solve less the full solve's.
     double curve = 0.0;
-    double jump = 0.0;   // largest joint jump of the drag's curves, pixels
-    int steps = 0;       // steps solved through the kept factors
+    double jump = 0.0;  // largest joint jump of the drag's curves, pixels
+    int steps = 0;      // steps solved through the kept factors
     int fallbacks = 0;
 };
 
@@ -716,8 +716,8 @@ TEST(BandDrag, PointOntoItsNeighbourKeepsTheFactors)
         for (int c = 0; c < 2; ++c)
             run.a(j, 0, c) = run.a(j + 1, 0, c) - left * to[c];
         for (int k : {j - 1, j})
-            run.lens[static_cast<std::size_t>(k)] =
-                std::hypot(run.a(k + 1, 0, 0) - run.a(k, 0, 0), run.a(k + 1, 0, 1) - run.a(k, 0, 1));
+            run.lens[static_cast<std::size_t>(k)] = std::hypot(run.a(k + 1, 0, 0) - run.a(k, 0, 0),
+                                                               run.a(k + 1, 0, 1) - run.a(k, 0, 1));
         states.push_back(run);
         dragged.push_back(run);
         ASSERT_EQ(call_with(e, dragged.back(), w.weight, w.Cliss, C3_SOLVE_BAND), 0);
@@ -749,8 +749,8 @@ TEST(BandDrag, UnstablePivotsFallBackToTheFullSolve)
         r.a(j, 0, 0) += dx;
         r.a(j, 0, 1) += dy;
         for (int k : {j - 1, j})
-            r.lens[static_cast<std::size_t>(k)] =
-                std::hypot(r.a(k + 1, 0, 0) - r.a(k, 0, 0), r.a(k + 1, 0, 1) - r.a(k, 0, 1));
+            r.lens[static_cast<std::size_t>(k)] = std::hypot(r.a(k + 1, 0, 0) - r.a(k, 0, 0),
+                                                             r.a(k + 1, 0, 1) - r.a(k, 0, 1));
         return r;
     };
     for (int doc_index = 0; doc_index < 60; ++doc_index) {
