@@ -3,9 +3,10 @@
 // and of one wheel notch or pan move, which only redraws.
 // Trajectories of 10 to 10000 points (drag steps to 100000), per continuity type; the C3 types with
 // the default N-segment scheme (6 minL-C) and with 65..6 minL-C, C3 with
-// 6 minC, C3 smoothing with 5 minL-C (the smoothing mode offers only the
-// three minL-C schemes). With the curvature comb and the analysis window's
-// numbers, for C2 and C3. With a reference compared, C2 against C3 and back.
+// 6 minC, 6 minL and 64..45 (whose steps go through the kept factors), C3
+// smoothing with 5 minL-C (the smoothing mode offers only the three minL-C
+// schemes). With the curvature comb and the analysis window's numbers, for
+// C2 and C3. With a reference compared, C2 against C3 and back.
 
 #include <benchmark/benchmark.h>
 
@@ -13,11 +14,14 @@
 #include "editor/editor.h"
 #include "eval/curve_distance.h"
 #include "eval/eval.h"
+#include "schemes/band_system.h"
 
 namespace {
 
 constexpr int N_DEFAULT = -1;
+constexpr int N_6445 = 0;
 constexpr int N_6MINC = 2;
+constexpr int N_6MINL = 5;
 constexpr int N_5MINLC = 9;
 constexpr int N_656MINLC = 10;
 
@@ -39,6 +43,16 @@ void drag_steps(benchmark::State& state, editor_state& ed, grabbed_point g)
 {
     surface s;
     int step = 0;
+    // as the first pointer move of a drag does: "Continuité C3" keeps its
+    // factors between the steps, the tolerance types their warm starts
+    begin_warm_drag(ed);
+    // the drag's first step, which solves in full and keeps the factors,
+    // outside the timed steps
+    move_point(ed, g.x + 1, g.y);
+    const band_twist& twist = thread_band_work().twist;
+    const int kept_before = twist.steps - twist.fallbacks;
+    const int fallbacks_before = twist.fallbacks;
+    const int corrections_before = twist.corrections;
     for (auto _ : state) {
         ++step;
         move_point(ed, g.x + (step % 2), g.y + (step % 3));
@@ -46,6 +60,11 @@ void drag_steps(benchmark::State& state, editor_state& ed, grabbed_point g)
         draw_traj(ed, s);
         benchmark::DoNotOptimize(s.ops.data());
     }
+    // the steps solved through the kept factors, those that fell back, and
+    // the refinement's corrections
+    state.counters["kept"] = twist.steps - twist.fallbacks - kept_before;
+    state.counters["fallbacks"] = twist.fallbacks - fallbacks_before;
+    state.counters["corrections"] = twist.corrections - corrections_before;
 }
 
 void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)
@@ -170,6 +189,8 @@ BENCHMARK_CAPTURE(BM_drag_step, c2, CMD_C2, N_DEFAULT)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c2_smooth, CMD_C2_SMOOTH, N_DEFAULT)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_6minLC, CMD_C3, N_DEFAULT)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_6minC, CMD_C3, N_6MINC)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_6minL, CMD_C3, N_6MINL)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_6445, CMD_C3, N_6445)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_656minLC, CMD_C3, N_656MINLC)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_6minLC, CMD_C3_SMOOTH, N_DEFAULT)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_5minLC, CMD_C3_SMOOTH, N_5MINLC)->Apply(drag_sizes);

@@ -166,6 +166,7 @@ BENCHMARK(BM_band_own)->Apply(solver_points)->Arg(10000)->Arg(100000);
 BENCHMARK_CAPTURE(BM_band_dgbsv, 6minLC, OPT_PAT_6, OPT_MIX)->Apply(solver_points)->Arg(10000)->Arg(100000);
 // The bands of the other C3 schemes the drag steps of bench_edit_step take.
 BENCHMARK_CAPTURE(BM_band_dgbsv, 6minC, OPT_PAT_6, OPT_CURV)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_band_dgbsv, 6minL, OPT_PAT_6, OPT_LEN)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_band_dgbsv, 656minLC, OPT_PAT_656, OPT_MIX)
     ->Arg(10000)
     ->Arg(100000)

@@ -1,4 +1,5 @@
 #include "editor/editor.h"
+#include "schemes/band_twist.h"
 #include "schemes/tol_system.h"
 
 editor_state::~editor_state()
@@ -23,8 +24,10 @@ void open_editor(editor_state& ed)
 {
     close_editor(ed);
     // what a drag in progress kept is not for the new work
-    if (ed.warm_drag)
+    if (ed.warm_drag) {
         tol_set_warm_start(false);
+        band_set_drag(false);
+    }
     ed.warm_drag = false;
     ed.traj = new_trajlist(2);
     ed.cur = nullptr;

@@ -34,7 +34,9 @@ gesture_outcome pointer_move(editor_state& ed, double x, double y);
 void button_release(editor_state& ed);
 
 // A drag under a tolerance type solves every move from the results of the
-// moves before it (tol_set_warm_start), several times faster; its end
+// moves before it (tol_set_warm_start), several times faster, and one under
+// "Continuité C3" solves only the rows a move changes through the factors
+// kept from the steps before it (band_set_drag); its end
 // recomputes once without them, so that what the drag leaves (and what the
 // steps and documents keep) is what the same data always give, bit for bit.
 // pointer_move begins it at the first move of a drag; button_release and

@@ -1,13 +1,18 @@
 #include "editor/edit_guards.h"
 #include "editor/editor.h"
+#include "schemes/band_twist.h"
 #include "schemes/tol_system.h"
 
 void begin_warm_drag(editor_state& ed)
 {
-    if (ed.warm_drag || !command_is_tolerance(ed.cont_cmd))
+    const bool tolerance = command_is_tolerance(ed.cont_cmd);
+    if (ed.warm_drag || (!tolerance && ed.cont_cmd != CMD_C3))
         return;
     ed.warm_drag = true;
-    tol_set_warm_start(true);
+    if (tolerance)
+        tol_set_warm_start(true);
+    else
+        band_set_drag(true);
 }
 
 bool end_warm_drag(editor_state& ed)
@@ -16,6 +21,7 @@ bool end_warm_drag(editor_state& ed)
         return false;
     ed.warm_drag = false;
     tol_set_warm_start(false);
+    band_set_drag(false);
     if (ed.traj == nullptr || ed.traj->count < 2)
         return false;
     begin_edit(ed);

@@ -74,6 +74,22 @@ inline long long band_index(int lda, int ml, int mu, int i, int j)
 // element of U is zero.
 int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv);
 
+// The first steps elimination steps of fact_band alone (steps <= n-1), the
+// same operations: columns 0 .. steps-1 then hold their factors and the
+// rows below them the matrix those steps leave. Returns 0, or k+1 for the
+// last step k whose pivot was an exact zero. Touches columns below
+// steps + ml + mu only.
+int fact_band_steps(double* ab, int lda, int n, int ml, int mu, int* piv, int steps);
+
+// The row interchanges and eliminations of the first steps steps of the
+// factors of fact_band_steps applied to x (rows below steps + ml change).
+void lower_band_steps(const double* ab, int lda, int n, int ml, int mu, const int* piv, int steps, double* x);
+
+// Back substitution through the rows of U of the first steps steps: x[0 ..
+// steps-1] hold the eliminated right side, x[steps ..] the unknowns already
+// known; x[0 .. steps-1] get theirs.
+void upper_band_steps(const double* ab, int lda, int n, int ml, int mu, int steps, double* x);
+
 // Solves A x = b in place with the factors of fact_band (which must have
 // returned 0) for nrhs right sides, vector r at b + r*ldb.
 void subst_band(const double* ab, int lda, int n, int ml, int mu, const int* piv, double* b, int nrhs, int ldb);

@@ -32,7 +32,7 @@ inline void axpy_band(double* y, double t, const double* x, int count)
 
 }  // namespace
 
-int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv)
+int fact_band_steps(double* ab, int lda, int n, int ml, int mu, int* piv, int steps)
 {
     const int diag = ml + mu;  // row of the diagonal in each column
     // Fill rows of the first columns: zero above the original band.
@@ -45,7 +45,7 @@ int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv)
     int jz = j1 - 1;
     int ju = 0;  // last column the interchanges have reached
     int info = 0;
-    for (int k = 0; k < n - 1; ++k) {
+    for (int k = 0; k < steps; ++k) {
         ++jz;
         if (jz < n) {
             double* col = column(ab, lda, jz);
@@ -77,10 +77,49 @@ int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv)
             axpy_band(cj + mm + 1, t, ck + diag + 1, lm);
         }
     }
+    return info;
+}
+
+int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv)
+{
+    int info = fact_band_steps(ab, lda, n, ml, mu, piv, n - 1);
     piv[n - 1] = n - 1;
-    if (column(ab, lda, n - 1)[diag] == 0.0)
+    if (column(ab, lda, n - 1)[ml + mu] == 0.0)
         info = n;
     return info;
+}
+
+void lower_band_steps(const double* ab, int lda, int n, int ml, int mu, const int* piv, int steps, double* x)
+{
+    const int diag = ml + mu;
+    for (int k = 0; k < steps; ++k) {
+        const int lm = std::min(ml, n - 1 - k);
+        const int l = piv[k];
+        const double t = x[l];
+        if (l != k) {
+            x[l] = x[k];
+            x[k] = t;
+        }
+        axpy_band(x + k + 1, t, column(ab, lda, k) + diag + 1, lm);
+    }
+}
+
+void upper_band_steps(const double* ab, int lda, int n, int ml, int mu, int steps, double* x)
+{
+    const int diag = ml + mu;
+    // The columns past the eliminated ones, whose unknowns are known: their
+    // entries in the rows of U above them.
+    for (int j = std::min(n, steps + diag) - 1; j >= steps; --j) {
+        const int top = std::max(0, j - diag);
+        if (top < steps)
+            axpy_band(x + top, -x[j], column(ab, lda, j) + diag - (j - top), steps - top);
+    }
+    for (int k = steps - 1; k >= 0; --k) {
+        const double* ck = column(ab, lda, k);
+        const int lm = std::min(k, diag);
+        x[k] = x[k] / ck[diag];
+        axpy_band(x + k - lm, -x[k], ck + diag - lm, lm);
+    }
 }
 
 void subst_band(const double* ab, int lda, int n, int ml, int mu, const int* piv, double* b, int nrhs, int ldb)

@@ -40,7 +40,11 @@ std::size_t band_bytes(const band_work& w)
                              w.band.capacity() + w.weights.capacity() + w.kept.capacity() + w.given.capacity() +
                              w.correction.capacity() + w.magnitude.capacity() + w.row_norm.capacity() +
                              w.previous.capacity() + w.first.capacity()) +
-           sizeof(band_refine_side) * w.sides.capacity();
+           sizeof(band_refine_side) * w.sides.capacity() +
+           sizeof(double) * (w.twist.bottom.capacity() + w.twist.eliminated.capacity() + w.twist.mirror.capacity() +
+                             w.twist.window.capacity() + w.twist.window_rhs.capacity() +
+                             w.twist.record.lens.capacity() + w.twist.record.rows.capacity()) +
+           sizeof(int) * (w.twist.bottom_piv.capacity() + w.twist.window_piv.capacity());
 }
 
 void band_release(band_work& w)
@@ -49,6 +53,7 @@ void band_release(band_work& w)
     empty.measured = w.measured;
     empty.next_measured = w.next_measured;
     empty.cap = w.cap;
+    empty.twist.drag = w.twist.drag;
     w = std::move(empty);
 }
 
@@ -111,6 +116,7 @@ bool memory_free_for(const band_work& w, std::size_t need)
 
 bool band_prepare(band_work& w, std::size_t order, int dim)
 {
+    w.twist.valid = false;  // the storage is about to hold another system
     const std::size_t nrhs = dim > 0 ? static_cast<std::size_t>(dim) : 0;
     if (order > static_cast<std::size_t>(INT_MAX) || order > w.cap / order_bytes(nrhs) ||
         !memory_free_for(w, order * order_bytes(nrhs))) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "linalg/linalg.h"
+#include "schemes/band_twist.h"
 #include "schemes/c3_system.h"
 
 // Banded solve of the N-segment systems. An assembly written for the dense
@@ -107,6 +108,7 @@ struct band_work {
     // Most storage one solve of w takes, in bytes (a test lowers it to see
     // a refusal).
     std::size_t cap = C3_WORK_LIMIT;
+    band_twist twist;  // the factors a drag keeps between its steps
 };
 
 // The calling thread's work storage.
@@ -220,6 +222,30 @@ inline band_sink band_writer(band_work& w)
 {
     return {&w, w.band.data()};
 }
+
+// Entry writer of a drag step: the entries of band rows lo .. hi-1 into the
+// refinement's copy of the band (cleared by twist_clear_rows), the others
+// left as they are.
+struct band_row_sink {
+    band_work* w;
+    int lo;
+    int hi;
+    void operator()(int row, int col, double value)
+    {
+        const int i = w->row_pos[row];
+        if (i < lo || i >= hi)
+            return;
+        const int j = w->col_pos[col];
+        const double scaled = w->row_scale[row] * value * w->col_scale[col];
+        if (scaled == 0.0)
+            return;
+        const std::size_t row_i = static_cast<std::size_t>(i);
+        w->kept[static_cast<std::size_t>(w->mu + i - j) +
+                static_cast<std::size_t>(j) * static_cast<std::size_t>(w->ml + w->mu + 1)] = scaled;
+        w->row_norm[row_i] += std::fabs(scaled);
+        w->pinned[row_i] = w->pinned[row_i] == -1 ? j : -2;
+    }
+};
 
 // Iterative refinement. Every scale is a power of two, so the band as
 // assembled is the unscaled system exactly scaled: each solution's residual

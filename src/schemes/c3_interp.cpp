@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -55,10 +56,11 @@ int c3_interp_col(const c3_degrees& deg, int nbseg, int k, int r)
 namespace {
 
 // Every non-zero matrix entry, put(eq, var, value).
+// Those of the segments k_begin .. k_end-1 alone (k_end -1: to the last).
 template <class Put>
-void c3_interp_entries(const c3_degrees& deg, const double* lens, int nbseg, Put&& put)
+void c3_interp_entries(const c3_degrees& deg, const double* lens, int nbseg, Put&& put, int k_begin = 0, int k_end = -1)
 {
-    for (int k = 0; k < nbseg; ++k) {
+    for (int k = k_begin; k < (k_end < 0 ? nbseg : k_end); ++k) {
         const int d = c3_degree(deg, nbseg, k);
         const pow_table Lp = powers(lens[k]);
         for (int r = 0; r < 4; ++r) {
@@ -74,16 +76,12 @@ void c3_interp_entries(const c3_degrees& deg, const double* lens, int nbseg, Put
     }
 }
 
-// Banded solve. The natural order is already banded (equations and
+// Band layout. The natural order is already banded (equations and
 // variables go segment by segment); a(k, r) is scaled by L_k^-r and the end
 // condition of order r of segment k by L_k^r, which makes every entry a
 // binomial or a ratio of neighbouring lengths.
-scheme_status c3_interp_band(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim)
+void c3_interp_layout(const c3_degrees& deg, const double* lens, int nbseg, band_work& w)
 {
-    band_work& w = thread_band_work();
-    const band_trim trim{w};
-    if (!band_prepare(w, 4 * static_cast<std::size_t>(nbseg), dim))
-        return SCHEME_NO_MEMORY;
     for (int k = 0; k < nbseg; ++k) {
         const pow_table Lp = powers(band_length_scale(lens[k]));
         for (int r = 0; r < 4; ++r) {
@@ -98,18 +96,89 @@ scheme_status c3_interp_band(const c3_degrees& deg, double* const* blocks, const
             }
         }
     }
+}
+
+// Band positions of the equations and variables of segments a .. c.
+void c3_interp_span(const c3_degrees& deg, int nbseg, int a, int c, int& p0, int& p1)
+{
+    p0 = std::min(4 * a, c3_interp_col(deg, nbseg, a, a == 0 ? 4 : 1));
+    p1 = std::max(4 * c + 4, c3_interp_col(deg, nbseg, c, c3_degree(deg, nbseg, c)) + 1);
+}
+
+void c3_interp_fill_rhs(double* const* blocks, const double* lens, int nbseg, int dim, band_work& w)
+{
+    const std::size_t n = static_cast<std::size_t>(w.order);
+    for (int b = 0; b < dim; ++b)
+        c3_interp_rhs(blocks, lens, nbseg, dim, dim - 1 - b, w.rhs.data() + static_cast<std::size_t>(b) * n);
+}
+
+// A drag step through the kept factors, segments k0 .. k1 changed: false
+// when it is to be solved in full.
+bool c3_interp_twist_step(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim,
+                          band_work& w, int k0, int k1)
+{
+    const bool none = k0 > k1;
+    const int a = std::max(0, k0 - 1);
+    const int c = std::min(nbseg - 1, k1 + 1);
+    int p0 = 0;
+    int p1 = 0;
+    if (!none)
+        c3_interp_span(deg, nbseg, a, c, p0, p1);
+    if (w.order != 4 * nbseg || w.dim != dim || !(none ? w.twist.valid : twist_fits(w, p0, p1)))
+        return false;
+    ++w.twist.steps;
+    c3_interp_layout(deg, lens, nbseg, w);
+    if (!none) {
+        // The equations of segments a .. c hold every entry that changed.
+        twist_clear_rows(w, 4 * a, 4 * c + 4);
+        c3_interp_entries(deg, lens, nbseg, band_row_sink{&w, 4 * a, 4 * c + 4}, a, c + 1);
+    }
+    std::fill(w.rhs.begin(), w.rhs.end(), 0.0);
+    c3_interp_fill_rhs(blocks, lens, nbseg, dim, w);
+    return twist_finish(w);
+}
+
+// Banded solve; during a drag, through the kept factors where they serve,
+// and the factors kept for the next step after a full solve.
+scheme_status c3_interp_band(const c3_degrees& deg, double* const* blocks, const double* lens, int nbseg, int dim)
+{
+    band_work& w = thread_band_work();
+    const band_trim trim{w};
+    const twist_input in{BAND_INTERP, 0, {deg.first, deg.inner, deg.last}, {}, nbseg, dim, lens, blocks};
+    int k0 = 0;
+    int k1 = -1;
+    const bool known = w.twist.drag && twist_changes(w.twist, in, k0, k1);
+    const std::size_t n = 4 * static_cast<std::size_t>(nbseg);
+    if (known && c3_interp_twist_step(deg, blocks, lens, nbseg, dim, w, k0, k1)) {
+        for (int b = 0; b < dim; ++b)
+            c3_interp_store(deg, blocks, nbseg, dim, dim - 1 - b, w.rhs.data() + static_cast<std::size_t>(b) * n);
+        twist_keep_record(w.twist, in);
+        return SCHEME_OK;
+    }
+    if (!band_prepare(w, n, dim))
+        return SCHEME_NO_MEMORY;
+    c3_interp_layout(deg, lens, nbseg, w);
     const band_shape shape{BAND_INTERP, 0, deg.first, deg.inner, deg.last, nbseg};
     band_measure(w, shape, [&](band_sink sink) { c3_interp_entries(deg, lens, nbseg, sink); });
     if (!band_alloc(w))
         return SCHEME_NO_MEMORY;
     c3_interp_entries(deg, lens, nbseg, band_writer(w));
-    const std::size_t n = static_cast<std::size_t>(w.order);
-    for (int b = 0; b < dim; ++b)
-        c3_interp_rhs(blocks, lens, nbseg, dim, dim - 1 - b, w.rhs.data() + static_cast<std::size_t>(b) * n);
+    c3_interp_fill_rhs(blocks, lens, nbseg, dim, w);
     if (band_solve_refined(w, [&](auto sink) { c3_interp_entries(deg, lens, nbseg, sink); }) != SCHEME_OK)
         return SCHEME_SINGULAR;
     for (int b = 0; b < dim; ++b)
         c3_interp_store(deg, blocks, nbseg, dim, dim - 1 - b, w.rhs.data() + static_cast<std::size_t>(b) * n);
+    // Recorded outside drags too, so that a drag's first step finds what
+    // it changed.
+    twist_keep_record(w.twist, in);
+    if (w.twist.drag) {
+        if (known && k0 <= k1) {
+            int p0 = 0;
+            int p1 = 0;
+            c3_interp_span(deg, nbseg, std::max(0, k0 - 1), std::min(nbseg - 1, k1 + 1), p0, p1);
+            twist_prepare(w, p0, p1);
+        }
+    }
     return SCHEME_OK;
 }
 

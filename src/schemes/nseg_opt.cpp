@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -184,8 +185,10 @@ namespace {
 
 // Every non-zero matrix entry, put(eq, var, value). v holds the point weights
 // of the smoothing schemes.
+// Those of the segments k_begin .. k_end-1 alone (k_end -1: to the last).
 template <class Put>
-void nseg_opt_entries(const nseg_opt_params& p, const double* lens, int nbseg, const double* v, Put&& put)
+void nseg_opt_entries(const nseg_opt_params& p, const double* lens, int nbseg, const double* v, Put&& put,
+                      int k_begin = 0, int k_end = -1)
 {
     // A constraint entry and its transpose in the multiplier column.
     auto constraint = [&](int row, int mult, int var, double value) {
@@ -194,12 +197,12 @@ void nseg_opt_entries(const nseg_opt_params& p, const double* lens, int nbseg, c
     };
     const bool smooth = p.crit == OPT_SMOOTH;
 
-    if (smooth) {
+    if (smooth && k_begin == 0) {
         for (int q = 1; q <= 3; ++q)
             constraint(nseg_opt_start_row(p, nbseg, q), nseg_opt_start_col(p, nbseg, q), nseg_opt_col(p, nbseg, 0, q),
                        -1.0);
     }
-    for (int k = 0; k < nbseg; ++k) {
+    for (int k = k_begin; k < (k_end < 0 ? nbseg : k_end); ++k) {
         const int d = c3_degree(p.deg, nbseg, k);
         const pow_table Lp = powers(lens[k]);
         const int low = (k == 0 && !smooth) ? 4 : 1;
@@ -395,11 +398,65 @@ scheme_status nseg_opt_dense(const nseg_opt_params& p, double* const* blocks, co
     return SCHEME_OK;
 }
 
+// First band position of segment k (the layout's order); the order for k =
+// nbseg.
+int nseg_opt_seg_pos(const nseg_opt_params& p, int nbseg, int k)
+{
+    if (k >= nbseg)
+        return static_cast<int>(nseg_opt_order(p, nbseg));
+    const int start = p.crit == OPT_SMOOTH ? 3 : 0;
+    if (k == 0)
+        return start;
+    const int first = p.crit == OPT_SMOOTH ? p.deg.first : p.deg.first - 3;
+    return start + first + 4 + (k - 1) * (p.deg.inner + 4);
+}
+
+// A drag step through the kept factors, segments k0 .. k1 changed: false
+// when it is to be solved in full. The rows of segments a .. c hold every
+// entry that changed; those of segment a also take entries of segment a-1's
+// conditions.
+bool nseg_opt_twist_step(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
+                         band_work& w, int k0, int k1)
+{
+    const bool none = k0 > k1;
+    const int a = std::max(0, k0 - 1);
+    const int c = std::min(nbseg - 1, k1 + 1);
+    const int p0 = nseg_opt_seg_pos(p, nbseg, a);
+    const int p1 = nseg_opt_seg_pos(p, nbseg, c + 1);
+    if (w.order != static_cast<int>(nseg_opt_order(p, nbseg)) || w.dim != dim ||
+        !(none ? w.twist.valid : twist_fits(w, p0, p1)))
+        return false;
+    ++w.twist.steps;
+    nseg_opt_band_layout(p, lens, nbseg, w);
+    if (!none) {
+        twist_clear_rows(w, p0, p1);
+        nseg_opt_entries(p, lens, nbseg, w.weights.data(), band_row_sink{&w, p0, p1}, std::max(0, a - 1), c + 1);
+    }
+    std::fill(w.rhs.begin(), w.rhs.end(), 0.0);
+    nseg_opt_rhs(p, blocks, lens, nbseg, dim, w.rhs.data());
+    return twist_finish(w);
+}
+
+// Banded solve; during a drag, through the kept factors where they serve,
+// and the factors kept for the next step after a full solve. The mixed and
+// smoothing criteria scale every segment's curvature block by the mean
+// squared length, which a move changes: they are solved in full.
 scheme_status nseg_opt_band(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg, int dim,
                             const double* precs)
 {
     band_work& w = thread_band_work();
     const band_trim trim{w};
+    const bool local = p.crit == OPT_CURV || p.crit == OPT_LEN;
+    const twist_input in{
+        BAND_OPT, p.crit, {p.deg.first, p.deg.inner, p.deg.last}, {p.end_w, p.W, p.Lsq, p.T}, nbseg, dim, lens, blocks};
+    int k0 = 0;
+    int k1 = -1;
+    const bool known = local && w.twist.drag && twist_changes(w.twist, in, k0, k1);
+    if (known && nseg_opt_twist_step(p, blocks, lens, nbseg, dim, w, k0, k1)) {
+        nseg_opt_store(p, blocks, nbseg, dim, w.weights.data(), w.rhs.data());
+        twist_keep_record(w.twist, in);
+        return SCHEME_OK;
+    }
     const scheme_status status = nseg_opt_band_assemble(p, blocks, lens, nbseg, dim, precs, w);
     if (status != SCHEME_OK)
         return status;
@@ -407,6 +464,15 @@ scheme_status nseg_opt_band(const nseg_opt_params& p, double* const* blocks, con
     if (band_solve_refined(w, [&](auto sink) { nseg_opt_entries(p, lens, nbseg, v, sink); }) != SCHEME_OK)
         return SCHEME_SINGULAR;
     nseg_opt_store(p, blocks, nbseg, dim, w.weights.data(), w.rhs.data());
+    // Recorded outside drags too, so that a drag's first step finds what
+    // it changed.
+    if (local)
+        twist_keep_record(w.twist, in);
+    if (local && w.twist.drag) {
+        if (known && k0 <= k1)
+            twist_prepare(w, nseg_opt_seg_pos(p, nbseg, std::max(0, k0 - 1)),
+                          nseg_opt_seg_pos(p, nbseg, std::min(nbseg - 1, k1 + 1) + 1));
+    }
     return SCHEME_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor_fixture.h"
+#include "schemes/band_system.h"
 
 namespace {
 
@@ -351,17 +352,28 @@ TEST_F(Gestures, PointDroppedOnANeighbourStaysAndTheDragGoesOn)
     EXPECT_EQ(points(), (P{{100, 100}, {290, 110}, {300, 100}}));
 }
 
-// A drag under a tolerance type solves warm from its first move and ends
-// with a cold recomputation: what the release leaves is what the same data
-// give from nothing, bit for bit, and every step keeps the points in their
-// circles. The other types never turn the warm start on.
+// A drag under a tolerance type solves warm from its first move, one under
+// "Continuité C3" through the band factors kept from the moves before it;
+// both end with a cold recomputation: what the release leaves is what the
+// same data give from nothing, bit for bit, and every step keeps the points
+// in their circles. The other types never turn the warm start on.
 TEST_F(Gestures, ToleranceDragSolvesWarmAndEndsCold)
 {
     const P wavy = {{40, 200}, {110, 140}, {180, 230}, {250, 150}, {320, 240}, {390, 160}, {460, 230}, {530, 170}};
     const double radii[] = {5, 30, 12, 25, 8, 20, 15, 5};
-    for (const int cont : {CMD_C2_TOL, CMD_C3_TOL, CMD_C2_SMOOTH}) {
+    struct drag_case {
+        int cont;
+        int n_option;  // -1: the default scheme
+    };
+    for (const drag_case dc : {drag_case{CMD_C2_TOL, -1}, drag_case{CMD_C3_TOL, -1}, drag_case{CMD_C2_SMOOTH, -1},
+                               drag_case{CMD_C3, 2}, drag_case{CMD_C3, 0}}) {
+        const int cont = dc.cont;
+        const bool warm = command_is_tolerance(cont) || cont == CMD_C3;
         for (const bool radius : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "cont " << cont << (radius ? " radius" : " point"));
+            if (radius && cont == CMD_C3)
+                continue;  // no radius to drag
+            SCOPED_TRACE(testing::Message()
+                         << "cont " << cont << " option " << dc.n_option << (radius ? " radius" : " point"));
             open_editor(ed);
             for (const auto& p : wavy)
                 ASSERT_EQ(add_tail(ed, p.first, p.second), 0);
@@ -369,17 +381,26 @@ TEST_F(Gestures, ToleranceDragSolvesWarmAndEndsCold)
             for (segtraj* n = ed.traj->head; n != nullptr; n = n->next)
                 n->prec = radii[k++];
             ASSERT_EQ(apply_command(ed, cont), COMMAND_REDRAW);
+            if (dc.n_option >= 0) {
+                set_n_option(ed, dc.n_option);
+                ASSERT_EQ(recalc_traj(ed), EDIT_OK);
+            }
+            const int kept_steps = thread_band_work().twist.steps - thread_band_work().twist.fallbacks;
             press_left(ed, 250, 150, false, false, radius);
             ASSERT_EQ(ed.pending, radius ? PEND_PREC : PEND_POINT);
             for (int step = 1; step <= 6; ++step) {
                 const double x = radius ? 250 + 4 * step : 250 + 3 * step;
                 const double y = radius ? 150 : 150 - 9 * step;
                 ASSERT_EQ(pointer_move(ed, x, y).kind, GESTURE_REDRAW) << step;
-                EXPECT_EQ(ed.warm_drag, command_is_tolerance(cont)) << step;
+                EXPECT_EQ(ed.warm_drag, warm) << step;
                 if (!command_is_tolerance(cont))
                     continue;
                 for (const segtraj* n = ed.traj->head; n != nullptr; n = n->next)
                     EXPECT_LE(std::hypot(n->row(0)[0] - n->pt[0], n->row(0)[1] - n->pt[1]), n->prec + 1e-9) << step;
+            }
+            // from the second move on, through the kept factors
+            if (cont == CMD_C3) {
+                EXPECT_EQ(thread_band_work().twist.steps - thread_band_work().twist.fallbacks - kept_steps, 5);
             }
             button_release(ed);
             EXPECT_FALSE(ed.warm_drag);

@@ -69,6 +69,17 @@ std::vector<weight_edge> edges_of(const scheme_entry& e, bool steep_smoothing)
     return {{0.5, 0}};
 }
 
+// The weight edges, and for the smoothing schemes the steep ones too.
+std::vector<weight_edge> all_edges_of(const scheme_entry& e)
+{
+    std::vector<weight_edge> edges = edges_of(e, false);
+    if (e.kind == KIND_SMOOTH) {
+        const std::vector<weight_edge> steep = edges_of(e, true);
+        edges.insert(edges.end(), steep.begin(), steep.end());
+    }
+    return edges;
+}
+
 // Largest distance in pixels between the curves of two runs, at the joints
 // and at the thirds of every segment.
 double curve_distance(const run_data& x, const run_data& y, const std::vector<int>& deg)
@@ -483,11 +494,7 @@ TEST(BandSolve, ShortBesideLongMatchesTheExactSolve)
     for (const scheme_entry& e : all_schemes()) {
         if (!is_nseg(e))
             continue;
-        std::vector<weight_edge> edges = edges_of(e, false);
-        if (e.kind == KIND_SMOOTH) {
-            const std::vector<weight_edge> steep = edges_of(e, true);
-            edges.insert(edges.end(), steep.begin(), steep.end());
-        }
+        const std::vector<weight_edge> edges = all_edges_of(e);
         for (const std::vector<double>& lens : shapes) {
             if (static_cast<int>(lens.size()) < e.least)
                 continue;
@@ -560,4 +567,222 @@ TEST(BandSolve, TinySegmentsTakeTheUnscaledAttempt)
         }
         EXPECT_GT(unscaled, 0) << name;
     }
+}
+
+namespace {
+
+// One drag of point j of a run: every step moves it by up to 3 pixels (its
+// two chord lengths with it), or, for the start (j -1), turns the start
+// tangent a little.
+void drag_step(std::mt19937& gen, run_data& run, int j)
+{
+    std::uniform_real_distribution<double> u(-3.0, 3.0);
+    if (j < 0) {
+        const double angle = std::atan2(run.a(0, 1, 1), run.a(0, 1, 0)) + 0.01 * u(gen);
+        run.a(0, 1, 0) = std::cos(angle);
+        run.a(0, 1, 1) = std::sin(angle);
+        return;
+    }
+    for (int c = 0; c < run.dim; ++c)
+        run.a(j, 0, c) += u(gen);
+    for (int k : {j - 1, j})
+        if (k >= 0 && k < run.n)
+            run.lens[static_cast<std::size_t>(k)] = std::hypot(run.a(k + 1, 0, 0) - run.a(k, 0, 0),
+                                                               run.a(k + 1, 0, 1) - run.a(k, 0, 1));
+}
+
+// What the drags of drag_sequence gave against full solves of the same
+// states.
+struct drag_outcome {
+    // Largest distance to the full solve, pixels; where it is 1e-9 or more,
+    // the distance to the exact solve less the full solve's.
+    double curve = 0.0;
+    double jump = 0.0;  // largest joint jump of the drag's curves, pixels
+    int steps = 0;      // steps solved through the kept factors
+    int fallbacks = 0;
+};
+
+// Drags of the points given (a few steps each) under a scheme, each state
+// then computed again in full outside a drag.
+drag_outcome drag_sequence(std::mt19937& gen, const scheme_entry& e, const run_data& doc, const weight_edge& w,
+                           const std::vector<int>& points, int steps_per_drag)
+{
+    std::vector<run_data> states;
+    std::vector<run_data> dragged;
+    band_work& bw = thread_band_work();
+    run_data run(doc);
+    band_set_drag(true);
+    bw.twist.steps = 0;
+    bw.twist.fallbacks = 0;
+    run_data first(run);
+    EXPECT_EQ(call_with(e, first, w.weight, w.Cliss, C3_SOLVE_BAND), 0) << e.name;
+    for (int j : points)
+        for (int s = 0; s < steps_per_drag; ++s) {
+            drag_step(gen, run, j);
+            states.push_back(run);
+            dragged.push_back(run);
+            EXPECT_EQ(call_with(e, dragged.back(), w.weight, w.Cliss, C3_SOLVE_BAND), 0) << e.name;
+        }
+    drag_outcome out;
+    out.steps = bw.twist.steps - bw.twist.fallbacks;
+    out.fallbacks = bw.twist.fallbacks;
+    band_set_drag(false);
+    const std::vector<int> deg = degrees_of(e, doc.n);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        EXPECT_EQ(call_with(e, states[i], w.weight, w.Cliss, C3_SOLVE_BAND), 0) << e.name;
+        // Past 1e-9 pixel, the step's distance from the exact solve of the
+        // same system less the full solve's (an end weight of 1e4 leaves the
+        // full solve up to 2e-9 pixel off).
+        double gap = curve_distance(dragged[i], states[i], deg);
+        if (gap >= 1e-9) {
+            run_data exact(states[i]);
+            reference_solve(e, exact, w.weight, w.Cliss);
+            gap = curve_distance(dragged[i], exact, deg) - curve_distance(states[i], exact, deg);
+        }
+        out.curve = std::max(out.curve, gap);
+        out.jump = std::max(out.jump, joint_jump(dragged[i], deg, true));
+    }
+    return out;
+}
+
+bool solved_incrementally(const scheme_entry& e)
+{
+    return e.kind == KIND_STD || e.kind == KIND_CURV || e.kind == KIND_LEN;
+}
+
+}  // namespace
+
+// Random drags of inner points, of the end points and of the start tangent,
+// under every N-segment scheme at its weight edges, on runs of ordinary
+// lengths and on one with a 5-pixel segment beside a 583-pixel one: every
+// step's curve is the full solve's to 1e-9 pixel (or, past that, no more
+// than 1e-9 pixel farther from the exact solve than the full solve), its joints C3 to 1e-7
+// pixel. The schemes whose rows a move changes locally take their steps
+// through the kept factors; the mixed and smoothing ones, whose every
+// segment a move rescales, are solved in full and agree exactly.
+TEST(BandDrag, StepsMatchTheFullSolve)
+{
+    std::mt19937 gen(27);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (const scheme_entry& e : all_schemes()) {
+        if (!is_nseg(e))
+            continue;
+        const std::vector<weight_edge> edges = all_edges_of(e);
+        for (const weight_edge& w : edges)
+            for (int shape = 0; shape < 2; ++shape) {
+                std::vector<double> lens(60);
+                for (double& L : lens)
+                    L = 20.0 + 180.0 * u(gen);
+                if (shape == 1) {
+                    lens[30] = 5.0;
+                    lens[31] = 583.0;
+                }
+                const run_data doc = run_with_lengths(gen, lens, 10.0);
+                const drag_outcome d = drag_sequence(gen, e, doc, w, {30, 31, 7, 0, 60, -1, 52}, 6);
+                const std::string what = std::string(e.name) + " weight " + std::to_string(w.weight) + " Cliss " +
+                                         std::to_string(w.Cliss) + " shape " + std::to_string(shape);
+                EXPECT_LT(d.jump, 1e-7) << what;
+                if (solved_incrementally(e)) {
+                    EXPECT_LT(d.curve, 1e-9) << what;
+                    EXPECT_GE(d.steps, 7 * 4) << what;
+                } else {
+                    EXPECT_EQ(d.curve, 0.0) << what;
+                    EXPECT_EQ(d.steps, 0) << what;
+                }
+                EXPECT_EQ(d.fallbacks, 0) << what;
+            }
+    }
+}
+
+// A point of a run of 60-pixel segments dragged onto its neighbour, to
+// 1e-5 pixel, under the degree-5 length scheme: every step after the first
+// goes through the kept factors, and the curve stays the full solve's.
+TEST(BandDrag, PointOntoItsNeighbourKeepsTheFactors)
+{
+    std::mt19937 gen(5);
+    const scheme_entry& e = scheme_named("nseg_5minL");
+    const weight_edge w{1.0, 0.0};
+    band_work& bw = thread_band_work();
+    run_data run = run_with_lengths(gen, std::vector<double>(40, 60.0), 2.0);
+    const std::vector<int> deg = degrees_of(e, run.n);
+    const int j = 20;
+    const double to[2] = {run.a(j + 1, 0, 0) - run.a(j, 0, 0), run.a(j + 1, 0, 1) - run.a(j, 0, 1)};
+    band_set_drag(true);
+    bw.twist.steps = 0;
+    bw.twist.fallbacks = 0;
+    std::vector<run_data> states;
+    std::vector<run_data> dragged;
+    for (double left : {1.0, 0.99, 0.98, 0.5, 0.1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-5 * 0.9}) {
+        for (int c = 0; c < 2; ++c)
+            run.a(j, 0, c) = run.a(j + 1, 0, c) - left * to[c];
+        for (int k : {j - 1, j})
+            run.lens[static_cast<std::size_t>(k)] = std::hypot(run.a(k + 1, 0, 0) - run.a(k, 0, 0),
+                                                               run.a(k + 1, 0, 1) - run.a(k, 0, 1));
+        states.push_back(run);
+        dragged.push_back(run);
+        ASSERT_EQ(call_with(e, dragged.back(), w.weight, w.Cliss, C3_SOLVE_BAND), 0);
+    }
+    EXPECT_EQ(bw.twist.steps, static_cast<int>(states.size()) - 2);
+    EXPECT_EQ(bw.twist.fallbacks, 0);
+    band_set_drag(false);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        ASSERT_EQ(call_with(e, states[i], w.weight, w.Cliss, C3_SOLVE_BAND), 0);
+        EXPECT_LT(curve_distance(dragged[i], states[i], deg), 1e-9) << i;
+    }
+}
+// Documents of segments down to a thousandth of a pixel among segments of
+// 30 to 600 pixels whose full solve takes the unscaled attempt (the length
+// scaling's pivots are unstable there), reached by a drag of one point from
+// 30 pixels away: the kept factors, prepared where the scaled solve served,
+// no longer reach the full solve's accuracy at the document itself, and the
+// step falls back to the full solve, whose result it then is bit for bit.
+TEST(BandDrag, UnstablePivotsFallBackToTheFullSolve)
+{
+    std::mt19937 gen(77);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    band_work& bw = thread_band_work();
+    const scheme_entry& e = scheme_named("nseg_5minL");
+    const weight_edge w{1.0, 0.0};
+    int fallbacks = 0;
+    auto moved = [](const run_data& from, int j, double dx, double dy) {
+        run_data r(from);
+        r.a(j, 0, 0) += dx;
+        r.a(j, 0, 1) += dy;
+        for (int k : {j - 1, j})
+            r.lens[static_cast<std::size_t>(k)] = std::hypot(r.a(k + 1, 0, 0) - r.a(k, 0, 0),
+                                                             r.a(k + 1, 0, 1) - r.a(k, 0, 1));
+        return r;
+    };
+    for (int doc_index = 0; doc_index < 60; ++doc_index) {
+        const int n = 4 + static_cast<int>(u(gen) * 36);
+        std::vector<double> lens(static_cast<std::size_t>(n));
+        for (double& L : lens) {
+            const double t = u(gen);
+            L = t < 0.2 ? std::pow(10.0, -3 + 3 * u(gen)) : t < 0.6 ? 500 * (0.8 + 0.4 * u(gen)) : 60 * (0.5 + u(gen));
+        }
+        const run_data doc = run_with_lengths(gen, lens, 2.0);
+        run_data full(doc);
+        ASSERT_EQ(call_with(e, full, w.weight, w.Cliss, C3_SOLVE_BAND), 0);
+        if (!bw.unscaled)
+            continue;
+        for (int j = 1; j < n; ++j) {
+            const std::vector<run_data> states = {moved(doc, j, 30.0, 0.0), moved(doc, j, 30.0, 1e-9), doc};
+            std::vector<run_data> fulls = states;
+            for (run_data& f : fulls)
+                ASSERT_EQ(call_with(e, f, w.weight, w.Cliss, C3_SOLVE_BAND), 0);
+            band_set_drag(true);
+            bw.twist.fallbacks = 0;
+            for (std::size_t i = 0; i < states.size(); ++i) {
+                const int before = bw.twist.fallbacks;
+                run_data step(states[i]);
+                ASSERT_EQ(call_with(e, step, w.weight, w.Cliss, C3_SOLVE_BAND), 0);
+                if (bw.twist.fallbacks > before) {
+                    EXPECT_TRUE(same_blocks(step, fulls[i])) << "document " << doc_index << " point " << j;
+                }
+            }
+            fallbacks += bw.twist.fallbacks;
+            band_set_drag(false);
+        }
+    }
+    EXPECT_GT(fallbacks, 0);
 }

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "schemes/c3_system.h"
+
+// The solve of a drag step. A point move changes the lengths of its two
+// segments and the rows that use them; the rest of the band is what the
+// step before solved. Between the steps of one drag the band is kept
+// factorised from the top down to a window around the changed rows (LU with
+// partial pivoting, the first steps of the full factorisation) and from the
+// bottom up to it (the same factorisation of the mirrored band), with the
+// right sides of both parts eliminated. A step then assembles the changed
+// rows, factorises the window's system (the rows both parts leave, the
+// changed ones between them) and substitutes outward through the kept
+// factors: time linear in the number of equations and in the band width,
+// where a full factorisation takes the square of the width.
+//
+// The step's solution is checked against the kept band as assembled: its
+// backward error is refined through the kept factors while it is above the
+// full solve's tolerance, and a step that does not reach it, meets a zero
+// pivot or a large growth in the window, is solved in full instead.
+
+// What the right sides and the band of a run are computed from, as the
+// last solve of the thread saw it: the assembly and its parameters, the
+// lengths, and the coefficient rows the right sides read (row 0 of every
+// node, rows 1 to 3 of the first and the last).
+struct twist_record {
+    bool set = false;
+    int kind = -1;
+    int crit = 0;
+    std::array<int, 3> deg{};
+    std::array<double, 4> params{};
+    int nbseg = 0;
+    int dim = 0;
+    work_vector lens;
+    work_vector rows;  // (nbseg + 1) * dim, then 2 * 3 * dim
+};
+
+// Kept factors of a drag.
+struct band_twist {
+    bool drag = false;   // the thread's solves are steps of a drag
+    bool valid = false;  // the factors below are those of the band in storage
+    int t = 0;           // the window: band positions t .. b-1
+    int b = 0;
+    int s = 0;  // the mirrored part: positions s .. order-1
+    twist_record record;
+    // Mirrored band of positions s .. order-1, factorised bottom up to b,
+    // (2 mu + ml + 1) rows per column, and its pivots.
+    work_vector bottom;
+    std::vector<int, work_allocator<int>> bottom_piv;
+    // Per right side (order each, band order): the right side as the kept
+    // parts leave it, top rows below t + ml and bottom rows from b - mu.
+    work_vector eliminated;
+    work_vector mirror;  // order: one right side mirrored
+    work_vector window;  // (b - t)^2: the window's system, then its LU
+    std::vector<int, work_allocator<int>> window_piv;
+    work_vector window_rhs;
+    // What the thread's last solve of a drag did.
+    int steps = 0;        // incremental steps taken
+    int fallbacks = 0;    // incremental steps solved in full after all
+    int prepared = 0;     // times the factors were kept
+    int corrections = 0;  // refinement corrections of one right side
+};
+
+// Largest window solved incrementally, in equations.
+constexpr int TWIST_MAX_WINDOW = 640;
+
+// Backward error a drag step is refined to: below the full solve's, so
+// that the step's curve is as near the exact solution as the full solve's
+// on the badly conditioned systems too (an end weight of 1e4).
+constexpr double TWIST_REFINE_TOLERANCE = 0x1p-48;
+
+// Largest growth of the window's factors over its entries that is taken.
+constexpr double TWIST_MAX_GROWTH = 0x1p30;
+
+struct band_work;
+
+// A run as a solve of the drag sees it.
+struct twist_input {
+    int kind;
+    int crit;
+    std::array<int, 3> deg;
+    std::array<double, 4> params;
+    int nbseg;
+    int dim;
+    const double* lens;
+    double* const* blocks;
+};
+
+// Marks the calling thread's solves as the steps of a drag (on) or not;
+// either way the factors kept so far are dropped.
+void band_set_drag(bool on);
+
+// Compares a run with the record: false when it is of another assembly,
+// parameters or size (or none is recorded); else [k0, k1] the segments
+// whose lengths or read coefficient rows changed (k0 > k1: none).
+bool twist_changes(const band_twist& tw, const twist_input& in, int& k0, int& k1);
+
+// Records what the run is computed from.
+void twist_keep_record(band_twist& tw, const twist_input& in);
+
+// Whether the kept factors serve a step whose changed rows and columns are
+// the band positions p0 .. p1-1.
+bool twist_fits(const band_work& w, int p0, int p1);
+
+// After a full solve of w (refined, scaled): keeps its factors from the top
+// and from the bottom for steps that change positions p0 .. p1-1 only;
+// false (none kept) when the window would be too large or the storage or a
+// pivot is missing.
+bool twist_prepare(band_work& w, int p0, int p1);
+
+// Rows p0 .. p1-1 of the kept band cleared for their assembly.
+void twist_clear_rows(band_work& w, int p0, int p1);
+
+// The dense right sides of w.rhs into w.given, band order and scaled.
+void twist_take_rhs(band_work& w);
+
+// Solves the step with the kept factors: w.y the solutions, band order.
+// False when the step must be solved in full (zero pivot, growth, residual).
+bool twist_solve(band_work& w);
+
+// The step's end, its rows assembled and its dense right sides in w.rhs:
+// twist_take_rhs, twist_solve, and the solutions into w.rhs (dense
+// variable order); false, counted as a fallback, where twist_solve fails.
+bool twist_finish(band_work& w);
