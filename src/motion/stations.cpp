@@ -51,9 +51,9 @@ double turn_rate(const segtraj* seg)
     return rate;
 }
 
-int interval_count(const segtraj* seg)
+int interval_count(const segtraj* seg, bool walked)
 {
-    const double L = seg->slen;
+    const double L = walked ? seg->slen * (1.0 + 2.0 * MOTION_PLACE_TOL) : seg->slen;
     double n = std::max(static_cast<double>(MOTION_MIN_INTERVALS), std::ceil(L / MOTION_STATION_STEP));
     const double by_turn = std::ceil(L * turn_rate(seg) / MOTION_STATION_TURN);
     if (!(by_turn <= n))
@@ -78,6 +78,116 @@ motion_station_geom station_at(double s, double u, const segtraj* seg, double sc
     }
     return g;
 }
+
+// Geometry at u of a polynomial segment of degree 2 or more at arc length
+// s (doc units), in millimetres, from one Horner pass of M', M'', M''' on
+// the segment's own coefficients; du/ds and d2u/ds2 there (doc units) go to
+// duds and d2uds2, the first guess of the next station. The formulas of
+// dMds_segtraj with the powers of the speed from one reciprocal. False (g a
+// rest station) where the speed is 0 or a value is not finite.
+bool poly_station(double s, double u, const segtraj* seg, double scale, motion_station_geom& g, double& duds,
+                  double& d2uds2)
+{
+    g = motion_station_geom{};
+    g.s = s * scale;
+    const int deg = seg->type;
+    const double* coef = seg->coef.data();
+    double a[2], b[2], c[2];
+    for (int j = 0; j < 2; ++j) {
+        double p0 = coef[deg * 2 + j], p1 = 0.0, p2 = 0.0, p3 = 0.0;
+        for (int k = deg - 1; k >= 0; --k) {
+            p3 = p3 * u + p2;
+            p2 = p2 * u + p1;
+            p1 = p1 * u + p0;
+            p0 = p0 * u + coef[k * 2 + j];
+        }
+        a[j] = p1;
+        b[j] = 2.0 * p2;
+        c[j] = 6.0 * p3;
+    }
+    const double q = a[0] * a[0] + a[1] * a[1];
+    const double ab = a[0] * b[0] + a[1] * b[1];
+    const double ac = a[0] * c[0] + a[1] * c[1];
+    const double bb = b[0] * b[0] + b[1] * b[1];
+    if (!(q > 0.0) || !std::isfinite(q)) {
+        g.rest = true;
+        return false;
+    }
+    const double inv_q = 1.0 / q;
+    const double inv_n = std::sqrt(q) * inv_q;
+    const double inv_n3 = inv_n * inv_q;
+    const double inv_n5 = inv_n3 * inv_q;
+    const double fa = 4.0 * (ab * ab) * (inv_n5 * inv_q) - (ac + bb) * inv_n5;
+    const double r = ab * inv_q;
+    const double inv_scale = 1.0 / scale;
+    bool finite = true;
+    for (int j = 0; j < 2; ++j) {
+        g.d1[j] = a[j] * inv_n;
+        g.d2[j] = (b[j] - r * a[j]) * inv_q * inv_scale;
+        g.d3[j] = (c[j] * inv_n3 - 3.0 * ab * b[j] * inv_n5 + fa * a[j]) * (inv_scale * inv_scale);
+        finite = finite && std::isfinite(g.d1[j]) && std::isfinite(g.d2[j]) && std::isfinite(g.d3[j]);
+    }
+    if (!finite) {
+        g = motion_station_geom{};
+        g.s = s * scale;
+        g.rest = true;
+        return false;
+    }
+    duds = inv_n;
+    d2uds2 = -r * inv_q;
+    return true;
+}
+
+// The stations of one polynomial segment of degree 2 or more, in order of
+// arc length: each at the parameter that a second-order guess from the last
+// one gives for its cut, at the exact arc length there (the table's rule),
+// so one evaluation of the rule per station; a guess that misses its cut by
+// more than MOTION_PLACE_TOL of the gap to the cut before is set on the cut
+// by the table's inverse.
+struct poly_walk {
+    const segtraj* seg = nullptr;
+    double scale = 1.0;
+    std::size_t panel = 0;
+    double u = 0.0;  // the last station: parameter and local arc length
+    double s = 0.0;
+    double duds = 0.0;
+    double d2uds2 = 0.0;
+
+    void start(const segtraj* sg, double sc)
+    {
+        seg = sg;
+        scale = sc;
+        panel = 0;
+        u = 0.0;
+        s = 0.0;
+        motion_station_geom g;
+        if (!poly_station(seg->s0, 0.0, seg, scale, g, duds, d2uds2)) {
+            duds = seg->len / seg->slen;
+            d2uds2 = 0.0;
+        }
+    }
+
+    motion_station_geom at(double s_loc, double gap)
+    {
+        const double d = s_loc - s;
+        double v = u + d * (duds + 0.5 * d * d2uds2);
+        bool placed = v > u && v < seg->len;
+        double s_at = placed ? longu_walk_segtraj(v, seg, &panel) : 0.0;
+        if (!placed || !(std::fabs(s_at - s_loc) <= MOTION_PLACE_TOL * gap)) {
+            v = u2s_segtraj(s_loc, seg);
+            panel = 0;
+            s_at = longu_walk_segtraj(v, seg, &panel);
+        }
+        motion_station_geom g;
+        if (!poly_station(seg->s0 + s_at, v, seg, scale, g, duds, d2uds2)) {
+            duds = seg->len / seg->slen;
+            d2uds2 = 0.0;
+        }
+        u = v;
+        s = s_at;
+        return g;
+    }
+};
 
 double norm2(const double* v)
 {
@@ -205,7 +315,8 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
             !std::isfinite(seg->slen) || !(seg->len > 0.0 || seg->slen == 0.0))
             return MOTION_BAD_TRAJECTORY;
         if (seg->slen > 0.0) {
-            counts.push_back(interval_count(seg) * refine);
+            const bool walked = !jerk_limited && seg->type >= 2 && seg->type <= MAXDEG;
+            counts.push_back(interval_count(seg, walked) * refine);
             total += static_cast<std::size_t>(counts.back()) + 1;
         }
     }
@@ -234,6 +345,7 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
     inits_trajlist(traj);
     std::vector<double> cuts;
     std::vector<double> grade;
+    poly_walk walk;
     std::size_t index = 0;
     for (segtraj* seg = traj->head; seg != traj->tail; seg = seg->next) {
         if (seg->slen == 0.0)
@@ -246,7 +358,15 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
         segment_cuts(seg->slen, n, rest_start ? rest_zone(seg, 0.0, h, lim) : 0.0,
                      rest_end ? rest_zone(seg, seg->len, h, lim) : 0.0, grade, cuts);
         const bool uniform = seg->type == 1 || seg->type == SEG_LINE || seg->type == SEG_CIRCLE;
-        auto at = [&](double s_loc) {
+        // Without jerk limits the stations of a polynomial segment are
+        // walked (poly_walk); with them every station and quarter is on its
+        // cut, where the programs take it.
+        const bool walked = !uniform && !jerk_limited;
+        if (walked)
+            walk.start(seg, scale);
+        auto at = [&](double s_loc, double gap) {
+            if (walked)
+                return walk.at(s_loc, gap);
             double u = 0.0;
             if (uniform) {
                 u = s_loc * seg->len / seg->slen;
@@ -264,9 +384,9 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
         for (std::size_t j = 1; j < cuts.size(); ++j) {
             if (jerk_limited)
                 for (double f : {0.25, 0.5, 0.75})
-                    out.inner.push_back(at(cuts[j - 1] + f * (cuts[j] - cuts[j - 1])));
+                    out.inner.push_back(at(cuts[j - 1] + f * (cuts[j] - cuts[j - 1]), 0.0));
             if (j + 1 < cuts.size())
-                out.st.push_back(at(cuts[j]));
+                out.st.push_back(at(cuts[j], cuts[j] - cuts[j - 1]));
         }
         out.st.push_back(station_at(seg->s0 + seg->slen, seg->len, seg, scale));
         if (first > 0 && rest_start) {

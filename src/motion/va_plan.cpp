@@ -24,31 +24,19 @@ struct interval_rows {
     double mid_c = 0.0;    // the speed bound halfway over ds
 };
 
-void put_row(interval_rows& r, int j, double alpha, double beta, double A)
-{
-    const double b = std::fabs(beta);
-    if (b <= 1e-12 * std::fabs(alpha) || beta == 0.0) {
-        if (alpha != 0.0)
-            r.x_hi = std::min(r.x_hi, A / std::fabs(alpha));
-        r.p[j] = HUGE_VAL;
-        r.q[j] = 0.0;
-        return;
-    }
-    const double inv = 1.0 / b;
-    r.p[j] = A * inv;
-    r.q[j] = (beta > 0.0 ? alpha : -alpha) * inv;
-}
-
 // Rows of interval k (ds > 0) between stations a and b; the geometry at the
-// quarters by between_geom's interpolation of p' and p''.
+// quarters by between_geom's interpolation of p' and p''. The rows are
+// gathered first and normalised in one loop over flat arrays.
 void build_rows(const motion_station_geom& a, const motion_station_geom& b, double ds, const motion_limits& lim,
                 interval_rows& r)
 {
-    r.x_hi = HUGE_VAL;
+    double alpha[ACC_ROWS], beta[ACC_ROWS], A[ACC_ROWS];
     for (int i = 0; i < 2; ++i) {
-        put_row(r, i, a.d2[i], a.d1[i], lim.amax[i]);
+        alpha[i] = a.d2[i];
+        beta[i] = a.d1[i];
         // At the far end x_{k+1} = x + 2 ds u.
-        put_row(r, 2 + i, b.d2[i], b.d1[i] + 2.0 * ds * b.d2[i], lim.amax[i]);
+        alpha[2 + i] = b.d2[i];
+        beta[2 + i] = b.d1[i] + 2.0 * ds * b.d2[i];
     }
     double mid_d1[2] = {0.0, 0.0};
     for (int qi = 0; qi < 3; ++qi) {
@@ -59,9 +47,31 @@ void build_rows(const motion_station_geom& a, const motion_station_geom& b, doub
         for (int i = 0; i < 2; ++i) {
             const double d1 = h00 * a.d1[i] + h10 * a.d2[i] + h01 * b.d1[i] + h11 * b.d2[i];
             const double d2 = h00 * a.d2[i] + h10 * a.d3[i] + h01 * b.d2[i] + h11 * b.d3[i];
-            put_row(r, 4 + 2 * qi + i, d2, d1 + 2.0 * f * ds * d2, lim.amax[i]);
+            alpha[4 + 2 * qi + i] = d2;
+            beta[4 + 2 * qi + i] = d1 + 2.0 * f * ds * d2;
             if (qi == 1)
                 mid_d1[i] = d1;
+        }
+    }
+    for (int j = 0; j < ACC_ROWS; ++j)
+        A[j] = lim.amax[j & 1];
+    bool flat = false;  // some row without a u term
+    for (int j = 0; j < ACC_ROWS; ++j) {
+        const double mag = std::fabs(beta[j]);
+        const double inv = 1.0 / mag;
+        r.p[j] = A[j] * inv;
+        r.q[j] = (beta[j] > 0.0 ? alpha[j] : -alpha[j]) * inv;
+        flat = flat || mag <= 1e-12 * std::fabs(alpha[j]) || beta[j] == 0.0;
+    }
+    r.x_hi = HUGE_VAL;
+    if (flat) {
+        for (int j = 0; j < ACC_ROWS; ++j) {
+            if (std::fabs(beta[j]) <= 1e-12 * std::fabs(alpha[j]) || beta[j] == 0.0) {
+                if (alpha[j] != 0.0)
+                    r.x_hi = std::min(r.x_hi, A[j] / std::fabs(alpha[j]));
+                r.p[j] = HUGE_VAL;
+                r.q[j] = 0.0;
+            }
         }
     }
     // The speed halfway: path speed and per-axis speed at p' there.
