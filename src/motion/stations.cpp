@@ -20,7 +20,10 @@ double angle_between(const double* a, const double* b)
     return std::atan2(std::fabs(a[0] * b[1] - a[1] * b[0]), a[0] * b[0] + a[1] * b[1]);
 }
 
-// Largest rate of turn of the tangent, radians per unit length.
+// Largest rate of turn of the tangent, radians per unit length: over the 12
+// equal parameter steps of a polynomial segment, the sine of the turn
+// between the tangents at their ends (pi past a right angle) over the
+// step's length, M' at the 13 ends by Horner on the segment's coefficients.
 double turn_rate(const segtraj* seg)
 {
     if (seg->type == SEG_CIRCLE)
@@ -28,25 +31,34 @@ double turn_rate(const segtraj* seg)
     if (seg->type < 2 || seg->type > MAXDEG)
         return 0.0;
     constexpr int samples = 12;
+    const int deg = seg->type;
     const double du = seg->len / samples;
-    double prev[MAXDIM];
-    d1Mdu_segtraj(prev, 0.0, seg);
-    double prev_n = std::sqrt(prev[0] * prev[0] + prev[1] * prev[1]);
+    double m[2][samples + 1];
+    for (int j = 0; j < 2; ++j) {
+        const double top = deg * seg->row(deg)[j];
+        for (int i = 0; i <= samples; ++i)
+            m[j][i] = top;
+        for (int k = deg - 1; k >= 1; --k) {
+            const double ck = k * seg->row(k)[j];
+            for (int i = 0; i <= samples; ++i)
+                m[j][i] = m[j][i] * (i * du) + ck;
+        }
+    }
+    double norm[samples + 1];
+    for (int i = 0; i <= samples; ++i)
+        norm[i] = std::sqrt(m[0][i] * m[0][i] + m[1][i] * m[1][i]);
     double rate = 0.0;
-    for (int j = 1; j <= samples; ++j) {
-        double cur[MAXDIM];
-        d1Mdu_segtraj(cur, j * du, seg);
-        const double cur_n = std::sqrt(cur[0] * cur[0] + cur[1] * cur[1]);
-        // The turn between the two samples: its sine, or pi past a right angle.
-        const double nn = prev_n * cur_n;
-        const double dot = prev[0] * cur[0] + prev[1] * cur[1];
-        const double turn = dot > 0.0 ? std::fabs(prev[0] * cur[1] - prev[1] * cur[0]) / nn : std::numbers::pi;
-        const double ds = 0.5 * (prev_n + cur_n) * du;
-        if (turn > 0.0)
-            rate = std::max(rate, ds > 0.0 ? turn / ds : HUGE_VAL);
-        prev[0] = cur[0];
-        prev[1] = cur[1];
-        prev_n = cur_n;
+    for (int i = 1; i <= samples; ++i) {
+        const double dot = m[0][i - 1] * m[0][i] + m[1][i - 1] * m[1][i];
+        const double cross = std::fabs(m[0][i - 1] * m[1][i] - m[1][i - 1] * m[0][i]);
+        const double ds = 0.5 * (norm[i - 1] + norm[i]) * du;
+        const double nn = norm[i - 1] * norm[i];
+        if (dot > 0.0) {
+            if (cross > 0.0)
+                rate = std::max(rate, ds > 0.0 ? cross / (nn * ds) : HUGE_VAL);
+        } else {
+            rate = std::max(rate, ds > 0.0 ? std::numbers::pi / ds : HUGE_VAL);
+        }
     }
     return rate;
 }
@@ -92,14 +104,15 @@ bool poly_station(double s, double u, const segtraj* seg, double scale, motion_s
     g.s = s * scale;
     const int deg = seg->type;
     const double* coef = seg->coef.data();
+    const int dim = seg->dim;
     double a[2], b[2], c[2];
     for (int j = 0; j < 2; ++j) {
-        double p0 = coef[deg * 2 + j], p1 = 0.0, p2 = 0.0, p3 = 0.0;
+        double p0 = coef[deg * dim + j], p1 = 0.0, p2 = 0.0, p3 = 0.0;
         for (int k = deg - 1; k >= 0; --k) {
             p3 = p3 * u + p2;
             p2 = p2 * u + p1;
             p1 = p1 * u + p0;
-            p0 = p0 * u + coef[k * 2 + j];
+            p0 = p0 * u + coef[k * dim + j];
         }
         a[j] = p1;
         b[j] = 2.0 * p2;
@@ -160,11 +173,13 @@ struct poly_walk {
         panel = 0;
         u = 0.0;
         s = 0.0;
-        motion_station_geom g;
-        if (!poly_station(seg->s0, 0.0, seg, scale, g, duds, d2uds2)) {
-            duds = seg->len / seg->slen;
-            d2uds2 = 0.0;
-        }
+        // M' and M'' at the start are rows 1 and 2 (twice).
+        const double* a = seg->row(1);
+        const double* b = seg->row(2);
+        const double q = a[0] * a[0] + a[1] * a[1];
+        const double ab = 2.0 * (a[0] * b[0] + a[1] * b[1]);
+        duds = q > 0.0 ? 1.0 / std::sqrt(q) : seg->len / seg->slen;
+        d2uds2 = q > 0.0 ? -ab / (q * q) : 0.0;
     }
 
     motion_station_geom at(double s_loc, double gap)
@@ -328,17 +343,18 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
 
     // Which joints stop, from the one-sided values, before the segments are
     // cut (the intervals next to a stop are refined).
+    // The end stations of each segment are kept for the cutting.
     std::vector<char> stop_before;  // per segment of non-zero length: its start is a stop
-    const segtraj* last = nullptr;
+    std::vector<motion_station_geom> starts, ends;
+    starts.reserve(counts.size());
+    ends.reserve(counts.size());
     for (const segtraj* seg = traj->head; seg != traj->tail; seg = seg->next) {
         if (seg->slen == 0.0)
             continue;
-        bool stop = false;
-        if (last != nullptr)
-            stop = joint_stops(station_at(0.0, last->len, last, scale), station_at(0.0, 0.0, seg, scale), jerk_limited,
-                               inv_length);
-        stop_before.push_back(stop ? 1 : 0);
-        last = seg;
+        starts.push_back(station_at(seg->s0, 0.0, seg, scale));
+        ends.push_back(station_at(seg->s0 + seg->slen, seg->len, seg, scale));
+        const std::size_t k = ends.size() - 1;
+        stop_before.push_back(k > 0 && joint_stops(ends[k - 1], starts[k], jerk_limited, inv_length) ? 1 : 0);
     }
     stop_before.push_back(1);  // the end
 
@@ -353,6 +369,8 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
         const bool rest_start = index == 0 || stop_before[index];
         const bool rest_end = stop_before[index + 1];
         const int n = counts[index];
+        const motion_station_geom& start_geom = starts[index];
+        const motion_station_geom& end_geom = ends[index];
         ++index;
         const double h = seg->slen / n;
         segment_cuts(seg->slen, n, rest_start ? rest_zone(seg, 0.0, h, lim) : 0.0,
@@ -380,7 +398,7 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
         const std::size_t first = out.st.size();
         if (jerk_limited && first > 0)
             out.inner.insert(out.inner.end(), 3, out.st.back());  // the joint: no length
-        out.st.push_back(station_at(seg->s0, 0.0, seg, scale));
+        out.st.push_back(start_geom);
         for (std::size_t j = 1; j < cuts.size(); ++j) {
             if (jerk_limited)
                 for (double f : {0.25, 0.5, 0.75})
@@ -388,7 +406,7 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
             if (j + 1 < cuts.size())
                 out.st.push_back(at(cuts[j], cuts[j] - cuts[j - 1]));
         }
-        out.st.push_back(station_at(seg->s0 + seg->slen, seg->len, seg, scale));
+        out.st.push_back(end_geom);
         if (first > 0 && rest_start) {
             out.st[first - 1].rest = true;
             out.st[first].rest = true;

@@ -55,14 +55,14 @@ void build_rows(const motion_station_geom& a, const motion_station_geom& b, doub
     }
     for (int j = 0; j < ACC_ROWS; ++j)
         A[j] = lim.amax[j & 1];
-    bool flat = false;  // some row without a u term
     for (int j = 0; j < ACC_ROWS; ++j) {
-        const double mag = std::fabs(beta[j]);
-        const double inv = 1.0 / mag;
+        const double inv = 1.0 / std::fabs(beta[j]);
         r.p[j] = A[j] * inv;
-        r.q[j] = (beta[j] > 0.0 ? alpha[j] : -alpha[j]) * inv;
-        flat = flat || mag <= 1e-12 * std::fabs(alpha[j]) || beta[j] == 0.0;
+        r.q[j] = alpha[j] * std::copysign(1.0, beta[j]) * inv;
     }
+    int flat = 0;  // rows without a u term
+    for (int j = 0; j < ACC_ROWS; ++j)
+        flat |= static_cast<int>(std::fabs(beta[j]) <= 1e-12 * std::fabs(alpha[j])) | static_cast<int>(beta[j] == 0.0);
     r.x_hi = HUGE_VAL;
     if (flat) {
         for (int j = 0; j < ACC_ROWS; ++j) {
@@ -82,7 +82,7 @@ void build_rows(const motion_station_geom& a, const motion_station_geom& b, doub
             bmid = std::min(bmid, (lim.vmax[i] / t) * (lim.vmax[i] / t));
     }
     r.inv_ds = 1.0 / ds;
-    r.inv_2ds = 1.0 / (2.0 * ds);
+    r.inv_2ds = 0.5 * r.inv_ds;
     r.mid_c = bmid * r.inv_ds;
 }
 
