@@ -176,6 +176,15 @@ void plan_va(const std::vector<motion_station_geom>& st, const motion_limits& li
         }
         build_rows(st[k], st[k + 1], ds, lim, r);
         c[k] = std::max(0.0, largest_x(r, c[k + 1], std::min(r.x_hi, bound)));
+        // The least of the largest u over 0 <= x <= c_k, but for x_{k+1} <=
+        // c_{k+1}: the tops are lines, so their least is concave in x and
+        // least at an end. Kept in out.u until the forward pass.
+        double at0 = r.mid_c, atc = r.mid_c - r.inv_ds * c[k];
+        for (int j = 0; j < ACC_ROWS; ++j) {
+            at0 = std::min(at0, r.p[j]);
+            atc = std::min(atc, r.p[j] - r.q[j] * c[k]);
+        }
+        out.u[k] = std::min(at0, atc);
     }
 
     // Forward: from rest, the largest path acceleration that keeps x_{k+1}
@@ -188,8 +197,13 @@ void plan_va(const std::vector<motion_station_geom>& st, const motion_limits& li
             x[k + 1] = std::min(x[k], c[k + 1]);
             continue;
         }
-        build_rows(st[k], st[k + 1], ds, lim, r);
-        const double next = std::clamp(x[k] + 2.0 * ds * largest_u(r, x[k], c[k + 1]), 0.0, c[k + 1]);
+        // When even the least acceleration the interval allows from x_k
+        // reaches c_{k+1}, x_{k+1} is c_{k+1} without the rows.
+        double next = c[k + 1];
+        if (x[k] + 2.0 * ds * out.u[k] < c[k + 1]) {
+            build_rows(st[k], st[k + 1], ds, lim, r);
+            next = std::clamp(x[k] + 2.0 * ds * largest_u(r, x[k], c[k + 1]), 0.0, c[k + 1]);
+        }
         x[k + 1] = next;
         out.u[k] = (next - x[k]) / (2.0 * ds);
     }
