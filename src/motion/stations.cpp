@@ -285,8 +285,9 @@ void segment_cuts(double L, int n, double zs, double ze, std::vector<double>& gr
     graded(ze, h, L, grade);
     const double to = grade.empty() ? L : L - grade.back();
     const int m = std::max(1, static_cast<int>(std::ceil((to - from) / h * (1.0 - 1e-12))));
+    const double step = (to - from) / m;
     for (int j = 1; j < m; ++j)
-        cuts.push_back(from + (to - from) * j / m);
+        cuts.push_back(from + step * j);
     for (auto it = grade.rbegin(); it != grade.rend(); ++it)
         cuts.push_back(L - *it);
     cuts.push_back(L);
@@ -403,8 +404,12 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
             if (jerk_limited)
                 for (double f : {0.25, 0.5, 0.75})
                     out.inner.push_back(at(cuts[j - 1] + f * (cuts[j] - cuts[j - 1]), 0.0));
-            if (j + 1 < cuts.size())
+            if (j + 1 < cuts.size()) {
                 out.st.push_back(at(cuts[j], cuts[j] - cuts[j - 1]));
+                // A station inside a segment without a tangent is a stop too.
+                if (out.st.back().rest)
+                    out.stops.push_back(out.st.back().s);
+            }
         }
         out.st.push_back(end_geom);
         if (first > 0 && rest_start) {
@@ -412,13 +417,6 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
             out.st[first].rest = true;
             out.stops.push_back(out.st[first].s);
         }
-    }
-    // Interior stations without a tangent are stops too.
-    for (std::size_t k = 1; k + 1 < out.st.size(); ++k) {
-        const motion_station_geom& g = out.st[k];
-        if (g.rest && !(out.st[k - 1].rest && out.st[k - 1].s == g.s) &&
-            !(out.st[k + 1].rest && out.st[k + 1].s == g.s))
-            out.stops.push_back(g.s);
     }
     std::sort(out.stops.begin(), out.stops.end());
     out.st.front().rest = true;
