@@ -338,7 +338,6 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
     }
     if (!(traj->slen > 0.0) || !std::isfinite(traj->slen * scale) || total == 0)
         return MOTION_NO_TRAJECTORY;
-    out.st.reserve(total + 2 * (MOTION_REST_LEVELS + 1) * (static_cast<std::size_t>(traj->count) + 1));
     // Curvature in 1/mm for the joint test.
     const double inv_length = 1.0 / (traj->slen * scale);
 
@@ -358,6 +357,13 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
         stop_before.push_back(k > 0 && joint_stops(ends[k - 1], starts[k], jerk_limited, inv_length) ? 1 : 0);
     }
     stop_before.push_back(1);  // the end
+    // The equal cuts and, next to each rest end, the graded ones (a few
+    // growing ones beyond them are left to the vector's growth): no more
+    // than that is reserved, so that a plan's storage stays close to its size.
+    std::size_t rest_ends = 2;
+    for (char stop : stop_before)
+        rest_ends += 2 * static_cast<std::size_t>(stop);
+    out.st.reserve(total + rest_ends * (MOTION_REST_LEVELS + 8));
 
     inits_trajlist(traj);
     std::vector<double> cuts;
