@@ -398,6 +398,22 @@ double longu_segtraj(double u, const segtraj* seg)
     return u * seg->slen / seg->len;
 }
 
+double longu_walk_segtraj(double u, const segtraj* seg, std::size_t* panel)
+{
+    if (!is_curved_poly(seg->type) || seg->arc.empty())
+        return longu_segtraj(u, seg);
+    if (!(u > 0.0) || !(seg->len > 0.0))
+        return 0.0;
+    if (!(u < seg->len))
+        return seg->slen;
+    std::size_t k = std::min(*panel, seg->arc.size() - 1);
+    while (k + 1 < seg->arc.size() && seg->arc[k].u < u)
+        ++k;
+    *panel = k;
+    const arc_panel a = panel_start(seg, k);
+    return a.s + gauss(velocity_poly(seg), a.u, u);
+}
+
 double longu_trajlist(double u, const trajlist* traj)
 {
     const segtraj* node = locu_trajlist(u, traj);

@@ -71,6 +71,10 @@ double s2u_trajlist(double s, const trajlist* traj);
 // The arc length from the segment's start to local parameter u, u taken
 // within 0..len: the inverse of u2s_segtraj.
 double longu_segtraj(double u, const segtraj* seg);
+// longu_segtraj for a walk of increasing u along one segment: the panel of
+// the table holding u is searched forward from *panel (0 at the segment's
+// start), which is left on it. The same value as longu_segtraj.
+double longu_walk_segtraj(double u, const segtraj* seg, std::size_t* panel);
 // The arc length from the trajectory's start to global parameter u.
 double longu_trajlist(double u, const trajlist* traj);
 

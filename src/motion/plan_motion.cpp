@@ -68,18 +68,30 @@ motion_status plan(trajlist* traj, const motion_limits& lim, bool with_samples, 
         x = std::move(va.x);
         a = std::move(va.u);
     }
+    // The pieces of the time law are kept only for the samples.
     std::vector<time_piece> pieces;
-    s = make_time_law(st, x, a, lim.jerk_limited, pieces);
+    std::vector<double> times;
+    if (with_samples) {
+        s = make_time_law(st, x, a, lim.jerk_limited, pieces);
+        if (s == MOTION_OK) {
+            times.reserve(st.size());
+            for (const time_piece& p : pieces)
+                times.push_back(p.t0);
+            times.push_back(pieces.back().t0 + pieces.back().dt);
+        }
+    } else {
+        s = station_times(st, x, a, lim.jerk_limited, times);
+    }
     if (s != MOTION_OK)
         return s;
 
-    out.time = pieces.back().t0 + pieces.back().dt;
+    out.time = times.back();
     out.stops = std::move(stations.stops);
     out.stations.resize(st.size());
     for (std::size_t k = 0; k < st.size(); ++k) {
         motion_station& o = out.stations[k];
         o.s = st[k].s;
-        o.t = k < pieces.size() ? pieces[k].t0 : out.time;
+        o.t = times[k];
         o.speed = std::sqrt(std::max(x[k], 0.0));
         o.accel = lim.jerk_limited ? a[k] : a[k < a.size() ? k : a.size() - 1];
     }

@@ -20,7 +20,10 @@ double angle_between(const double* a, const double* b)
     return std::atan2(std::fabs(a[0] * b[1] - a[1] * b[0]), a[0] * b[0] + a[1] * b[1]);
 }
 
-// Largest rate of turn of the tangent, radians per unit length.
+// Largest rate of turn of the tangent, radians per unit length: over the 12
+// equal parameter steps of a polynomial segment, the sine of the turn
+// between the tangents at their ends (pi past a right angle) over the
+// step's length, M' at the 13 ends by Horner on the segment's coefficients.
 double turn_rate(const segtraj* seg)
 {
     if (seg->type == SEG_CIRCLE)
@@ -28,32 +31,41 @@ double turn_rate(const segtraj* seg)
     if (seg->type < 2 || seg->type > MAXDEG)
         return 0.0;
     constexpr int samples = 12;
+    const int deg = seg->type;
     const double du = seg->len / samples;
-    double prev[MAXDIM];
-    d1Mdu_segtraj(prev, 0.0, seg);
-    double prev_n = std::sqrt(prev[0] * prev[0] + prev[1] * prev[1]);
+    double m[2][samples + 1];
+    for (int j = 0; j < 2; ++j) {
+        const double top = deg * seg->row(deg)[j];
+        for (int i = 0; i <= samples; ++i)
+            m[j][i] = top;
+        for (int k = deg - 1; k >= 1; --k) {
+            const double ck = k * seg->row(k)[j];
+            for (int i = 0; i <= samples; ++i)
+                m[j][i] = m[j][i] * (i * du) + ck;
+        }
+    }
+    double norm[samples + 1];
+    for (int i = 0; i <= samples; ++i)
+        norm[i] = std::sqrt(m[0][i] * m[0][i] + m[1][i] * m[1][i]);
     double rate = 0.0;
-    for (int j = 1; j <= samples; ++j) {
-        double cur[MAXDIM];
-        d1Mdu_segtraj(cur, j * du, seg);
-        const double cur_n = std::sqrt(cur[0] * cur[0] + cur[1] * cur[1]);
-        // The turn between the two samples: its sine, or pi past a right angle.
-        const double nn = prev_n * cur_n;
-        const double dot = prev[0] * cur[0] + prev[1] * cur[1];
-        const double turn = dot > 0.0 ? std::fabs(prev[0] * cur[1] - prev[1] * cur[0]) / nn : std::numbers::pi;
-        const double ds = 0.5 * (prev_n + cur_n) * du;
-        if (turn > 0.0)
-            rate = std::max(rate, ds > 0.0 ? turn / ds : HUGE_VAL);
-        prev[0] = cur[0];
-        prev[1] = cur[1];
-        prev_n = cur_n;
+    for (int i = 1; i <= samples; ++i) {
+        const double dot = m[0][i - 1] * m[0][i] + m[1][i - 1] * m[1][i];
+        const double cross = std::fabs(m[0][i - 1] * m[1][i] - m[1][i - 1] * m[0][i]);
+        const double ds = 0.5 * (norm[i - 1] + norm[i]) * du;
+        const double nn = norm[i - 1] * norm[i];
+        if (dot > 0.0) {
+            if (cross > 0.0)
+                rate = std::max(rate, ds > 0.0 ? cross / (nn * ds) : HUGE_VAL);
+        } else {
+            rate = std::max(rate, ds > 0.0 ? std::numbers::pi / ds : HUGE_VAL);
+        }
     }
     return rate;
 }
 
-int interval_count(const segtraj* seg)
+int interval_count(const segtraj* seg, bool walked)
 {
-    const double L = seg->slen;
+    const double L = walked ? seg->slen * (1.0 + 2.0 * MOTION_PLACE_TOL) : seg->slen;
     double n = std::max(static_cast<double>(MOTION_MIN_INTERVALS), std::ceil(L / MOTION_STATION_STEP));
     const double by_turn = std::ceil(L * turn_rate(seg) / MOTION_STATION_TURN);
     if (!(by_turn <= n))
@@ -78,6 +90,119 @@ motion_station_geom station_at(double s, double u, const segtraj* seg, double sc
     }
     return g;
 }
+
+// Geometry at u of a polynomial segment of degree 2 or more at arc length
+// s (doc units), in millimetres, from one Horner pass of M', M'', M''' on
+// the segment's own coefficients; du/ds and d2u/ds2 there (doc units) go to
+// duds and d2uds2, the first guess of the next station. The formulas of
+// dMds_segtraj with the powers of the speed from one reciprocal. False (g a
+// rest station) where the speed is 0 or a value is not finite.
+bool poly_station(double s, double u, const segtraj* seg, double scale, motion_station_geom& g, double& duds,
+                  double& d2uds2)
+{
+    g = motion_station_geom{};
+    g.s = s * scale;
+    const int deg = seg->type;
+    const double* coef = seg->coef.data();
+    const int dim = seg->dim;
+    double a[2], b[2], c[2];
+    for (int j = 0; j < 2; ++j) {
+        double p0 = coef[deg * dim + j], p1 = 0.0, p2 = 0.0, p3 = 0.0;
+        for (int k = deg - 1; k >= 0; --k) {
+            p3 = p3 * u + p2;
+            p2 = p2 * u + p1;
+            p1 = p1 * u + p0;
+            p0 = p0 * u + coef[k * dim + j];
+        }
+        a[j] = p1;
+        b[j] = 2.0 * p2;
+        c[j] = 6.0 * p3;
+    }
+    const double q = a[0] * a[0] + a[1] * a[1];
+    const double ab = a[0] * b[0] + a[1] * b[1];
+    const double ac = a[0] * c[0] + a[1] * c[1];
+    const double bb = b[0] * b[0] + b[1] * b[1];
+    if (!(q > 0.0) || !std::isfinite(q)) {
+        g.rest = true;
+        return false;
+    }
+    const double inv_q = 1.0 / q;
+    const double inv_n = std::sqrt(q) * inv_q;
+    const double inv_n3 = inv_n * inv_q;
+    const double inv_n5 = inv_n3 * inv_q;
+    const double fa = 4.0 * (ab * ab) * (inv_n5 * inv_q) - (ac + bb) * inv_n5;
+    const double r = ab * inv_q;
+    const double inv_scale = 1.0 / scale;
+    bool finite = true;
+    for (int j = 0; j < 2; ++j) {
+        g.d1[j] = a[j] * inv_n;
+        g.d2[j] = (b[j] - r * a[j]) * inv_q * inv_scale;
+        g.d3[j] = (c[j] * inv_n3 - 3.0 * ab * b[j] * inv_n5 + fa * a[j]) * (inv_scale * inv_scale);
+        finite = finite && std::isfinite(g.d1[j]) && std::isfinite(g.d2[j]) && std::isfinite(g.d3[j]);
+    }
+    if (!finite) {
+        g = motion_station_geom{};
+        g.s = s * scale;
+        g.rest = true;
+        return false;
+    }
+    duds = inv_n;
+    d2uds2 = -r * inv_q;
+    return true;
+}
+
+// The stations of one polynomial segment of degree 2 or more, in order of
+// arc length: each at the parameter that a second-order guess from the last
+// one gives for its cut, at the exact arc length there (the table's rule),
+// so one evaluation of the rule per station; a guess that misses its cut by
+// more than MOTION_PLACE_TOL of the gap to the cut before is set on the cut
+// by the table's inverse.
+struct poly_walk {
+    const segtraj* seg = nullptr;
+    double scale = 1.0;
+    std::size_t panel = 0;
+    double u = 0.0;  // the last station: parameter and local arc length
+    double s = 0.0;
+    double duds = 0.0;
+    double d2uds2 = 0.0;
+
+    void start(const segtraj* sg, double sc)
+    {
+        seg = sg;
+        scale = sc;
+        panel = 0;
+        u = 0.0;
+        s = 0.0;
+        // M' and M'' at the start are rows 1 and 2 (twice).
+        const double* a = seg->row(1);
+        const double* b = seg->row(2);
+        const double q = a[0] * a[0] + a[1] * a[1];
+        const double ab = 2.0 * (a[0] * b[0] + a[1] * b[1]);
+        duds = q > 0.0 ? 1.0 / std::sqrt(q) : seg->len / seg->slen;
+        d2uds2 = q > 0.0 ? -ab / (q * q) : 0.0;
+    }
+
+    motion_station_geom at(double s_loc, double gap)
+    {
+        const double d = s_loc - s;
+        double v = u + d * (duds + 0.5 * d * d2uds2);
+        bool placed = v > u && v < seg->len;
+        double s_at = placed ? longu_walk_segtraj(v, seg, &panel) : 0.0;
+        if (!placed || !(std::fabs(s_at - s_loc) <= MOTION_PLACE_TOL * gap)) {
+            v = u2s_segtraj(s_loc, seg);
+            panel = 0;
+            s_at = longu_walk_segtraj(v, seg, &panel);
+        }
+        motion_station_geom g;
+        if (!poly_station(seg->s0 + s_at, v, seg, scale, g, duds, d2uds2)) {
+            duds = seg->len / seg->slen;
+            d2uds2 = 0.0;
+        }
+        u = v;
+        s = s_at;
+        return g;
+    }
+};
 
 double norm2(const double* v)
 {
@@ -160,8 +285,9 @@ void segment_cuts(double L, int n, double zs, double ze, std::vector<double>& gr
     graded(ze, h, L, grade);
     const double to = grade.empty() ? L : L - grade.back();
     const int m = std::max(1, static_cast<int>(std::ceil((to - from) / h * (1.0 - 1e-12))));
+    const double step = (to - from) / m;
     for (int j = 1; j < m; ++j)
-        cuts.push_back(from + (to - from) * j / m);
+        cuts.push_back(from + step * j);
     for (auto it = grade.rbegin(); it != grade.rend(); ++it)
         cuts.push_back(L - *it);
     cuts.push_back(L);
@@ -205,35 +331,44 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
             !std::isfinite(seg->slen) || !(seg->len > 0.0 || seg->slen == 0.0))
             return MOTION_BAD_TRAJECTORY;
         if (seg->slen > 0.0) {
-            counts.push_back(interval_count(seg) * refine);
+            const bool walked = !jerk_limited && seg->type >= 2 && seg->type <= MAXDEG;
+            counts.push_back(interval_count(seg, walked) * refine);
             total += static_cast<std::size_t>(counts.back()) + 1;
         }
     }
     if (!(traj->slen > 0.0) || !std::isfinite(traj->slen * scale) || total == 0)
         return MOTION_NO_TRAJECTORY;
-    out.st.reserve(total + 2 * (MOTION_REST_LEVELS + 1) * (static_cast<std::size_t>(traj->count) + 1));
     // Curvature in 1/mm for the joint test.
     const double inv_length = 1.0 / (traj->slen * scale);
 
     // Which joints stop, from the one-sided values, before the segments are
     // cut (the intervals next to a stop are refined).
+    // The end stations of each segment are kept for the cutting.
     std::vector<char> stop_before;  // per segment of non-zero length: its start is a stop
-    const segtraj* last = nullptr;
+    std::vector<motion_station_geom> starts, ends;
+    starts.reserve(counts.size());
+    ends.reserve(counts.size());
     for (const segtraj* seg = traj->head; seg != traj->tail; seg = seg->next) {
         if (seg->slen == 0.0)
             continue;
-        bool stop = false;
-        if (last != nullptr)
-            stop = joint_stops(station_at(0.0, last->len, last, scale), station_at(0.0, 0.0, seg, scale), jerk_limited,
-                               inv_length);
-        stop_before.push_back(stop ? 1 : 0);
-        last = seg;
+        starts.push_back(station_at(seg->s0, 0.0, seg, scale));
+        ends.push_back(station_at(seg->s0 + seg->slen, seg->len, seg, scale));
+        const std::size_t k = ends.size() - 1;
+        stop_before.push_back(k > 0 && joint_stops(ends[k - 1], starts[k], jerk_limited, inv_length) ? 1 : 0);
     }
     stop_before.push_back(1);  // the end
+    // The equal cuts and, next to each rest end, the graded ones (a few
+    // growing ones beyond them are left to the vector's growth): no more
+    // than that is reserved, so that a plan's storage stays close to its size.
+    std::size_t rest_ends = 2;
+    for (char stop : stop_before)
+        rest_ends += 2 * static_cast<std::size_t>(stop);
+    out.st.reserve(total + rest_ends * (MOTION_REST_LEVELS + 8));
 
     inits_trajlist(traj);
     std::vector<double> cuts;
     std::vector<double> grade;
+    poly_walk walk;
     std::size_t index = 0;
     for (segtraj* seg = traj->head; seg != traj->tail; seg = seg->next) {
         if (seg->slen == 0.0)
@@ -241,12 +376,22 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
         const bool rest_start = index == 0 || stop_before[index];
         const bool rest_end = stop_before[index + 1];
         const int n = counts[index];
+        const motion_station_geom& start_geom = starts[index];
+        const motion_station_geom& end_geom = ends[index];
         ++index;
         const double h = seg->slen / n;
         segment_cuts(seg->slen, n, rest_start ? rest_zone(seg, 0.0, h, lim) : 0.0,
                      rest_end ? rest_zone(seg, seg->len, h, lim) : 0.0, grade, cuts);
         const bool uniform = seg->type == 1 || seg->type == SEG_LINE || seg->type == SEG_CIRCLE;
-        auto at = [&](double s_loc) {
+        // Without jerk limits the stations of a polynomial segment are
+        // walked (poly_walk); with them every station and quarter is on its
+        // cut, where the programs take it.
+        const bool walked = !uniform && !jerk_limited;
+        if (walked)
+            walk.start(seg, scale);
+        auto at = [&](double s_loc, double gap) {
+            if (walked)
+                return walk.at(s_loc, gap);
             double u = 0.0;
             if (uniform) {
                 u = s_loc * seg->len / seg->slen;
@@ -260,27 +405,24 @@ motion_status make_stations(trajlist* traj, const motion_limits& lim, motion_sta
         const std::size_t first = out.st.size();
         if (jerk_limited && first > 0)
             out.inner.insert(out.inner.end(), 3, out.st.back());  // the joint: no length
-        out.st.push_back(station_at(seg->s0, 0.0, seg, scale));
+        out.st.push_back(start_geom);
         for (std::size_t j = 1; j < cuts.size(); ++j) {
             if (jerk_limited)
                 for (double f : {0.25, 0.5, 0.75})
-                    out.inner.push_back(at(cuts[j - 1] + f * (cuts[j] - cuts[j - 1])));
-            if (j + 1 < cuts.size())
-                out.st.push_back(at(cuts[j]));
+                    out.inner.push_back(at(cuts[j - 1] + f * (cuts[j] - cuts[j - 1]), 0.0));
+            if (j + 1 < cuts.size()) {
+                out.st.push_back(at(cuts[j], cuts[j] - cuts[j - 1]));
+                // A station inside a segment without a tangent is a stop too.
+                if (out.st.back().rest)
+                    out.stops.push_back(out.st.back().s);
+            }
         }
-        out.st.push_back(station_at(seg->s0 + seg->slen, seg->len, seg, scale));
+        out.st.push_back(end_geom);
         if (first > 0 && rest_start) {
             out.st[first - 1].rest = true;
             out.st[first].rest = true;
             out.stops.push_back(out.st[first].s);
         }
-    }
-    // Interior stations without a tangent are stops too.
-    for (std::size_t k = 1; k + 1 < out.st.size(); ++k) {
-        const motion_station_geom& g = out.st[k];
-        if (g.rest && !(out.st[k - 1].rest && out.st[k - 1].s == g.s) &&
-            !(out.st[k + 1].rest && out.st[k + 1].s == g.s))
-            out.stops.push_back(g.s);
     }
     std::sort(out.stops.begin(), out.stops.end());
     out.st.front().rest = true;

@@ -38,6 +38,13 @@ constexpr double MOTION_STATION_TURN = 0.08;  // radians
 constexpr int MOTION_REST_LEVELS = 36;
 constexpr double MOTION_REST_RATIO = 1.04;
 constexpr double MOTION_REST_GROWTH = 1.25;
+// Without jerk limits a station inside a polynomial segment may sit off its
+// cut by up to MOTION_PLACE_TOL of the gap to the cut before (it is where a
+// guess of the parameter lands, at its exact arc length; see
+// motion/stations.cpp), so its segment's n counts with (1 + 2
+// MOTION_PLACE_TOL) L: no two stations are further apart than
+// MOTION_STATION_STEP all the same.
+constexpr double MOTION_PLACE_TOL = 0.01;
 
 // A joint is a stop when the angle between its one-sided tangents exceeds
 // MOTION_TANGENT_TOL (radians), when either side has no tangent (a point of

@@ -71,11 +71,13 @@ bool is_rest(const std::vector<motion_station_geom>& st, std::size_t k)
 
 }  // namespace
 
-motion_status make_time_law(const std::vector<motion_station_geom>& st, const std::vector<double>& x,
-                            const std::vector<double>& a, bool jerk, std::vector<time_piece>& out)
+namespace {
+
+// The pieces of a plan in order, each given to emit (see make_time_law).
+template <class Emit>
+motion_status walk_pieces(const std::vector<motion_station_geom>& st, const std::vector<double>& x,
+                          const std::vector<double>& a, bool jerk, Emit&& emit)
 {
-    out.clear();
-    out.reserve(st.size() - 1);
     // An interval of some length that both ends cross at a speed lost in
     // the rounding of the fastest one is a standstill (a cusp, where the
     // tangent turns back between two stations).
@@ -84,6 +86,7 @@ motion_status make_time_law(const std::vector<motion_station_geom>& st, const st
         xmax = std::max(xmax, v);
     const double crawl = 1e-12 * std::sqrt(xmax);
     double t = 0.0;
+    double v0 = std::sqrt(std::max(x[0], 0.0));  // speed at the piece's start
     for (std::size_t k = 0; k + 1 < st.size(); ++k) {
         time_piece p;
         p.s0 = st[k].s;
@@ -91,23 +94,24 @@ motion_status make_time_law(const std::vector<motion_station_geom>& st, const st
         p.t0 = t;
         p.x0 = std::max(x[k], 0.0);
         const double x1 = std::max(x[k + 1], 0.0);
+        const double v1 = std::sqrt(x1);
         if (p.ds > 0.0) {
             if (!jerk) {
                 p.kind = PIECE_LINEAR;
                 p.a0 = a[k];
-                const double vsum = std::sqrt(p.x0) + std::sqrt(x1);
+                const double vsum = v0 + v1;
                 p.dt = vsum > crawl ? 2.0 * p.ds / vsum : HUGE_VAL;
             } else if (is_rest(st, k) && !is_rest(st, k + 1)) {
                 p.kind = PIECE_FROM_REST;
                 p.x0 = 0.0;
-                p.d = (2.0 / 9.0) * x1 * std::sqrt(x1) / (p.ds * p.ds);
-                p.dt = std::sqrt(x1) > crawl ? 3.0 * p.ds / std::sqrt(x1) : HUGE_VAL;
+                p.d = (2.0 / 9.0) * x1 * v1 / (p.ds * p.ds);
+                p.dt = v1 > crawl ? 3.0 * p.ds / v1 : HUGE_VAL;
             } else if (!is_rest(st, k) && is_rest(st, k + 1)) {
                 p.kind = PIECE_TO_REST;
-                p.d = (2.0 / 9.0) * p.x0 * std::sqrt(p.x0) / (p.ds * p.ds);
+                p.d = (2.0 / 9.0) * p.x0 * v0 / (p.ds * p.ds);
                 p.a0 = -2.0 * p.x0 / (3.0 * p.ds);
-                p.dt = std::sqrt(p.x0) > crawl ? 3.0 * p.ds / std::sqrt(p.x0) : HUGE_VAL;
-            } else if (!is_rest(st, k) && std::sqrt(p.x0) + std::sqrt(x1) > crawl) {
+                p.dt = v0 > crawl ? 3.0 * p.ds / v0 : HUGE_VAL;
+            } else if (!is_rest(st, k) && v0 + v1 > crawl) {
                 p.kind = PIECE_QUADRATIC;
                 p.a0 = a[k];
                 p.d = (a[k + 1] - a[k]) / p.ds;
@@ -123,9 +127,34 @@ motion_status make_time_law(const std::vector<motion_station_geom>& st, const st
             p.a0 = a[k];
         }
         t += p.dt;
-        out.push_back(p);
+        v0 = v1;
+        emit(p);
     }
     return MOTION_OK;
+}
+
+}  // namespace
+
+motion_status make_time_law(const std::vector<motion_station_geom>& st, const std::vector<double>& x,
+                            const std::vector<double>& a, bool jerk, std::vector<time_piece>& out)
+{
+    out.clear();
+    out.reserve(st.size() - 1);
+    return walk_pieces(st, x, a, jerk, [&](const time_piece& p) { out.push_back(p); });
+}
+
+motion_status station_times(const std::vector<motion_station_geom>& st, const std::vector<double>& x,
+                            const std::vector<double>& a, bool jerk, std::vector<double>& t)
+{
+    t.clear();
+    t.reserve(st.size());
+    double end = 0.0;
+    const motion_status s = walk_pieces(st, x, a, jerk, [&](const time_piece& p) {
+        t.push_back(p.t0);
+        end = p.t0 + p.dt;
+    });
+    t.push_back(end);
+    return s;
 }
 
 feed_state piece_state(const time_piece& p, double tau)

@@ -52,6 +52,12 @@ struct feed_state {
 motion_status make_time_law(const std::vector<motion_station_geom>& st, const std::vector<double>& x,
                             const std::vector<double>& a, bool jerk, std::vector<time_piece>& out);
 
+// The time at which the plan passes each station, from the same pieces as
+// make_time_law without keeping them: t[k] the start of piece k, the last
+// the traversal time. Same statuses.
+motion_status station_times(const std::vector<motion_station_geom>& st, const std::vector<double>& x,
+                            const std::vector<double>& a, bool jerk, std::vector<double>& t);
+
 // The state tau into a piece, 0 <= tau <= dt.
 feed_state piece_state(const time_piece& p, double tau);
 
