@@ -186,6 +186,8 @@ motion_status plan_jerk(const motion_stations& stations, const motion_limits& li
     for (std::size_t k = 0; k < n; ++k) {
         scale[col_x(k)] = std::max(xmax, 1e-300);
         scale[col_a(k)] = amax;
+        // The first program starts from the plan without jerk limits.
+        z[col_x(k)] = x_start[k];
     }
     double best_time = HUGE_VAL;
     bool have = false;
