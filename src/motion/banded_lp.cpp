@@ -29,7 +29,7 @@ struct band {
     int n = 0;
     int b = 0;
     std::vector<double> a;
-    std::vector<double> d;
+    std::vector<double> d, inv_d;
     std::vector<double> v;
 
     void reset(int order, int width)
@@ -38,6 +38,7 @@ struct band {
         b = width;
         a.assign(static_cast<std::size_t>(n) * (b + 1), 0.0);
         d.assign(static_cast<std::size_t>(n), 0.0);
+        inv_d.assign(static_cast<std::size_t>(n), 0.0);
         v.assign(static_cast<std::size_t>(b) + 1, 0.0);
     }
     void zero() { std::fill(a.begin(), a.end(), 0.0); }
@@ -62,7 +63,7 @@ struct band {
                 for (int k = std::max(lo, j - b); k < j; ++k)
                     s -= v[k - lo] * rj[k - j + b];
                 v[j - lo] = s;
-                ri[j - i + b] = s / d[j];
+                ri[j - i + b] = s * inv_d[j];
             }
             double s = ri[b];
             for (int k = lo; k < i; ++k)
@@ -70,6 +71,7 @@ struct band {
             if (std::fabs(s) < 1e-300)
                 s = s < 0.0 ? -1e-300 : 1e-300;
             d[i] = s;
+            inv_d[i] = 1.0 / s;
         }
     }
     void solve(std::vector<double>& r)
@@ -82,7 +84,7 @@ struct band {
             r[i] = s;
         }
         for (int i = 0; i < n; ++i)
-            r[i] /= d[i];
+            r[i] *= inv_d[i];
         // L^T by columns of L: once r_i is final, it leaves row i's part.
         for (int i = n - 1; i > 0; --i) {
             const double* ri = row(i);
@@ -215,10 +217,17 @@ banded_lp_status iterate(lp_work& p)
         for (int e = 0; e < ne; ++e)
             rhs[p.pos_eq[e]] = rp[e];
         K.solve(rhs);
-        for (int j = 0; j < ncols; ++j)
+        // 0 x v is 0 for every finite v, NaN otherwise: the sum says
+        // whether every step is finite.
+        double nonfinite = 0.0;
+        for (int j = 0; j < ncols; ++j) {
             dx[j] = fixed[j] ? 0.0 : rhs[p.pos_col[j]];
-        for (int e = 0; e < ne; ++e)
+            nonfinite += 0.0 * dx[j];
+        }
+        for (int e = 0; e < ne; ++e) {
             dy[e] = rhs[p.pos_eq[e]];
+            nonfinite += 0.0 * dy[e];
+        }
         ap = 1.0;
         ad = 1.0;
         for (int i = 0; i < ng; ++i) {
@@ -227,11 +236,13 @@ banded_lp_status iterate(lp_work& p)
             const double dsi = -(s[i] + (with_corr ? corr[i] * inv_lam[i] : 0.0)) - s[i] * dli * inv_lam[i];
             dl[i] = dli;
             ds[i] = dsi;
-            if (dsi < 0.0)
-                ap = std::min(ap, -s[i] / dsi);
-            if (dli < 0.0)
-                ad = std::min(ad, -lam[i] / dli);
+            nonfinite += 0.0 * dsi + 0.0 * dli;
+            // Without a branch: a step that does not decrease gives a ratio
+            // of at least 1e300 (or inf), which never lowers the bound.
+            ap = std::min(ap, -s[i] / std::min(dsi, -1e-300));
+            ad = std::min(ad, -lam[i] / std::min(dli, -1e-300));
         }
+        return nonfinite == 0.0;
     };
 
     bool last_try = false;
@@ -328,16 +339,10 @@ banded_lp_status iterate(lp_work& p)
         const double sigma = mu > 0.0 ? std::pow(mu_aff / mu, 3.0) : 0.0;
         for (int i = 0; i < ng; ++i)
             q[i] -= sigma * mu;
-        newton(q, true, ap, ad);
+        const bool steps_finite = newton(q, true, ap, ad);
         const double step_p = std::min(1.0, 0.995 * ap);
         const double step_d = std::min(1.0, 0.995 * ad);
-        bool finite = std::isfinite(step_p) && std::isfinite(step_d);
-        for (int j = 0; j < ncols && finite; ++j)
-            finite = std::isfinite(dx[j]);
-        for (int e = 0; e < ne && finite; ++e)
-            finite = std::isfinite(dy[e]);
-        for (int i = 0; i < ng && finite; ++i)
-            finite = std::isfinite(ds[i]) && std::isfinite(dl[i]);
+        const bool finite = steps_finite && std::isfinite(step_p) && std::isfinite(step_d);
         // A step the rounding has spoilt is not taken: the iterate stays.
         if (!finite || !(step_p > 0.0) || !(step_d > 0.0)) {
             last_try = true;
