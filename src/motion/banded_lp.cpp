@@ -22,76 +22,114 @@ struct window_rows {
     const double* row(int i) const { return &val[static_cast<std::size_t>(i) * w]; }
 };
 
-// Lower band of a symmetric matrix of order n, half-bandwidth b: row i
-// holds the columns i - b .. i in order, entry (i, k) at i (b + 1) + k - i + b
-// (the places before column 0 stay 0).
+// Lower band of a symmetric matrix of order n, half-bandwidth b, behind b
+// rows of the identity (so that every row has b places left of its
+// diagonal and the loops need no bounds): row i (from b) holds the columns
+// i - b .. i in order, entry (i, k) at i (b + 1) + k - i + b. Indices given
+// to add and solve are those of the matrix, without the b leading rows.
 struct band {
     int n = 0;
     int b = 0;
     std::vector<double> a;
-    std::vector<double> d, inv_d;
-    std::vector<double> v;
+    std::vector<double> inv_d;
+    std::vector<double> r;
 
     void reset(int order, int width)
     {
         n = order;
         b = width;
-        a.assign(static_cast<std::size_t>(n) * (b + 1), 0.0);
-        d.assign(static_cast<std::size_t>(n), 0.0);
-        inv_d.assign(static_cast<std::size_t>(n), 0.0);
-        v.assign(static_cast<std::size_t>(b) + 1, 0.0);
+        a.assign(static_cast<std::size_t>(n + b) * (b + 1), 0.0);
+        inv_d.assign(static_cast<std::size_t>(n + b), 1.0);
+        r.assign(static_cast<std::size_t>(n + b), 0.0);
     }
-    void zero() { std::fill(a.begin(), a.end(), 0.0); }
+    void zero()
+    {
+        std::fill(a.begin(), a.end(), 0.0);
+        for (int i = 0; i < b; ++i)
+            row(i)[b] = 1.0;
+    }
     double* row(int i) { return &a[static_cast<std::size_t>(i) * (b + 1)]; }
     void add(int i, int j, double x)
     {
         if (i < j)
             std::swap(i, j);
-        row(i)[j - i + b] += x;
+        row(i + b)[j - i + b] += x;
     }
-    // L D L^T in place: L below the diagonal (unit diagonal implied), D
-    // apart. Row by row: with u_k = L(i, k) d_k, L(i, j) d_j = A(i, j) -
-    // sum over k < j of u_k L(j, k), and d_i = A(i, i) - sum of u_k L(i, k).
-    void factor()
+    // L D L^T in place, D kept as its inverse. Row by row: with u_k =
+    // L(i, k) d_k, L(i, j) d_j = A(i, j) - sum over k < j of u_k L(j, k), and
+    // d_i = A(i, i) - sum of u_k L(i, k). B is b when it is a constant (0: at
+    // run time).
+    template <int B>
+    void factor_with()
     {
-        for (int i = 0; i < n; ++i) {
-            const int lo = std::max(0, i - b);
+        const int w = B > 0 ? B : b;
+        double u_fixed[B > 0 ? B : 1] = {};
+        std::vector<double> u_dyn(B > 0 ? 0 : w);
+        double* u = B > 0 ? u_fixed : u_dyn.data();
+        for (int i = w; i < n + w; ++i) {
             double* ri = row(i);
-            for (int j = lo; j < i; ++j) {
-                const double* rj = row(j);
-                double s = ri[j - i + b];
-                for (int k = std::max(lo, j - b); k < j; ++k)
-                    s -= v[k - lo] * rj[k - j + b];
-                v[j - lo] = s;
-                ri[j - i + b] = s * inv_d[j];
+            const int lo = i - w;
+            for (int jj = 0; jj < w; ++jj) {
+                const double* rj = row(lo + jj);
+                double s = ri[jj];
+                for (int kk = 0; kk < jj; ++kk)
+                    s -= u[kk] * rj[kk - jj + w];
+                u[jj] = s;
+                ri[jj] = s * inv_d[lo + jj];
             }
-            double s = ri[b];
-            for (int k = lo; k < i; ++k)
-                s -= v[k - lo] * ri[k - i + b];
+            double s = ri[w];
+            for (int kk = 0; kk < w; ++kk)
+                s -= u[kk] * ri[kk];
             if (std::fabs(s) < 1e-300)
                 s = s < 0.0 ? -1e-300 : 1e-300;
-            d[i] = s;
             inv_d[i] = 1.0 / s;
         }
     }
-    void solve(std::vector<double>& r)
+    template <int B>
+    void solve_with()
     {
-        for (int i = 0; i < n; ++i) {
+        const int w = B > 0 ? B : b;
+        for (int i = w; i < n + w; ++i) {
             const double* ri = row(i);
             double s = r[i];
-            for (int k = std::max(0, i - b); k < i; ++k)
-                s -= ri[k - i + b] * r[k];
+            for (int kk = 0; kk < w; ++kk)
+                s -= ri[kk] * r[i - w + kk];
             r[i] = s;
         }
-        for (int i = 0; i < n; ++i)
+        for (int i = w; i < n + w; ++i)
             r[i] *= inv_d[i];
         // L^T by columns of L: once r_i is final, it leaves row i's part.
-        for (int i = n - 1; i > 0; --i) {
+        for (int i = n + w - 1; i >= w; --i) {
             const double* ri = row(i);
             const double x = r[i];
-            for (int k = std::max(0, i - b); k < i; ++k)
-                r[k] -= ri[k - i + b] * x;
+            for (int kk = 0; kk < w; ++kk)
+                r[i - w + kk] -= ri[kk] * x;
         }
+    }
+    void factor()
+    {
+        switch (b) {
+        case 4: factor_with<4>(); break;
+        case 5: factor_with<5>(); break;
+        case 6: factor_with<6>(); break;
+        case 7: factor_with<7>(); break;
+        case 8: factor_with<8>(); break;
+        default: factor_with<0>(); break;
+        }
+    }
+    void solve(std::vector<double>& rhs)
+    {
+        std::fill(r.begin(), r.begin() + b, 0.0);
+        std::copy(rhs.begin(), rhs.begin() + n, r.begin() + b);
+        switch (b) {
+        case 4: solve_with<4>(); break;
+        case 5: solve_with<5>(); break;
+        case 6: solve_with<6>(); break;
+        case 7: solve_with<7>(); break;
+        case 8: solve_with<8>(); break;
+        default: solve_with<0>(); break;
+        }
+        std::copy(r.begin() + b, r.begin() + b + n, rhs.begin());
     }
 };
 
