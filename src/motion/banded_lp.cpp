@@ -204,17 +204,20 @@ banded_lp_status iterate(lp_work& p)
         s[i] = std::max(G.rhs[i] - dot(G.row(i), &x[G.base[i]]), START_SLACK);
         lam[i] = std::min(1.0, START_MU / s[i]);
     }
-    std::vector<double> rd(npad), rp(ne), rg(ng), W(ng), t(ng), q(ng), rhs(p.n), rcol(npad), dx(npad, 0.0), dy(ne),
-        dl(ng), ds(ng);
+    std::vector<double> rd(npad), rp(ne), rg(ng), W(ng), q(ng), rhs(p.n), sum_p(npad), sum_c(npad), sum_m(npad),
+        dx(npad, 0.0), dy(ne), dl(ng), ds(ng);
     // Per station, the lower triangle of the w x w block of G'WG over its window.
     const int nblk = w * (w + 1) / 2;
     std::vector<double> blk(static_cast<std::size_t>(nstations + 1) * nblk);
-    // Sums over the current window (in registers when w is a constant).
-    double acc_fixed[WC > 0 ? WC : 1] = {}, accb_fixed[WC > 0 ? WC * (WC + 1) / 2 : 1] = {};
-    std::vector<double> acc_dyn(WC > 0 ? 0 : w), accb_dyn(WC > 0 ? 0 : nblk);
-    double* acc = WC > 0 ? acc_fixed : acc_dyn.data();
+    // Sums over the current window (in registers when w is a constant): the
+    // rows come by window, and each window's sums are added to the columns
+    // when the next window starts.
+    constexpr int NW = WC > 0 ? WC : 1;
+    double a1_fixed[NW] = {}, a2_fixed[NW] = {}, accb_fixed[NW * (NW + 1) / 2] = {};
+    std::vector<double> a_dyn(WC > 0 ? 0 : 2 * w), accb_dyn(WC > 0 ? 0 : nblk);
+    double* acc1 = WC > 0 ? a1_fixed : a_dyn.data();
+    double* acc2 = WC > 0 ? a2_fixed : a_dyn.data() + w;
     double* accb = WC > 0 ? accb_fixed : accb_dyn.data();
-    std::fill(acc, acc + w, 0.0);
     // Adds the window sum to v from column base (none before the first) and clears it.
     auto flush = [w](std::vector<double>& v, int base, double* sum) {
         if (base >= 0)
@@ -228,30 +231,14 @@ banded_lp_status iterate(lp_work& p)
     // that a solve on some of them converges as far as one on all of them.
     const double hbig = p.hbig;
 
-    // One solve for the complementarity target: t = rg - r_c / lam given,
-    // the steps dx, dy, dl, ds, and the largest steps keeping s, lam >= 0.
-    // r_c / lam is s + corr * inv_lam.
-    auto newton = [&](const std::vector<double>& corr, bool with_corr, double& ap, double& ad) {
-        for (int j = 0; j < npad; ++j)
-            rcol[j] = fixed[j] ? 0.0 : -rd[j];
-        // The rows come by window: each window's sum is kept apart and
-        // added when the next window starts.
-        int cur = -1;
-        for (int i = 0; i < ng; ++i) {
-            if (G.base[i] != cur) {
-                flush(rcol, cur, acc);
-                cur = G.base[i];
-            }
-            const double ti = rg[i] - s[i] - (with_corr ? corr[i] * inv_lam[i] : 0.0);
-            t[i] = ti;
-            const double wt = W[i] * ti;
-            const double* g = G.row(i);
-            for (int l = 0; l < w; ++l)
-                acc[l] -= g[l] * wt;
-        }
-        flush(rcol, cur, acc);
+    // The Newton step for the complementarity target r_c, given the column
+    // part of its right side, -rd - sum over rows of g W t with t = rg -
+    // r_c / lam: dx, dy, then per row dl = W (g dx + t) and ds = -(r_c + s
+    // dl) / lam, and the largest steps keeping s, lam >= 0. r_c / lam is s
+    // + (q - shift) / lam (with_corr) or s. Whether every step is finite.
+    auto newton = [&](const std::vector<double>& col_rhs, bool with_corr, double shift, double& ap, double& ad) {
         for (int j = 0; j < ncols; ++j)
-            rhs[p.pos_col[j]] = fixed[j] ? 0.0 : rcol[j];
+            rhs[p.pos_col[j]] = fixed[j] ? 0.0 : col_rhs[j];
         for (int e = 0; e < ne; ++e)
             rhs[p.pos_eq[e]] = rp[e];
         K.solve(rhs);
@@ -269,9 +256,10 @@ banded_lp_status iterate(lp_work& p)
         ap = 1.0;
         ad = 1.0;
         for (int i = 0; i < ng; ++i) {
-            const double dli = W[i] * (dot(G.row(i), &dx[G.base[i]]) + t[i]);
-            // ds = -(r_c + s dl) / lam = -(s + corr / lam) - s dl / lam.
-            const double dsi = -(s[i] + (with_corr ? corr[i] * inv_lam[i] : 0.0)) - s[i] * dli * inv_lam[i];
+            const double over = with_corr ? (q[i] - shift) * inv_lam[i] : 0.0;
+            const double ti = rg[i] - s[i] - over;
+            const double dli = W[i] * (dot(G.row(i), &dx[G.base[i]]) + ti);
+            const double dsi = -(s[i] + over) - s[i] * dli * inv_lam[i];
             dl[i] = dli;
             ds[i] = dsi;
             nonfinite += 0.0 * dsi + 0.0 * dli;
@@ -285,7 +273,8 @@ banded_lp_status iterate(lp_work& p)
 
     bool last_try = false;
     for (int iter = 0; iter < 120; ++iter) {
-        // Residuals, and the weights of the Newton matrix with them.
+        // Residuals, the weights of the Newton matrix, and the predictor's
+        // right side (r_c = s lam, t = rg - s) in the same pass.
         rd = p.cost;
         double err_p = 0.0, err_d = 0.0, mu = 0.0;
         for (int e = 0; e < ne; ++e) {
@@ -297,12 +286,16 @@ banded_lp_status iterate(lp_work& p)
             err_p = std::max(err_p, std::fabs(rp[e]));
         }
         std::fill(blk.begin(), blk.end(), 0.0);
+        std::fill(sum_p.begin(), sum_p.end(), 0.0);
+        std::fill(acc1, acc1 + w, 0.0);
+        std::fill(acc2, acc2 + w, 0.0);
         int cur = -1;
         for (int i = 0; i < ng; ++i) {
             const double* g = G.row(i);
             const int base = G.base[i];
             if (base != cur) {
-                flush(rd, cur, acc);
+                flush(rd, cur, acc1);
+                flush(sum_p, cur, acc2);
                 if (cur >= 0) {
                     double* b = &blk[static_cast<std::size_t>(cur / vps) * nblk];
                     for (int c = 0; c < nblk; ++c)
@@ -314,11 +307,14 @@ banded_lp_status iterate(lp_work& p)
             rg[i] = dot(g, &x[base]) + s[i] - G.rhs[i];
             err_p = std::max(err_p, std::fabs(rg[i]));
             mu += s[i] * lam[i];
-            for (int l = 0; l < w; ++l)
-                acc[l] += g[l] * lam[i];
             inv_lam[i] = 1.0 / lam[i];
             const double Wi = lam[i] / s[i];
             W[i] = Wi;
+            const double wt = Wi * (rg[i] - s[i]);
+            for (int l = 0; l < w; ++l) {
+                acc1[l] += g[l] * lam[i];
+                acc2[l] += g[l] * wt;
+            }
             double* b = accb;
             for (int a = 0; a < w; ++a) {
                 const double wg = Wi * g[a];
@@ -326,7 +322,8 @@ banded_lp_status iterate(lp_work& p)
                     *b++ += wg * g[c];
             }
         }
-        flush(rd, cur, acc);
+        flush(rd, cur, acc1);
+        flush(sum_p, cur, acc2);
         if (cur >= 0) {
             double* b = &blk[static_cast<std::size_t>(cur / vps) * nblk];
             for (int c = 0; c < nblk; ++c)
@@ -365,19 +362,44 @@ banded_lp_status iterate(lp_work& p)
         }
         K.factor();
 
-        // Predictor, then the corrector's target from its steps.
+        // Predictor.
+        for (int j = 0; j < npad; ++j)
+            sum_p[j] = -rd[j] - sum_p[j];
         double ap = 1.0, ad = 1.0;
-        newton(q, false, ap, ad);
+        newton(sum_p, false, 0.0, ap, ad);
+        // The corrector's target r_c = s lam + q - sigma mu, q = ds dl of the
+        // predictor: its right side, -rd - sum of g W (rg - s - q / lam) -
+        // sigma mu sum of g W / lam, summed in the pass that finds sigma.
         double mu_aff = 0.0;
+        std::fill(sum_c.begin(), sum_c.end(), 0.0);
+        std::fill(sum_m.begin(), sum_m.end(), 0.0);
+        std::fill(acc1, acc1 + w, 0.0);
+        std::fill(acc2, acc2 + w, 0.0);
+        cur = -1;
         for (int i = 0; i < ng; ++i) {
+            if (G.base[i] != cur) {
+                flush(sum_c, cur, acc1);
+                flush(sum_m, cur, acc2);
+                cur = G.base[i];
+            }
             mu_aff += (s[i] + ap * ds[i]) * (lam[i] + ad * dl[i]);
             q[i] = ds[i] * dl[i];
+            const double wc = W[i] * (rg[i] - s[i] - q[i] * inv_lam[i]);
+            const double wm = W[i] * inv_lam[i];
+            const double* g = G.row(i);
+            for (int l = 0; l < w; ++l) {
+                acc1[l] += g[l] * wc;
+                acc2[l] += g[l] * wm;
+            }
         }
+        flush(sum_c, cur, acc1);
+        flush(sum_m, cur, acc2);
         mu_aff = ng > 0 ? mu_aff / ng : 0.0;
         const double sigma = mu > 0.0 ? std::pow(mu_aff / mu, 3.0) : 0.0;
-        for (int i = 0; i < ng; ++i)
-            q[i] -= sigma * mu;
-        const bool steps_finite = newton(q, true, ap, ad);
+        for (int j = 0; j < npad; ++j)
+            sum_c[j] = -rd[j] - sum_c[j] - sigma * mu * sum_m[j];
+        // Corrector.
+        const bool steps_finite = newton(sum_c, true, sigma * mu, ap, ad);
         const double step_p = std::min(1.0, 0.995 * ap);
         const double step_d = std::min(1.0, 0.995 * ad);
         const bool finite = steps_finite && std::isfinite(step_p) && std::isfinite(step_d);
