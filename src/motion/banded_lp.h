@@ -5,7 +5,10 @@
 // A linear program whose rows each couple the variables of neighbouring
 // stations, solved by a primal-dual interior-point method (Mehrotra's
 // predictor-corrector) whose Newton systems are banded: linear in the
-// number of stations per step.
+// number of stations per step. The inequalities far from binding at the
+// start are left out of the first solve; every row is checked at each
+// solution and the broken ones are added for the next, so the result is
+// that of the whole program (a start near the solution saves the most).
 //
 //     maximise obj . z  subject to  row_lo <= A z <= row_hi,  col_lo <= z <= col_hi
 //
