@@ -106,29 +106,28 @@ struct band {
                 r[i - w + kk] -= ri[kk] * x;
         }
     }
-    void factor()
+    // f.template operator()<B>() with B = b for the usual widths, 0 otherwise.
+    template <class F>
+    void by_width(F&& f)
     {
         switch (b) {
-        case 4: factor_with<4>(); break;
-        case 5: factor_with<5>(); break;
-        case 6: factor_with<6>(); break;
-        case 7: factor_with<7>(); break;
-        case 8: factor_with<8>(); break;
-        default: factor_with<0>(); break;
+        case 4: f.template operator()<4>(); break;
+        case 5: f.template operator()<5>(); break;
+        case 6: f.template operator()<6>(); break;
+        case 7: f.template operator()<7>(); break;
+        case 8: f.template operator()<8>(); break;
+        default: f.template operator()<0>(); break;
         }
+    }
+    void factor()
+    {
+        by_width([this]<int B>() { factor_with<B>(); });
     }
     void solve(std::vector<double>& rhs)
     {
         std::fill(r.begin(), r.begin() + b, 0.0);
         std::copy(rhs.begin(), rhs.begin() + n, r.begin() + b);
-        switch (b) {
-        case 4: solve_with<4>(); break;
-        case 5: solve_with<5>(); break;
-        case 6: solve_with<6>(); break;
-        case 7: solve_with<7>(); break;
-        case 8: solve_with<8>(); break;
-        default: solve_with<0>(); break;
-        }
+        by_width([this]<int B>() { solve_with<B>(); });
         std::copy(r.begin() + b, r.begin() + b + n, rhs.begin());
     }
 };
