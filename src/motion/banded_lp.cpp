@@ -172,7 +172,7 @@ constexpr double START_SLACK = 0.1;
 constexpr double START_MU = 0.1;
 
 // Row screening (see solve_banded_lp): slack, in the scaled rows, under
-// which a row is taken, and the solves before all rows are.
+// which a row is added after a solve, and the solves before all rows are.
 constexpr double SCREEN_SLACK = 0.3;
 constexpr int SCREEN_PASSES = 6;
 
@@ -592,8 +592,8 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
         G = std::move(sorted);
         bound_row = std::move(bound_sorted);
     }
-    // Rows far from binding at the start do not change the optimum: each
-    // solve takes the rows within SCREEN_SLACK of binding at its start
+    // Rows far from binding at the start do not change the optimum: the
+    // first solve takes the rows within lp.screen of binding at the start
     // (the column bounds always), then every row is checked at its
     // solution, and the ones it breaks or nearly meets are added for the
     // next solve, until the solution meets every row; after SCREEN_PASSES
@@ -614,7 +614,7 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
         return t;
     };
     for (int i = 0; i < ng; ++i)
-        in[i] = bound_row[i] || all.rhs[i] - row_dot(i) <= SCREEN_SLACK;
+        in[i] = bound_row[i] || all.rhs[i] - row_dot(i) <= lp.screen;
     const std::vector<double> start = p.x;
     banded_lp_status status = BANDED_LP_NOT_CONVERGED;
     for (int pass = 0;; ++pass) {

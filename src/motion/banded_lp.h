@@ -17,6 +17,10 @@
 // or column with equal bounds is an equality (a fixed column is removed).
 struct banded_lp {
     int vars_per_station = 2;
+    // The first solve takes the inequalities whose slack at the start is at
+    // most this (rows scaled to a largest coefficient of 1, columns by
+    // col_scale): smaller when the start is near the solution.
+    double screen = 0.3;
     int ncols = 0;
     std::vector<double> col_lo, col_hi, obj;
     // Rows by rows: row r holds entries start[r] .. start[r + 1] - 1.
