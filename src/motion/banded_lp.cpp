@@ -443,6 +443,11 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
 
     window_rows E, G;
     E.w = G.w = w;
+    // At most two inequalities per row and per column.
+    const std::size_t most = 2 * (lp.row_lo.size() + static_cast<std::size_t>(ncols));
+    G.base.reserve(most);
+    G.rhs.reserve(most);
+    G.val.reserve(most * w);
     std::vector<double> v(w), neg(w);
     const int nrows = static_cast<int>(lp.row_lo.size());
     for (int r = 0; r < nrows; ++r) {
