@@ -574,28 +574,16 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
     p.pos_eq = std::move(pos_eq);
     p.E = std::move(E);
     // The inequalities by window, in a stable order, so that each window's
-    // rows come together.
+    // rows come together in a solve.
+    std::vector<int> order(G.base.size());
     {
         std::vector<int> count(static_cast<std::size_t>(nstations) + 2, 0);
         for (int b : G.base)
             ++count[b / vps + 1];
         for (int k = 0; k <= nstations; ++k)
             count[k + 1] += count[k];
-        window_rows sorted;
-        sorted.w = w;
-        sorted.base.resize(G.base.size());
-        sorted.val.resize(G.val.size());
-        sorted.rhs.resize(G.rhs.size());
-        std::vector<char> bound_sorted(G.base.size());
-        for (int i = 0; i < G.size(); ++i) {
-            const int to = count[G.base[i] / vps]++;
-            bound_sorted[to] = bound_row[i];
-            sorted.base[to] = G.base[i];
-            sorted.rhs[to] = G.rhs[i];
-            std::copy(G.row(i), G.row(i) + w, &sorted.val[static_cast<std::size_t>(to) * w]);
-        }
-        G = std::move(sorted);
-        bound_row = std::move(bound_sorted);
+        for (int i = 0; i < G.size(); ++i)
+            order[count[G.base[i] / vps]++] = i;
     }
     // Rows far from binding at the start do not change the optimum: the
     // first solve takes the rows within lp.screen of binding at the start
@@ -630,7 +618,7 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
         p.G.base.clear();
         p.G.val.clear();
         p.G.rhs.clear();
-        for (int i = 0; i < ng; ++i) {
+        for (int i : order) {
             if (!in[i])
                 continue;
             p.G.base.push_back(all.base[i]);
