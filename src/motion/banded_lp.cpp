@@ -288,19 +288,25 @@ banded_lp_status iterate(lp_work& p)
         std::fill(sum_p.begin(), sum_p.end(), 0.0);
         std::fill(acc1, acc1 + w, 0.0);
         std::fill(acc2, acc2 + w, 0.0);
+        std::fill(accb, accb + nblk, 0.0);
+        // The sums of the window from column base into rd, sum_p and its
+        // station's block of the Newton matrix.
+        auto flush_window = [&](int base) {
+            flush(rd, base, acc1);
+            flush(sum_p, base, acc2);
+            if (base >= 0) {
+                double* b = &blk[static_cast<std::size_t>(base / vps) * nblk];
+                for (int c = 0; c < nblk; ++c)
+                    b[c] += accb[c];
+            }
+            std::fill(accb, accb + nblk, 0.0);
+        };
         int cur = -1;
         for (int i = 0; i < ng; ++i) {
             const double* g = G.row(i);
             const int base = G.base[i];
             if (base != cur) {
-                flush(rd, cur, acc1);
-                flush(sum_p, cur, acc2);
-                if (cur >= 0) {
-                    double* b = &blk[static_cast<std::size_t>(cur / vps) * nblk];
-                    for (int c = 0; c < nblk; ++c)
-                        b[c] += accb[c];
-                }
-                std::fill(accb, accb + nblk, 0.0);
+                flush_window(cur);
                 cur = base;
             }
             rg[i] = dot(g, &x[base]) + s[i] - G.rhs[i];
@@ -321,13 +327,7 @@ banded_lp_status iterate(lp_work& p)
                     *b++ += wg * g[c];
             }
         }
-        flush(rd, cur, acc1);
-        flush(sum_p, cur, acc2);
-        if (cur >= 0) {
-            double* b = &blk[static_cast<std::size_t>(cur / vps) * nblk];
-            for (int c = 0; c < nblk; ++c)
-                b[c] += accb[c];
-        }
+        flush_window(cur);
         for (int j = 0; j < ncols; ++j)
             if (!fixed[j])
                 err_d = std::max(err_d, std::fabs(rd[j]));
