@@ -5,7 +5,10 @@
 // A linear program whose rows each couple the variables of neighbouring
 // stations, solved by a primal-dual interior-point method (Mehrotra's
 // predictor-corrector) whose Newton systems are banded: linear in the
-// number of stations per step.
+// number of stations per step. The inequalities far from binding at the
+// start are left out of the first solve; every row is checked at each
+// solution and the broken ones are added for the next, so the result is
+// that of the whole program (a start near the solution saves the most).
 //
 //     maximise obj . z  subject to  row_lo <= A z <= row_hi,  col_lo <= z <= col_hi
 //
@@ -14,6 +17,10 @@
 // or column with equal bounds is an equality (a fixed column is removed).
 struct banded_lp {
     int vars_per_station = 2;
+    // The first solve takes the inequalities whose slack at the start is at
+    // most this (rows scaled to a largest coefficient of 1, columns by
+    // col_scale): smaller when the start is near the solution.
+    double screen = 0.3;
     int ncols = 0;
     std::vector<double> col_lo, col_hi, obj;
     // Rows by rows: row r holds entries start[r] .. start[r + 1] - 1.

@@ -11,6 +11,13 @@
 
 namespace {
 
+// Slack under which a row is in the first solve of a program (see
+// motion/banded_lp.h): the first program starts from the plan without jerk
+// limits, far from its solution; the next ones from the previous solution,
+// near theirs.
+constexpr double FIRST_SCREEN = 0.3;
+constexpr double NEXT_SCREEN = 0.05;
+
 // Columns: x_k at 2k, a_k at 2k + 1.
 int col_x(std::size_t k)
 {
@@ -186,12 +193,15 @@ motion_status plan_jerk(const motion_stations& stations, const motion_limits& li
     for (std::size_t k = 0; k < n; ++k) {
         scale[col_x(k)] = std::max(xmax, 1e-300);
         scale[col_a(k)] = amax;
+        // The first program starts from the plan without jerk limits.
+        z[col_x(k)] = x_start[k];
     }
     double best_time = HUGE_VAL;
     bool have = false;
     bool solved = false;
     for (int round = 0; round < MOTION_JERK_ROUNDS; ++round) {
         build(st, stations.inner, lim, J, xbar, abar, xfloor, m);
+        m.screen = round == 0 ? FIRST_SCREEN : NEXT_SCREEN;
         if (solve_banded_lp(m, scale, z) != BANDED_LP_OPTIMAL)
             break;
         solved = true;
