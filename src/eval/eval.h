@@ -37,6 +37,26 @@ void d3Mdsu_segtraj(double* out, double u, const segtraj* seg);
 // u-derivatives; false (the outputs unspecified) where the speed |dM/du| is
 // zero or a value is not finite, or dim is beyond MAXDIM.
 bool dMds_segtraj(double* t1, double* t2, double* t3, double u, const segtraj* seg);
+// The first three u-derivatives of the first `dims` coordinates of a
+// polynomial segment (type 1..MAXDEG) at u, in one Horner pass each.
+inline void poly_d123_segtraj(double* a, double* b, double* c, double u, const segtraj* seg, int dims)
+{
+    const int deg = seg->type;
+    const int dim = seg->dim;
+    const double* coef = seg->coef.data();
+    for (int j = 0; j < dims; ++j) {
+        double p0 = coef[deg * dim + j], p1 = 0.0, p2 = 0.0, p3 = 0.0;
+        for (int k = deg - 1; k >= 0; --k) {
+            p3 = p3 * u + p2;
+            p2 = p2 * u + p1;
+            p1 = p1 * u + p0;
+            p0 = p0 * u + coef[k * dim + j];
+        }
+        a[j] = p1;
+        b[j] = 2.0 * p2;
+        c[j] = 6.0 * p3;
+    }
+}
 
 // --- Locating along the trajectory by its global parameter.
 void initu_trajlist(trajlist* traj);

@@ -13,21 +13,7 @@ bool dMds_segtraj(double* t1, double* t2, double* t3, double u, const segtraj* s
     double b[MAXDIM];
     double c[MAXDIM];
     if (seg->type >= 1 && seg->type <= MAXDEG) {
-        // The three derivatives in one Horner pass per coordinate.
-        const int deg = seg->type;
-        const double* coef = seg->coef.data();
-        for (int j = 0; j < dim; ++j) {
-            double p0 = coef[deg * dim + j], p1 = 0.0, p2 = 0.0, p3 = 0.0;
-            for (int k = deg - 1; k >= 0; --k) {
-                p3 = p3 * u + p2;
-                p2 = p2 * u + p1;
-                p1 = p1 * u + p0;
-                p0 = p0 * u + coef[k * dim + j];
-            }
-            a[j] = p1;
-            b[j] = 2.0 * p2;
-            c[j] = 6.0 * p3;
-        }
+        poly_d123_segtraj(a, b, c, u, seg, dim);
     } else {
         d1Mdu_segtraj(a, u, seg);
         d2Mdu_segtraj(b, u, seg);

@@ -102,22 +102,8 @@ bool poly_station(double s, double u, const segtraj* seg, double scale, motion_s
 {
     g = motion_station_geom{};
     g.s = s * scale;
-    const int deg = seg->type;
-    const double* coef = seg->coef.data();
-    const int dim = seg->dim;
     double a[2], b[2], c[2];
-    for (int j = 0; j < 2; ++j) {
-        double p0 = coef[deg * dim + j], p1 = 0.0, p2 = 0.0, p3 = 0.0;
-        for (int k = deg - 1; k >= 0; --k) {
-            p3 = p3 * u + p2;
-            p2 = p2 * u + p1;
-            p1 = p1 * u + p0;
-            p0 = p0 * u + coef[k * dim + j];
-        }
-        a[j] = p1;
-        b[j] = 2.0 * p2;
-        c[j] = 6.0 * p3;
-    }
+    poly_d123_segtraj(a, b, c, u, seg, 2);
     const double q = a[0] * a[0] + a[1] * a[1];
     const double ab = a[0] * b[0] + a[1] * b[1];
     const double ac = a[0] * c[0] + a[1] * c[1];
