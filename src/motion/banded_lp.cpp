@@ -198,7 +198,7 @@ banded_lp_status iterate(lp_work& p)
         return t;
     };
 
-    std::vector<double> y(ne, 0.0), s(ng), lam(ng), inv_lam(ng);
+    std::vector<double> y(ne, 0.0), s(ng), lam(ng), inv_lam(ng), inv_s(ng);
     for (int i = 0; i < ng; ++i) {
         s[i] = std::max(G.rhs[i] - dot(G.row(i), &x[G.base[i]]), START_SLACK);
         lam[i] = std::min(1.0, START_MU / s[i]);
@@ -252,8 +252,9 @@ banded_lp_status iterate(lp_work& p)
             dy[e] = rhs[p.pos_eq[e]];
             nonfinite += 0.0 * dy[e];
         }
-        ap = 1.0;
-        ad = 1.0;
+        // The largest steps are 1 / max(1, -ds / s, -dl / lam): the
+        // largest relative decrease, found without a division per row.
+        double dec_p = 1.0, dec_d = 1.0;
         for (int i = 0; i < ng; ++i) {
             const double over = with_corr ? (q[i] - shift) * inv_lam[i] : 0.0;
             const double ti = rg[i] - s[i] - over;
@@ -262,11 +263,11 @@ banded_lp_status iterate(lp_work& p)
             dl[i] = dli;
             ds[i] = dsi;
             nonfinite += 0.0 * dsi + 0.0 * dli;
-            // Without a branch: a step that does not decrease gives a ratio
-            // of at least 1e300 (or inf), which never lowers the bound.
-            ap = std::min(ap, -s[i] / std::min(dsi, -1e-300));
-            ad = std::min(ad, -lam[i] / std::min(dli, -1e-300));
+            dec_p = std::max(dec_p, -dsi * inv_s[i]);
+            dec_d = std::max(dec_d, -dli * inv_lam[i]);
         }
+        ap = 1.0 / dec_p;
+        ad = 1.0 / dec_d;
         return nonfinite == 0.0;
     };
 
@@ -313,7 +314,8 @@ banded_lp_status iterate(lp_work& p)
             err_p = std::max(err_p, std::fabs(rg[i]));
             mu += s[i] * lam[i];
             inv_lam[i] = 1.0 / lam[i];
-            const double Wi = lam[i] / s[i];
+            inv_s[i] = 1.0 / s[i];
+            const double Wi = lam[i] * inv_s[i];
             W[i] = Wi;
             const double wt = Wi * (rg[i] - s[i]);
             for (int l = 0; l < w; ++l) {
@@ -502,20 +504,23 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
     const int ne = E.size();
 
     // Unknowns of the Newton system in station order: the columns of a
-    // station, then the equalities whose last station it is. A fixed column
-    // keeps a place, with a unit diagonal and no coupling.
-    std::vector<int> eq_last(ne, 0);
+    // station, then the equalities whose first station it is, between the
+    // columns they couple (a half-bandwidth of 4 for rows over two stations
+    // of two columns, instead of 5 or 6 with the equalities after their last
+    // station). The matrix is quasi-definite, so any such order factors. A
+    // fixed column keeps a place, with a unit diagonal and no coupling.
+    std::vector<int> eq_at(ne, 0);
     std::vector<int> per_station(static_cast<std::size_t>(nstations) + 1, 0);
     for (int j = 0; j < ncols; ++j)
         ++per_station[j / vps + 1];
     for (int e = 0; e < ne; ++e) {
-        int last = 0;
+        int first = nstations;
         const double* g = E.row(e);
         for (int l = 0; l < w; ++l)
             if (g[l] != 0.0)
-                last = std::max(last, (E.base[e] + l) / vps);
-        eq_last[e] = last;
-        ++per_station[last + 1];
+                first = std::min(first, (E.base[e] + l) / vps);
+        eq_at[e] = first;
+        ++per_station[first + 1];
     }
     for (int k = 0; k < nstations; ++k)
         per_station[k + 1] += per_station[k];
@@ -524,7 +529,7 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
     for (int j = 0; j < ncols; ++j)
         pos_col[j] = fill[j / vps]++;
     for (int e = 0; e < ne; ++e)
-        pos_eq[e] = fill[eq_last[e]]++;
+        pos_eq[e] = fill[eq_at[e]]++;
     const int n = ncols + ne;
     int width = 0;
     auto widen = [&](const window_rows& R, int i, int ref) {
