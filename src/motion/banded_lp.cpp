@@ -22,6 +22,9 @@ struct window_rows {
     const double* row(int i) const { return &val[static_cast<std::size_t>(i) * w]; }
 };
 
+// Smallest pivot, relative to its diagonal, of the band factor.
+constexpr double PIVOT_FLOOR = 1e-14;
+
 // Lower band of a symmetric matrix of order n, half-bandwidth b, behind b
 // rows of the identity (so that every row has b places left of its
 // diagonal and the loops need no bounds): row i (from b) holds the columns
@@ -77,9 +80,15 @@ struct band {
                 u[jj] = s;
                 ri[jj] = s * inv_d[lo + jj];
             }
-            double s = ri[w];
+            const double diag = ri[w];
+            double s = diag;
             for (int kk = 0; kk < w; ++kk)
                 s -= u[kk] * ri[kk];
+            // A pivot the cancellation has wiped out (or turned to the wrong
+            // sign) is raised to a small part of its diagonal: the matrix is
+            // quasi-definite, each pivot of its diagonal's sign.
+            if (!(s * diag > PIVOT_FLOOR * diag * diag))
+                s = PIVOT_FLOOR * diag;
             if (std::fabs(s) < 1e-300)
                 s = s < 0.0 ? -1e-300 : 1e-300;
             inv_d[i] = 1.0 / s;
@@ -159,6 +168,10 @@ struct lp_work {
     int vps = 2, w = 4, ncols = 0, nstations = 0, npad = 0, n = 0, width = 0;
     double hbig = 1.0;
     window_rows E, G;
+    // Column bounds, sign * z[col] <= rhs, kept apart from the rows: each
+    // adds only to its column's diagonal of the Newton matrix.
+    std::vector<int> bcol;
+    std::vector<double> bsign, brhs;
     std::vector<char> fixed;
     std::vector<int> pos_col, pos_eq;
     std::vector<double> cost, x;
@@ -189,6 +202,12 @@ banded_lp_status iterate(lp_work& p)
     const window_rows& G = p.G;
     const int ne = E.size();
     const int ng = G.size();
+    const int nb = static_cast<int>(p.bcol.size());
+    // Rows, then bounds, in the arrays of slacks and multipliers.
+    const int nt = ng + nb;
+    const std::vector<int>& bcol = p.bcol;
+    const std::vector<double>& bsign = p.bsign;
+    const std::vector<double>& brhs = p.brhs;
     const std::vector<char>& fixed = p.fixed;
     std::vector<double>& x = p.x;
     auto dot = [w](const double* g, const double* v) {
@@ -198,13 +217,15 @@ banded_lp_status iterate(lp_work& p)
         return t;
     };
 
-    std::vector<double> y(ne, 0.0), s(ng), lam(ng), inv_lam(ng), inv_s(ng);
-    for (int i = 0; i < ng; ++i) {
+    std::vector<double> y(ne, 0.0), s(nt), lam(nt), inv_lam(nt), inv_s(nt);
+    for (int i = 0; i < ng; ++i)
         s[i] = std::max(G.rhs[i] - dot(G.row(i), &x[G.base[i]]), START_SLACK);
+    for (int k = 0; k < nb; ++k)
+        s[ng + k] = std::max(brhs[k] - bsign[k] * x[bcol[k]], START_SLACK);
+    for (int i = 0; i < nt; ++i)
         lam[i] = std::min(1.0, START_MU / s[i]);
-    }
-    std::vector<double> rd(npad), rp(ne), rg(ng), W(ng), q(ng), rhs(p.n), sum_p(npad), sum_c(npad), sum_m(npad),
-        dx(npad, 0.0), dy(ne), dl(ng), ds(ng);
+    std::vector<double> rd(npad), rp(ne), rg(nt), W(nt), q(nt), rhs(p.n), sum_p(npad), sum_c(npad), sum_m(npad),
+        dx(npad, 0.0), dy(ne), dl(nt), ds(nt), diag(npad);
     // Per station, the lower triangle of the w x w block of G'WG over its window.
     const int nblk = w * (w + 1) / 2;
     std::vector<double> blk(static_cast<std::size_t>(nstations + 1) * nblk);
@@ -259,6 +280,17 @@ banded_lp_status iterate(lp_work& p)
             const double over = with_corr ? (q[i] - shift) * inv_lam[i] : 0.0;
             const double ti = rg[i] - s[i] - over;
             const double dli = W[i] * (dot(G.row(i), &dx[G.base[i]]) + ti);
+            const double dsi = -(s[i] + over) - s[i] * dli * inv_lam[i];
+            dl[i] = dli;
+            ds[i] = dsi;
+            nonfinite += 0.0 * dsi + 0.0 * dli;
+            dec_p = std::max(dec_p, -dsi * inv_s[i]);
+            dec_d = std::max(dec_d, -dli * inv_lam[i]);
+        }
+        for (int i = ng; i < nt; ++i) {
+            const double over = with_corr ? (q[i] - shift) * inv_lam[i] : 0.0;
+            const double ti = rg[i] - s[i] - over;
+            const double dli = W[i] * (bsign[i - ng] * dx[bcol[i - ng]] + ti);
             const double dsi = -(s[i] + over) - s[i] * dli * inv_lam[i];
             dl[i] = dli;
             ds[i] = dsi;
@@ -330,10 +362,25 @@ banded_lp_status iterate(lp_work& p)
             }
         }
         flush_window(cur);
+        std::fill(diag.begin(), diag.end(), 0.0);
+        for (int i = ng; i < nt; ++i) {
+            const int j = bcol[i - ng];
+            const double g = bsign[i - ng];
+            rg[i] = g * x[j] + s[i] - brhs[i - ng];
+            err_p = std::max(err_p, std::fabs(rg[i]));
+            mu += s[i] * lam[i];
+            inv_lam[i] = 1.0 / lam[i];
+            inv_s[i] = 1.0 / s[i];
+            const double Wi = lam[i] * inv_s[i];
+            W[i] = Wi;
+            rd[j] += g * lam[i];
+            sum_p[j] += g * (Wi * (rg[i] - s[i]));
+            diag[j] += Wi;
+        }
         for (int j = 0; j < ncols; ++j)
             if (!fixed[j])
                 err_d = std::max(err_d, std::fabs(rd[j]));
-        mu = ng > 0 ? mu / ng : 0.0;
+        mu = nt > 0 ? mu / nt : 0.0;
         // Converged, or as near as the rounding lets the steps go.
         const bool done = err_p <= 1e-9 * hbig && err_d <= 1e-9 && mu <= 1e-9;
         const bool near = err_p <= 1e-7 * hbig && err_d <= 1e-7 && mu <= 1e-8;
@@ -353,7 +400,7 @@ banded_lp_status iterate(lp_work& p)
                         K.add(p.pos_col[base + a], p.pos_col[base + c], *b);
         }
         for (int j = 0; j < ncols; ++j)
-            K.add(p.pos_col[j], p.pos_col[j], fixed[j] ? 1.0 : 1e-10);
+            K.add(p.pos_col[j], p.pos_col[j], fixed[j] ? 1.0 : diag[j] + 1e-10);
         for (int e = 0; e < ne; ++e) {
             K.add(p.pos_eq[e], p.pos_eq[e], -1e-10);
             const double* g = E.row(e);
@@ -395,7 +442,15 @@ banded_lp_status iterate(lp_work& p)
         }
         flush(sum_c, cur, acc1);
         flush(sum_m, cur, acc2);
-        mu_aff = ng > 0 ? mu_aff / ng : 0.0;
+        for (int i = ng; i < nt; ++i) {
+            mu_aff += (s[i] + ap * ds[i]) * (lam[i] + ad * dl[i]);
+            q[i] = ds[i] * dl[i];
+            const double g = bsign[i - ng];
+            const int j = bcol[i - ng];
+            sum_c[j] += g * (W[i] * (rg[i] - s[i] - q[i] * inv_lam[i]));
+            sum_m[j] += g * (W[i] * inv_lam[i]);
+        }
+        mu_aff = nt > 0 ? mu_aff / nt : 0.0;
         const double sigma = mu > 0.0 ? std::pow(mu_aff / mu, 3.0) : 0.0;
         for (int j = 0; j < npad; ++j)
             sum_c[j] = -rd[j] - sum_c[j] - sigma * mu * sum_m[j];
@@ -411,7 +466,7 @@ banded_lp_status iterate(lp_work& p)
         }
         for (int j = 0; j < ncols; ++j)
             x[j] += step_p * dx[j];
-        for (int i = 0; i < ng; ++i) {
+        for (int i = 0; i < nt; ++i) {
             s[i] += step_p * ds[i];
             lam[i] += step_d * dl[i];
         }
@@ -485,22 +540,24 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
             add_scaled_row(G, base, neg.data(), -(lp.row_lo[r] - fixed_part));
         }
     }
-    std::vector<char> bound_row(G.base.size(), 0);
+    std::vector<int> bcol;
+    std::vector<double> bsign, brhs;
     for (int j = 0; j < ncols; ++j) {
         if (fixed[j])
             continue;
-        const int base = std::max(0, std::min(j / vps, nstations - 2)) * vps;
-        std::fill(v.begin(), v.end(), 0.0);
-        if (lp.col_hi[j] < HUGE_VAL) {
-            v[j - base] = 1.0;
-            add_scaled_row(G, base, v.data(), lp.col_hi[j] / sc[j]);
-        }
-        if (lp.col_lo[j] > -HUGE_VAL) {
-            v[j - base] = -1.0;
-            add_scaled_row(G, base, v.data(), -lp.col_lo[j] / sc[j]);
-        }
+        // As a row scaled to a coefficient of 1, and left out where it never binds.
+        auto bound = [&](double sign, double rhs) {
+            if (rhs > SLACK_ROW)
+                return;
+            bcol.push_back(j);
+            bsign.push_back(sign);
+            brhs.push_back(rhs);
+        };
+        if (lp.col_hi[j] < HUGE_VAL)
+            bound(1.0, lp.col_hi[j] / sc[j]);
+        if (lp.col_lo[j] > -HUGE_VAL)
+            bound(-1.0, -lp.col_lo[j] / sc[j]);
     }
-    bound_row.resize(G.base.size(), 1);
     const int ne = E.size();
 
     // Unknowns of the Newton system in station order: the columns of a
@@ -578,6 +635,9 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
     p.pos_col = std::move(pos_col);
     p.pos_eq = std::move(pos_eq);
     p.E = std::move(E);
+    p.bcol = std::move(bcol);
+    p.bsign = std::move(bsign);
+    p.brhs = std::move(brhs);
     // The inequalities by window, in a stable order, so that each window's
     // rows come together in a solve.
     std::vector<int> order(G.base.size());
@@ -602,6 +662,8 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
     double hbig = 1.0;
     for (double h : all.rhs)
         hbig = std::max(hbig, std::fabs(h));
+    for (double h : p.brhs)
+        hbig = std::max(hbig, std::fabs(h));
     p.hbig = hbig;
     auto row_dot = [&](int i) {
         const double* g = all.row(i);
@@ -612,7 +674,7 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
         return t;
     };
     for (int i = 0; i < ng; ++i)
-        in[i] = bound_row[i] || all.rhs[i] - row_dot(i) <= lp.screen;
+        in[i] = all.rhs[i] - row_dot(i) <= lp.screen;
     const std::vector<double> start = p.x;
     banded_lp_status status = BANDED_LP_NOT_CONVERGED;
     for (int pass = 0;; ++pass) {
