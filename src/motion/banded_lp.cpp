@@ -175,6 +175,11 @@ struct lp_work {
     std::vector<char> fixed;
     std::vector<int> pos_col, pos_eq;
     std::vector<double> cost, x;
+    // The iterate's multipliers and slacks (rows, then bounds), kept so
+    // that a solve stopped at the loose tolerance can go on.
+    std::vector<double> y, s, lam;
+    // Stop at LOOSE_TOL instead of converging; set when a solve did so.
+    bool loose = false, stopped_loose = false;
 };
 
 // A start of balanced complementarity: each slack at least START_SLACK,
@@ -188,12 +193,15 @@ constexpr double START_MU = 0.1;
 // which a row is added after a solve, and the solves before all rows are.
 constexpr double SCREEN_SLACK = 0.3;
 constexpr int SCREEN_PASSES = 6;
+// Tolerance of the solves on some of the rows: enough to tell the rows
+// their solution breaks; one that breaks none goes on to convergence.
+constexpr double LOOSE_TOL = 1e-6;
 
 // Mehrotra's predictor-corrector on the prepared program, the window width
 // a constant WC (0: p.w at run time). Each pass over the rows does all the
 // work of a stage of the step, so that the rows stream through once.
 template <int WC>
-banded_lp_status iterate(lp_work& p)
+banded_lp_status iterate(lp_work& p, bool resume)
 {
     const int w = WC > 0 ? WC : p.w;
     const int vps = p.vps;
@@ -217,13 +225,22 @@ banded_lp_status iterate(lp_work& p)
         return t;
     };
 
-    std::vector<double> y(ne, 0.0), s(nt), lam(nt), inv_lam(nt), inv_s(nt);
-    for (int i = 0; i < ng; ++i)
-        s[i] = std::max(G.rhs[i] - dot(G.row(i), &x[G.base[i]]), START_SLACK);
-    for (int k = 0; k < nb; ++k)
-        s[ng + k] = std::max(brhs[k] - bsign[k] * x[bcol[k]], START_SLACK);
-    for (int i = 0; i < nt; ++i)
-        lam[i] = std::min(1.0, START_MU / s[i]);
+    std::vector<double>& y = p.y;
+    std::vector<double>& s = p.s;
+    std::vector<double>& lam = p.lam;
+    if (!resume) {
+        y.assign(ne, 0.0);
+        s.resize(nt);
+        lam.resize(nt);
+        for (int i = 0; i < ng; ++i)
+            s[i] = std::max(G.rhs[i] - dot(G.row(i), &x[G.base[i]]), START_SLACK);
+        for (int k = 0; k < nb; ++k)
+            s[ng + k] = std::max(brhs[k] - bsign[k] * x[bcol[k]], START_SLACK);
+        for (int i = 0; i < nt; ++i)
+            lam[i] = std::min(1.0, START_MU / s[i]);
+    }
+    p.stopped_loose = false;
+    std::vector<double> inv_lam(nt), inv_s(nt);
     std::vector<double> rd(npad), rp(ne), rg(nt), W(nt), q(nt), rhs(p.n), sum_p(npad), sum_c(npad), sum_m(npad),
         dx(npad, 0.0), dy(ne), dl(nt), ds(nt), diag(npad);
     // Per station, the lower triangle of the w x w block of G'WG over its window.
@@ -386,6 +403,10 @@ banded_lp_status iterate(lp_work& p)
         const bool near = err_p <= 1e-7 * hbig && err_d <= 1e-7 && mu <= 1e-8;
         if (done || (near && last_try))
             return BANDED_LP_OPTIMAL;
+        if (p.loose && err_p <= LOOSE_TOL * hbig && err_d <= LOOSE_TOL && mu <= LOOSE_TOL) {
+            p.stopped_loose = true;
+            return BANDED_LP_OPTIMAL;
+        }
         if (last_try)
             break;
 
@@ -474,6 +495,17 @@ banded_lp_status iterate(lp_work& p)
             y[e] += step_d * dy[e];
     }
     return BANDED_LP_NOT_CONVERGED;
+}
+
+// The interior-point method for the window width w.
+banded_lp_status solve_work(lp_work& p, int w, bool resume)
+{
+    switch (w) {
+    case 2: return iterate<2>(p, resume);
+    case 4: return iterate<4>(p, resume);
+    case 6: return iterate<6>(p, resume);
+    default: return iterate<0>(p, resume);
+    }
 }
 
 }  // namespace
@@ -675,6 +707,18 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
     };
     for (int i = 0; i < ng; ++i)
         in[i] = all.rhs[i] - row_dot(i) <= lp.screen;
+    // Whether the solution breaks a row left out; with mark, the rows it
+    // breaks or nearly meets are taken in when one is broken.
+    auto breaks_rows = [&](bool mark) {
+        bool broken = false;
+        for (int i = 0; i < ng && !broken; ++i)
+            broken = !in[i] && all.rhs[i] - row_dot(i) < -1e-9 * hbig;
+        if (broken && mark)
+            for (int i = 0; i < ng; ++i)
+                if (!in[i] && all.rhs[i] - row_dot(i) <= SCREEN_SLACK)
+                    in[i] = 1;
+        return broken;
+    };
     const std::vector<double> start = p.x;
     banded_lp_status status = BANDED_LP_NOT_CONVERGED;
     for (int pass = 0;; ++pass) {
@@ -692,14 +736,16 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
             p.G.rhs.push_back(all.rhs[i]);
             p.G.val.insert(p.G.val.end(), all.row(i), all.row(i) + w);
         }
-        switch (w) {
-        case 2: status = iterate<2>(p); break;
-        case 4: status = iterate<4>(p); break;
-        case 6: status = iterate<6>(p); break;
-        default: status = iterate<0>(p); break;
-        }
+        p.loose = !whole;
+        status = solve_work(p, w, false);
         if (whole)
             break;
+        // A solution that breaks no row left out is converged further.
+        const bool broken = status == BANDED_LP_OPTIMAL && breaks_rows(false);
+        if (status == BANDED_LP_OPTIMAL && !broken && p.stopped_loose) {
+            p.loose = false;
+            status = solve_work(p, w, true);
+        }
         // Some rows alone may leave the program unbounded: all rows then,
         // from the start.
         if (status != BANDED_LP_OPTIMAL) {
@@ -707,17 +753,8 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
             pass = SCREEN_PASSES - 2;
             continue;
         }
-        bool broken = false;
-        for (int i = 0; i < ng; ++i) {
-            if (in[i])
-                continue;
-            const double slack = all.rhs[i] - row_dot(i);
-            if (slack < -1e-9 * hbig)
-                broken = true;
-            if (slack <= SCREEN_SLACK)
-                in[i] = 1;
-        }
-        if (!broken)
+        // The rows the solution breaks or nearly meets join the next solve.
+        if (!breaks_rows(true))
             break;
     }
     for (int j = 0; j < ncols; ++j)
