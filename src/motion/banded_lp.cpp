@@ -195,7 +195,7 @@ constexpr double SCREEN_SLACK = 0.3;
 constexpr int SCREEN_PASSES = 6;
 // Tolerance of the solves on some of the rows: enough to tell the rows
 // their solution breaks; one that breaks none goes on to convergence.
-constexpr double LOOSE_TOL = 1e-6;
+constexpr double LOOSE_TOL = 1e-4;
 
 // Mehrotra's predictor-corrector on the prepared program, the window width
 // a constant WC (0: p.w at run time). Each pass over the rows does all the
