@@ -592,33 +592,46 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
     }
     const int ne = E.size();
 
-    // Unknowns of the Newton system in station order: the columns of a
-    // station, then the equalities whose first station it is, between the
-    // columns they couple (a half-bandwidth of 4 for rows over two stations
-    // of two columns, instead of 5 or 6 with the equalities after their last
-    // station). The matrix is quasi-definite, so any such order factors. A
-    // fixed column keeps a place, with a unit diagonal and no coupling.
+    // Unknowns of the Newton system in station order: per station, the
+    // equalities within it when none comes from the previous station, its
+    // columns, then the other equalities within it and those from it to the
+    // next, so that each equality sits between the columns it couples (a
+    // half-bandwidth of 4 for rows over two stations of two columns). The
+    // matrix is quasi-definite, so any such order factors. A fixed column
+    // keeps a place, with a unit diagonal and no coupling.
     std::vector<int> eq_at(ne, 0);
+    std::vector<char> eq_within(ne, 0), incoming(static_cast<std::size_t>(nstations), 0);
     std::vector<int> per_station(static_cast<std::size_t>(nstations) + 1, 0);
     for (int j = 0; j < ncols; ++j)
         ++per_station[j / vps + 1];
     for (int e = 0; e < ne; ++e) {
-        int first = nstations;
+        int first = nstations, last = 0;
         const double* g = E.row(e);
         for (int l = 0; l < w; ++l)
-            if (g[l] != 0.0)
+            if (g[l] != 0.0) {
                 first = std::min(first, (E.base[e] + l) / vps);
+                last = std::max(last, (E.base[e] + l) / vps);
+            }
         eq_at[e] = first;
+        eq_within[e] = first == last;
+        if (first != last)
+            incoming[last] = 1;
         ++per_station[first + 1];
     }
+    for (int e = 0; e < ne; ++e)
+        eq_within[e] = eq_within[e] && !incoming[eq_at[e]];
     for (int k = 0; k < nstations; ++k)
         per_station[k + 1] += per_station[k];
     std::vector<int> fill(per_station.begin(), per_station.end() - 1);
     std::vector<int> pos_col(npad, -1), pos_eq(ne);
+    for (int e = 0; e < ne; ++e)
+        if (eq_within[e])
+            pos_eq[e] = fill[eq_at[e]]++;
     for (int j = 0; j < ncols; ++j)
         pos_col[j] = fill[j / vps]++;
     for (int e = 0; e < ne; ++e)
-        pos_eq[e] = fill[eq_at[e]]++;
+        if (!eq_within[e])
+            pos_eq[e] = fill[eq_at[e]]++;
     const int n = ncols + ne;
     int width = 0;
     auto widen = [&](const window_rows& R, int i, int ref) {
