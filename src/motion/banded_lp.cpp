@@ -161,7 +161,6 @@ void add_scaled_row(window_rows& rows, int base, const double* v, double rhs, bo
     rows.rhs.push_back(rhs / big);
 }
 
-
 // The prepared program: rows over windows of w columns, the places of the
 // columns and equalities in the Newton system, the scaled cost and start.
 struct lp_work {
