@@ -22,6 +22,9 @@ struct window_rows {
     const double* row(int i) const { return &val[static_cast<std::size_t>(i) * w]; }
 };
 
+// Smallest pivot, relative to its diagonal, of the band factor.
+constexpr double PIVOT_FLOOR = 1e-14;
+
 // Lower band of a symmetric matrix of order n, half-bandwidth b, behind b
 // rows of the identity (so that every row has b places left of its
 // diagonal and the loops need no bounds): row i (from b) holds the columns
@@ -77,9 +80,15 @@ struct band {
                 u[jj] = s;
                 ri[jj] = s * inv_d[lo + jj];
             }
-            double s = ri[w];
+            const double diag = ri[w];
+            double s = diag;
             for (int kk = 0; kk < w; ++kk)
                 s -= u[kk] * ri[kk];
+            // A pivot the cancellation has wiped out (or turned to the wrong
+            // sign) is raised to a small part of its diagonal: the matrix is
+            // quasi-definite, each pivot of its diagonal's sign.
+            if (!(s * diag > PIVOT_FLOOR * diag * diag))
+                s = PIVOT_FLOOR * diag;
             if (std::fabs(s) < 1e-300)
                 s = s < 0.0 ? -1e-300 : 1e-300;
             inv_d[i] = 1.0 / s;
@@ -152,16 +161,24 @@ void add_scaled_row(window_rows& rows, int base, const double* v, double rhs, bo
     rows.rhs.push_back(rhs / big);
 }
 
-
 // The prepared program: rows over windows of w columns, the places of the
 // columns and equalities in the Newton system, the scaled cost and start.
 struct lp_work {
     int vps = 2, w = 4, ncols = 0, nstations = 0, npad = 0, n = 0, width = 0;
     double hbig = 1.0;
     window_rows E, G;
+    // Column bounds, sign * z[col] <= rhs, kept apart from the rows: each
+    // adds only to its column's diagonal of the Newton matrix.
+    std::vector<int> bcol;
+    std::vector<double> bsign, brhs;
     std::vector<char> fixed;
     std::vector<int> pos_col, pos_eq;
     std::vector<double> cost, x;
+    // The iterate's multipliers and slacks (rows, then bounds), kept so
+    // that a solve stopped at the loose tolerance can go on.
+    std::vector<double> y, s, lam;
+    // Stop at LOOSE_TOL instead of converging; set when a solve did so.
+    bool loose = false, stopped_loose = false;
 };
 
 // A start of balanced complementarity: each slack at least START_SLACK,
@@ -175,12 +192,15 @@ constexpr double START_MU = 0.1;
 // which a row is added after a solve, and the solves before all rows are.
 constexpr double SCREEN_SLACK = 0.3;
 constexpr int SCREEN_PASSES = 6;
+// Tolerance of the solves on some of the rows: enough to tell the rows
+// their solution breaks; one that breaks none goes on to convergence.
+constexpr double LOOSE_TOL = 1e-4;
 
 // Mehrotra's predictor-corrector on the prepared program, the window width
 // a constant WC (0: p.w at run time). Each pass over the rows does all the
 // work of a stage of the step, so that the rows stream through once.
 template <int WC>
-banded_lp_status iterate(lp_work& p)
+banded_lp_status iterate(lp_work& p, bool resume)
 {
     const int w = WC > 0 ? WC : p.w;
     const int vps = p.vps;
@@ -189,6 +209,12 @@ banded_lp_status iterate(lp_work& p)
     const window_rows& G = p.G;
     const int ne = E.size();
     const int ng = G.size();
+    const int nb = static_cast<int>(p.bcol.size());
+    // Rows, then bounds, in the arrays of slacks and multipliers.
+    const int nt = ng + nb;
+    const std::vector<int>& bcol = p.bcol;
+    const std::vector<double>& bsign = p.bsign;
+    const std::vector<double>& brhs = p.brhs;
     const std::vector<char>& fixed = p.fixed;
     std::vector<double>& x = p.x;
     auto dot = [w](const double* g, const double* v) {
@@ -198,13 +224,24 @@ banded_lp_status iterate(lp_work& p)
         return t;
     };
 
-    std::vector<double> y(ne, 0.0), s(ng), lam(ng), inv_lam(ng);
-    for (int i = 0; i < ng; ++i) {
-        s[i] = std::max(G.rhs[i] - dot(G.row(i), &x[G.base[i]]), START_SLACK);
-        lam[i] = std::min(1.0, START_MU / s[i]);
+    std::vector<double>& y = p.y;
+    std::vector<double>& s = p.s;
+    std::vector<double>& lam = p.lam;
+    if (!resume) {
+        y.assign(ne, 0.0);
+        s.resize(nt);
+        lam.resize(nt);
+        for (int i = 0; i < ng; ++i)
+            s[i] = std::max(G.rhs[i] - dot(G.row(i), &x[G.base[i]]), START_SLACK);
+        for (int k = 0; k < nb; ++k)
+            s[ng + k] = std::max(brhs[k] - bsign[k] * x[bcol[k]], START_SLACK);
+        for (int i = 0; i < nt; ++i)
+            lam[i] = std::min(1.0, START_MU / s[i]);
     }
-    std::vector<double> rd(npad), rp(ne), rg(ng), W(ng), q(ng), rhs(p.n), sum_p(npad), sum_c(npad), sum_m(npad),
-        dx(npad, 0.0), dy(ne), dl(ng), ds(ng);
+    p.stopped_loose = false;
+    std::vector<double> inv_lam(nt), inv_s(nt);
+    std::vector<double> rd(npad), rp(ne), rg(nt), W(nt), q(nt), rhs(p.n), sum_p(npad), sum_c(npad), sum_m(npad),
+        dx(npad, 0.0), dy(ne), dl(nt), ds(nt), diag(npad);
     // Per station, the lower triangle of the w x w block of G'WG over its window.
     const int nblk = w * (w + 1) / 2;
     std::vector<double> blk(static_cast<std::size_t>(nstations + 1) * nblk);
@@ -252,8 +289,9 @@ banded_lp_status iterate(lp_work& p)
             dy[e] = rhs[p.pos_eq[e]];
             nonfinite += 0.0 * dy[e];
         }
-        ap = 1.0;
-        ad = 1.0;
+        // The largest steps are 1 / max(1, -ds / s, -dl / lam): the
+        // largest relative decrease, found without a division per row.
+        double dec_p = 1.0, dec_d = 1.0;
         for (int i = 0; i < ng; ++i) {
             const double over = with_corr ? (q[i] - shift) * inv_lam[i] : 0.0;
             const double ti = rg[i] - s[i] - over;
@@ -262,11 +300,22 @@ banded_lp_status iterate(lp_work& p)
             dl[i] = dli;
             ds[i] = dsi;
             nonfinite += 0.0 * dsi + 0.0 * dli;
-            // Without a branch: a step that does not decrease gives a ratio
-            // of at least 1e300 (or inf), which never lowers the bound.
-            ap = std::min(ap, -s[i] / std::min(dsi, -1e-300));
-            ad = std::min(ad, -lam[i] / std::min(dli, -1e-300));
+            dec_p = std::max(dec_p, -dsi * inv_s[i]);
+            dec_d = std::max(dec_d, -dli * inv_lam[i]);
         }
+        for (int i = ng; i < nt; ++i) {
+            const double over = with_corr ? (q[i] - shift) * inv_lam[i] : 0.0;
+            const double ti = rg[i] - s[i] - over;
+            const double dli = W[i] * (bsign[i - ng] * dx[bcol[i - ng]] + ti);
+            const double dsi = -(s[i] + over) - s[i] * dli * inv_lam[i];
+            dl[i] = dli;
+            ds[i] = dsi;
+            nonfinite += 0.0 * dsi + 0.0 * dli;
+            dec_p = std::max(dec_p, -dsi * inv_s[i]);
+            dec_d = std::max(dec_d, -dli * inv_lam[i]);
+        }
+        ap = 1.0 / dec_p;
+        ad = 1.0 / dec_d;
         return nonfinite == 0.0;
     };
 
@@ -313,7 +362,8 @@ banded_lp_status iterate(lp_work& p)
             err_p = std::max(err_p, std::fabs(rg[i]));
             mu += s[i] * lam[i];
             inv_lam[i] = 1.0 / lam[i];
-            const double Wi = lam[i] / s[i];
+            inv_s[i] = 1.0 / s[i];
+            const double Wi = lam[i] * inv_s[i];
             W[i] = Wi;
             const double wt = Wi * (rg[i] - s[i]);
             for (int l = 0; l < w; ++l) {
@@ -328,15 +378,34 @@ banded_lp_status iterate(lp_work& p)
             }
         }
         flush_window(cur);
+        std::fill(diag.begin(), diag.end(), 0.0);
+        for (int i = ng; i < nt; ++i) {
+            const int j = bcol[i - ng];
+            const double g = bsign[i - ng];
+            rg[i] = g * x[j] + s[i] - brhs[i - ng];
+            err_p = std::max(err_p, std::fabs(rg[i]));
+            mu += s[i] * lam[i];
+            inv_lam[i] = 1.0 / lam[i];
+            inv_s[i] = 1.0 / s[i];
+            const double Wi = lam[i] * inv_s[i];
+            W[i] = Wi;
+            rd[j] += g * lam[i];
+            sum_p[j] += g * (Wi * (rg[i] - s[i]));
+            diag[j] += Wi;
+        }
         for (int j = 0; j < ncols; ++j)
             if (!fixed[j])
                 err_d = std::max(err_d, std::fabs(rd[j]));
-        mu = ng > 0 ? mu / ng : 0.0;
+        mu = nt > 0 ? mu / nt : 0.0;
         // Converged, or as near as the rounding lets the steps go.
         const bool done = err_p <= 1e-9 * hbig && err_d <= 1e-9 && mu <= 1e-9;
         const bool near = err_p <= 1e-7 * hbig && err_d <= 1e-7 && mu <= 1e-8;
         if (done || (near && last_try))
             return BANDED_LP_OPTIMAL;
+        if (p.loose && err_p <= LOOSE_TOL * hbig && err_d <= LOOSE_TOL && mu <= LOOSE_TOL) {
+            p.stopped_loose = true;
+            return BANDED_LP_OPTIMAL;
+        }
         if (last_try)
             break;
 
@@ -351,7 +420,7 @@ banded_lp_status iterate(lp_work& p)
                         K.add(p.pos_col[base + a], p.pos_col[base + c], *b);
         }
         for (int j = 0; j < ncols; ++j)
-            K.add(p.pos_col[j], p.pos_col[j], fixed[j] ? 1.0 : 1e-10);
+            K.add(p.pos_col[j], p.pos_col[j], fixed[j] ? 1.0 : diag[j] + 1e-10);
         for (int e = 0; e < ne; ++e) {
             K.add(p.pos_eq[e], p.pos_eq[e], -1e-10);
             const double* g = E.row(e);
@@ -393,7 +462,15 @@ banded_lp_status iterate(lp_work& p)
         }
         flush(sum_c, cur, acc1);
         flush(sum_m, cur, acc2);
-        mu_aff = ng > 0 ? mu_aff / ng : 0.0;
+        for (int i = ng; i < nt; ++i) {
+            mu_aff += (s[i] + ap * ds[i]) * (lam[i] + ad * dl[i]);
+            q[i] = ds[i] * dl[i];
+            const double g = bsign[i - ng];
+            const int j = bcol[i - ng];
+            sum_c[j] += g * (W[i] * (rg[i] - s[i] - q[i] * inv_lam[i]));
+            sum_m[j] += g * (W[i] * inv_lam[i]);
+        }
+        mu_aff = nt > 0 ? mu_aff / nt : 0.0;
         const double sigma = mu > 0.0 ? std::pow(mu_aff / mu, 3.0) : 0.0;
         for (int j = 0; j < npad; ++j)
             sum_c[j] = -rd[j] - sum_c[j] - sigma * mu * sum_m[j];
@@ -409,7 +486,7 @@ banded_lp_status iterate(lp_work& p)
         }
         for (int j = 0; j < ncols; ++j)
             x[j] += step_p * dx[j];
-        for (int i = 0; i < ng; ++i) {
+        for (int i = 0; i < nt; ++i) {
             s[i] += step_p * ds[i];
             lam[i] += step_d * dl[i];
         }
@@ -417,6 +494,17 @@ banded_lp_status iterate(lp_work& p)
             y[e] += step_d * dy[e];
     }
     return BANDED_LP_NOT_CONVERGED;
+}
+
+// The interior-point method for the window width w.
+banded_lp_status solve_work(lp_work& p, int w, bool resume)
+{
+    switch (w) {
+    case 2: return iterate<2>(p, resume);
+    case 4: return iterate<4>(p, resume);
+    case 6: return iterate<6>(p, resume);
+    default: return iterate<0>(p, resume);
+    }
 }
 
 }  // namespace
@@ -483,48 +571,66 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
             add_scaled_row(G, base, neg.data(), -(lp.row_lo[r] - fixed_part));
         }
     }
-    std::vector<char> bound_row(G.base.size(), 0);
+    std::vector<int> bcol;
+    std::vector<double> bsign, brhs;
     for (int j = 0; j < ncols; ++j) {
         if (fixed[j])
             continue;
-        const int base = std::max(0, std::min(j / vps, nstations - 2)) * vps;
-        std::fill(v.begin(), v.end(), 0.0);
-        if (lp.col_hi[j] < HUGE_VAL) {
-            v[j - base] = 1.0;
-            add_scaled_row(G, base, v.data(), lp.col_hi[j] / sc[j]);
-        }
-        if (lp.col_lo[j] > -HUGE_VAL) {
-            v[j - base] = -1.0;
-            add_scaled_row(G, base, v.data(), -lp.col_lo[j] / sc[j]);
-        }
+        // As a row scaled to a coefficient of 1, and left out where it never binds.
+        auto bound = [&](double sign, double rhs) {
+            if (rhs > SLACK_ROW)
+                return;
+            bcol.push_back(j);
+            bsign.push_back(sign);
+            brhs.push_back(rhs);
+        };
+        if (lp.col_hi[j] < HUGE_VAL)
+            bound(1.0, lp.col_hi[j] / sc[j]);
+        if (lp.col_lo[j] > -HUGE_VAL)
+            bound(-1.0, -lp.col_lo[j] / sc[j]);
     }
-    bound_row.resize(G.base.size(), 1);
     const int ne = E.size();
 
-    // Unknowns of the Newton system in station order: the columns of a
-    // station, then the equalities whose last station it is. A fixed column
+    // Unknowns of the Newton system in station order: per station, the
+    // equalities within it when none comes from the previous station, its
+    // columns, then the other equalities within it and those from it to the
+    // next, so that each equality sits between the columns it couples (a
+    // half-bandwidth of 4 for rows over two stations of two columns). The
+    // matrix is quasi-definite, so any such order factors. A fixed column
     // keeps a place, with a unit diagonal and no coupling.
-    std::vector<int> eq_last(ne, 0);
+    std::vector<int> eq_at(ne, 0);
+    std::vector<char> eq_within(ne, 0), incoming(static_cast<std::size_t>(nstations), 0);
     std::vector<int> per_station(static_cast<std::size_t>(nstations) + 1, 0);
     for (int j = 0; j < ncols; ++j)
         ++per_station[j / vps + 1];
     for (int e = 0; e < ne; ++e) {
-        int last = 0;
+        int first = nstations, last = 0;
         const double* g = E.row(e);
         for (int l = 0; l < w; ++l)
-            if (g[l] != 0.0)
+            if (g[l] != 0.0) {
+                first = std::min(first, (E.base[e] + l) / vps);
                 last = std::max(last, (E.base[e] + l) / vps);
-        eq_last[e] = last;
-        ++per_station[last + 1];
+            }
+        eq_at[e] = first;
+        eq_within[e] = first == last;
+        if (first != last)
+            incoming[last] = 1;
+        ++per_station[first + 1];
     }
+    for (int e = 0; e < ne; ++e)
+        eq_within[e] = eq_within[e] && !incoming[eq_at[e]];
     for (int k = 0; k < nstations; ++k)
         per_station[k + 1] += per_station[k];
     std::vector<int> fill(per_station.begin(), per_station.end() - 1);
     std::vector<int> pos_col(npad, -1), pos_eq(ne);
+    for (int e = 0; e < ne; ++e)
+        if (eq_within[e])
+            pos_eq[e] = fill[eq_at[e]]++;
     for (int j = 0; j < ncols; ++j)
         pos_col[j] = fill[j / vps]++;
     for (int e = 0; e < ne; ++e)
-        pos_eq[e] = fill[eq_last[e]]++;
+        if (!eq_within[e])
+            pos_eq[e] = fill[eq_at[e]]++;
     const int n = ncols + ne;
     int width = 0;
     auto widen = [&](const window_rows& R, int i, int ref) {
@@ -573,6 +679,9 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
     p.pos_col = std::move(pos_col);
     p.pos_eq = std::move(pos_eq);
     p.E = std::move(E);
+    p.bcol = std::move(bcol);
+    p.bsign = std::move(bsign);
+    p.brhs = std::move(brhs);
     // The inequalities by window, in a stable order, so that each window's
     // rows come together in a solve.
     std::vector<int> order(G.base.size());
@@ -597,6 +706,8 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
     double hbig = 1.0;
     for (double h : all.rhs)
         hbig = std::max(hbig, std::fabs(h));
+    for (double h : p.brhs)
+        hbig = std::max(hbig, std::fabs(h));
     p.hbig = hbig;
     auto row_dot = [&](int i) {
         const double* g = all.row(i);
@@ -607,7 +718,19 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
         return t;
     };
     for (int i = 0; i < ng; ++i)
-        in[i] = bound_row[i] || all.rhs[i] - row_dot(i) <= lp.screen;
+        in[i] = all.rhs[i] - row_dot(i) <= lp.screen;
+    // Whether the solution breaks a row left out; with mark, the rows it
+    // breaks or nearly meets are taken in when one is broken.
+    auto breaks_rows = [&](bool mark) {
+        bool broken = false;
+        for (int i = 0; i < ng && !broken; ++i)
+            broken = !in[i] && all.rhs[i] - row_dot(i) < -1e-9 * hbig;
+        if (broken && mark)
+            for (int i = 0; i < ng; ++i)
+                if (!in[i] && all.rhs[i] - row_dot(i) <= SCREEN_SLACK)
+                    in[i] = 1;
+        return broken;
+    };
     const std::vector<double> start = p.x;
     banded_lp_status status = BANDED_LP_NOT_CONVERGED;
     for (int pass = 0;; ++pass) {
@@ -625,14 +748,16 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
             p.G.rhs.push_back(all.rhs[i]);
             p.G.val.insert(p.G.val.end(), all.row(i), all.row(i) + w);
         }
-        switch (w) {
-        case 2: status = iterate<2>(p); break;
-        case 4: status = iterate<4>(p); break;
-        case 6: status = iterate<6>(p); break;
-        default: status = iterate<0>(p); break;
-        }
+        p.loose = !whole;
+        status = solve_work(p, w, false);
         if (whole)
             break;
+        // A solution that breaks no row left out is converged further.
+        const bool broken = status == BANDED_LP_OPTIMAL && breaks_rows(false);
+        if (status == BANDED_LP_OPTIMAL && !broken && p.stopped_loose) {
+            p.loose = false;
+            status = solve_work(p, w, true);
+        }
         // Some rows alone may leave the program unbounded: all rows then,
         // from the start.
         if (status != BANDED_LP_OPTIMAL) {
@@ -640,17 +765,8 @@ banded_lp_status solve_banded_lp(const banded_lp& lp, const std::vector<double>&
             pass = SCREEN_PASSES - 2;
             continue;
         }
-        bool broken = false;
-        for (int i = 0; i < ng; ++i) {
-            if (in[i])
-                continue;
-            const double slack = all.rhs[i] - row_dot(i);
-            if (slack < -1e-9 * hbig)
-                broken = true;
-            if (slack <= SCREEN_SLACK)
-                in[i] = 1;
-        }
-        if (!broken)
+        // The rows the solution breaks or nearly meets join the next solve.
+        if (!breaks_rows(true))
             break;
     }
     for (int j = 0; j < ncols; ++j)

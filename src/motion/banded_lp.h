@@ -8,7 +8,10 @@
 // number of stations per step. The inequalities far from binding at the
 // start are left out of the first solve; every row is checked at each
 // solution and the broken ones are added for the next, so the result is
-// that of the whole program (a start near the solution saves the most).
+// that of the whole program (a start near the solution saves the most). A
+// solve on some of the rows stops at a loose tolerance, which tells the
+// rows it breaks as well, and goes on to convergence when it breaks none.
+// Column bounds are no rows: they add to the Newton matrix's diagonal.
 //
 //     maximise obj . z  subject to  row_lo <= A z <= row_hi,  col_lo <= z <= col_hi
 //
