@@ -317,7 +317,8 @@ bool twist_solve(band_work& w)
         std::copy(e + bottom_start, e + n, y + bottom_start);
         twist_substitute(w, y, true);
     }
-    // Refinement through the kept factors while the residual asks for it.
+    // Refinement through the kept factors while it still gains: up to the
+    // residual's own rounding where the system is badly scaled.
     for (band_refine_side& side : w.sides)
         side = band_refine_side{};
     for (band_refine_side& side : w.sides)
@@ -333,7 +334,7 @@ bool twist_solve(band_work& w)
             if (error != error)
                 return false;
             const bool stalled = step > 0 && !(error < 0.5 * sd.last);
-            if (error <= TWIST_REFINE_TOLERANCE || stalled || step == BAND_REFINE_STEPS) {
+            if (error == 0.0 || stalled || step == BAND_REFINE_STEPS) {
                 if (error > BAND_REFINE_TOLERANCE)
                     return false;
                 sd.active = false;
