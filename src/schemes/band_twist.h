@@ -18,14 +18,14 @@
 // factors: time linear in the number of equations and in the band width,
 // where a full factorisation takes the square of the width.
 //
-// The step's solution is checked against the kept band as assembled: it is
-// refined through the kept factors while a correction still halves its
-// backward error, and a step that ends above the full solve's tolerance,
-// meets a zero pivot or a large growth in the window, is solved in full
-// instead. Refining to a fixed backward error below the full solve's is not
-// enough on the badly scaled systems (an end weight of 1e4): there a
-// backward error of 2^-48 can still leave the step's curve 1e-9 pixel
-// farther from the exact solution than the full solve's.
+// The step's solution is checked against the kept band as assembled: its
+// backward error is refined through the kept factors while it is above the
+// full solve's tolerance, and a step that does not reach it, meets a zero
+// pivot or a large growth in the window, is solved in full instead. Its
+// residuals are summed in twice the working precision: on the badly scaled
+// systems (an end weight of 1e4) a residual rounded in working precision is
+// as large as the error left, and the corrections would end as far from the
+// exact solution as the full solve's, or farther.
 
 // What the right sides and the band of a run are computed from, as the
 // last solve of the thread saw it: the assembly and its parameters, the
@@ -71,6 +71,11 @@ struct band_twist {
 
 // Largest window solved incrementally, in equations.
 constexpr int TWIST_MAX_WINDOW = 640;
+
+// Backward error a drag step is refined to: below the full solve's, so
+// that the step's curve is as near the exact solution as the full solve's
+// on the badly conditioned systems too (an end weight of 1e4).
+constexpr double TWIST_REFINE_TOLERANCE = 0x1p-48;
 
 // Largest growth of the window's factors over its entries that is taken.
 constexpr double TWIST_MAX_GROWTH = 0x1p30;
