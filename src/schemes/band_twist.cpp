@@ -116,6 +116,67 @@ double largest_of(const double* v, std::size_t count)
     return big;
 }
 
+// a + b as the rounded sum s and its exact error e.
+void two_sum(double a, double b, double& s, double& e)
+{
+    s = a + b;
+    const double v = s - a;
+    e = (a - (s - v)) + (b - v);
+}
+
+// a * b as the rounded product p and its exact error e (Dekker's split).
+void two_product(double a, double b, double& p, double& e)
+{
+    constexpr double split = 134217729.0;  // 2^27 + 1
+    p = a * b;
+    const double ca = split * a;
+    const double ah = ca - (ca - a);
+    const double al = a - ah;
+    const double cb = split * b;
+    const double bh = cb - (cb - b);
+    const double bl = b - bh;
+    e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+// The residuals of the active sides again (after band_residuals, which
+// set the magnitudes and the pinned unknowns), each row summed in twice the
+// working precision, and their backward errors from these.
+void accurate_residuals(band_work& w)
+{
+    const int n = w.order;
+    const int rows = w.ml + w.mu + 1;
+    for (int side = 0; side < w.dim; ++side) {
+        band_refine_side& sd = w.sides[sz(side)];
+        if (!sd.active)
+            continue;
+        const double* g = w.given.data() + sz(side) * sz(n);
+        const double* y = w.y.data() + sz(side) * sz(n);
+        const double* m = w.magnitude.data() + sz(side) * sz(n);
+        double* r = w.correction.data() + sz(side) * sz(n);
+        double error = 0.0;
+        for (int i = 0; i < n; ++i) {
+            double sum = g[i];
+            double tail = 0.0;
+            for (int j = std::max(0, i - w.ml); j <= std::min(n - 1, i + w.mu); ++j) {
+                double p = 0.0;
+                double pe = 0.0;
+                two_product(-w.kept[sz(w.mu + i - j) + sz(j) * sz(rows)], y[j], p, pe);
+                double se = 0.0;
+                two_sum(sum, p, sum, se);
+                tail += pe + se;
+            }
+            r[i] = sum + tail;
+            if (r[i] != 0.0) {
+                const double e = std::fabs(r[i]) / (m[i] + sd.noise * w.row_norm[sz(i)]);
+                if (!(e <= error) && error == error)
+                    error = e;  // a NaN stays
+            }
+        }
+        if (sd.error == sd.error)
+            sd.error = error;
+    }
+}
+
 }  // namespace
 
 void band_set_drag(bool on)
@@ -324,6 +385,7 @@ bool twist_solve(band_work& w)
         side.active = true;
     for (int step = 0;; ++step) {
         band_residuals(w);
+        accurate_residuals(w);
         bool any = false;
         for (int side = 0; side < w.dim; ++side) {
             band_refine_side& sd = w.sides[sz(side)];

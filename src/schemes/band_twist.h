@@ -21,7 +21,11 @@
 // The step's solution is checked against the kept band as assembled: its
 // backward error is refined through the kept factors while it is above the
 // full solve's tolerance, and a step that does not reach it, meets a zero
-// pivot or a large growth in the window, is solved in full instead.
+// pivot or a large growth in the window, is solved in full instead. Its
+// residuals are summed in twice the working precision: on the badly scaled
+// systems (an end weight of 1e4) a residual rounded in working precision is
+// as large as the error left, and the corrections would end as far from the
+// exact solution as the full solve's, or farther.
 
 // What the right sides and the band of a run are computed from, as the
 // last solve of the thread saw it: the assembly and its parameters, the
