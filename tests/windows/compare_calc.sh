@@ -35,6 +35,13 @@ while IFS= read -r line; do
   done
   run linux "$linux_tool"
   run windows "$wine_run" "$windows_tool"
+  # Status 1 with nothing on either stream is the tool failing to write its
+  # output at all (seen once under Wine on a loaded machine), not a result:
+  # run it once more, and say so.
+  if [[ $(cat windows.status) == 1 && ! -s windows.out && ! -s windows.err ]]; then
+    echo "RETRY (status 1, no output) for: $line"
+    run windows "$wine_run" "$windows_tool"
+  fi
   cases=$((cases + 1))
   for part in status out err; do
     if ! cmp -s "linux.$part" "windows.$part"; then
