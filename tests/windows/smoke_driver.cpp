@@ -313,6 +313,36 @@ bool copy_and_open_clipboard(HWND w)
 // every character, and bounds (the record's and the header's) that contain
 // the text's reference point. Returns the number of text records, -1 when
 // one of them is not so.
+// The lines a metafile draws: one per line record, one per point of a
+// polyline record (the window draws its runs of lines as polylines); -1
+// when the metafile cannot be read.
+long metafile_lines(HENHMETAFILE mf)
+{
+    const UINT size = GetEnhMetaFileBits(mf, 0, nullptr);
+    std::vector<BYTE> b(size);
+    if (size == 0 || GetEnhMetaFileBits(mf, size, b.data()) != size)
+        return -1;
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    };
+    long lines = 0;
+    for (std::size_t at = 0; at + 8 <= b.size();) {
+        const std::uint32_t type = u32(at);
+        const std::uint32_t rec = u32(at + 4);
+        if (rec < 8 || at + rec > b.size())
+            return -1;
+        if (type == EMR_LINETO)
+            ++lines;
+        else if ((type == EMR_POLYLINETO || type == EMR_POLYLINETO16 || type == EMR_POLYLINE ||
+                  type == EMR_POLYLINE16) && rec >= 28)
+            lines += long(u32(at + 24)) - (type == EMR_POLYLINE || type == EMR_POLYLINE16 ? 1 : 0);
+        at += rec;
+    }
+    return lines;
+}
+
 int check_metafile_texts(HENHMETAFILE mf)
 {
     const UINT size = GetEnhMetaFileBits(mf, 0, nullptr);
@@ -620,7 +650,7 @@ int wmain(int argc, wchar_t** argv)
     save_shot("c3");
 
     // "Copier" by its shortcut Ctrl+C: the drawing as an enhanced metafile,
-    // one record per line at least. The formats offered are listed.
+    // with its lines (line or polyline records). The formats offered are listed.
     const bool opened = copy_and_open_clipboard(main);
     check(opened && IsClipboardFormatAvailable(CF_ENHMETAFILE), "\"Copier\" offers an enhanced metafile");
     if (opened) {
@@ -629,8 +659,10 @@ int wmain(int argc, wchar_t** argv)
         HENHMETAFILE mf = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
         ENHMETAHEADER header{};
         const bool read = mf != nullptr && GetEnhMetaFileHeader(mf, sizeof header, &header) > 0;
-        std::printf("metafile records %lu\n", read ? static_cast<unsigned long>(header.nRecords) : 0ul);
-        check(read && header.nRecords > 200, "the metafile holds the drawing");
+        const long lines = read ? metafile_lines(mf) : -1;
+        std::printf("metafile records %lu, lines %ld\n", read ? static_cast<unsigned long>(header.nRecords) : 0ul,
+                    lines);
+        check(lines > 200, "the metafile holds the drawing");
         CloseClipboard();
     }
 
