@@ -292,28 +292,22 @@ banded_lp_status iterate(lp_work& p, bool resume)
         // The largest steps are 1 / max(1, -ds / s, -dl / lam): the
         // largest relative decrease, found without a division per row.
         double dec_p = 1.0, dec_d = 1.0;
-        for (int i = 0; i < ng; ++i) {
+        // Row or bound i, whose product with the step dx is gx.
+        const auto step_of = [&](int i, double gx) {
             const double over = with_corr ? (q[i] - shift) * inv_lam[i] : 0.0;
             const double ti = rg[i] - s[i] - over;
-            const double dli = W[i] * (dot(G.row(i), &dx[G.base[i]]) + ti);
+            const double dli = W[i] * (gx + ti);
             const double dsi = -(s[i] + over) - s[i] * dli * inv_lam[i];
             dl[i] = dli;
             ds[i] = dsi;
             nonfinite += 0.0 * dsi + 0.0 * dli;
             dec_p = std::max(dec_p, -dsi * inv_s[i]);
             dec_d = std::max(dec_d, -dli * inv_lam[i]);
-        }
-        for (int i = ng; i < nt; ++i) {
-            const double over = with_corr ? (q[i] - shift) * inv_lam[i] : 0.0;
-            const double ti = rg[i] - s[i] - over;
-            const double dli = W[i] * (bsign[i - ng] * dx[bcol[i - ng]] + ti);
-            const double dsi = -(s[i] + over) - s[i] * dli * inv_lam[i];
-            dl[i] = dli;
-            ds[i] = dsi;
-            nonfinite += 0.0 * dsi + 0.0 * dli;
-            dec_p = std::max(dec_p, -dsi * inv_s[i]);
-            dec_d = std::max(dec_d, -dli * inv_lam[i]);
-        }
+        };
+        for (int i = 0; i < ng; ++i)
+            step_of(i, dot(G.row(i), &dx[G.base[i]]));
+        for (int i = ng; i < nt; ++i)
+            step_of(i, bsign[i - ng] * dx[bcol[i - ng]]);
         ap = 1.0 / dec_p;
         ad = 1.0 / dec_d;
         return nonfinite == 0.0;

@@ -309,24 +309,30 @@ bool copy_and_open_clipboard(HWND w)
     return opened;
 }
 
-// The text records of a metafile as its readers take them: a width for
-// every character, and bounds (the record's and the header's) that contain
-// the text's reference point. Returns the number of text records, -1 when
-// one of them is not so.
+// The bytes of a metafile; false when they cannot be had.
+bool metafile_bytes(HENHMETAFILE mf, std::vector<BYTE>& b)
+{
+    const UINT size = GetEnhMetaFileBits(mf, 0, nullptr);
+    b.assign(size, 0);
+    return size != 0 && GetEnhMetaFileBits(mf, size, b.data()) == size;
+}
+
+std::uint32_t u32_at(const std::vector<BYTE>& b, std::size_t at)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
 // The lines a metafile draws: one per line record, one per point of a
 // polyline record (the window draws its runs of lines as polylines); -1
 // when the metafile cannot be read.
 long metafile_lines(HENHMETAFILE mf)
 {
-    const UINT size = GetEnhMetaFileBits(mf, 0, nullptr);
-    std::vector<BYTE> b(size);
-    if (size == 0 || GetEnhMetaFileBits(mf, size, b.data()) != size)
+    std::vector<BYTE> b;
+    if (!metafile_bytes(mf, b))
         return -1;
-    auto u32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        std::memcpy(&v, b.data() + at, 4);
-        return v;
-    };
+    auto u32 = [&](std::size_t at) { return u32_at(b, at); };
     long lines = 0;
     for (std::size_t at = 0; at + 8 <= b.size();) {
         const std::uint32_t type = u32(at);
@@ -343,17 +349,16 @@ long metafile_lines(HENHMETAFILE mf)
     return lines;
 }
 
+// The text records of a metafile as its readers take them: a width for
+// every character, and bounds (the record's and the header's) that contain
+// the text's reference point. Returns the number of text records, -1 when
+// one of them is not so.
 int check_metafile_texts(HENHMETAFILE mf)
 {
-    const UINT size = GetEnhMetaFileBits(mf, 0, nullptr);
-    std::vector<BYTE> b(size);
-    if (size == 0 || GetEnhMetaFileBits(mf, size, b.data()) != size)
+    std::vector<BYTE> b;
+    if (!metafile_bytes(mf, b))
         return -1;
-    auto u32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        std::memcpy(&v, b.data() + at, 4);
-        return v;
-    };
+    auto u32 = [&](std::size_t at) { return u32_at(b, at); };
     auto i32 = [&](std::size_t at) { return static_cast<std::int32_t>(u32(at)); };
     const RECT header{i32(8), i32(12), i32(16), i32(20)};  // inclusive
     int texts = 0;
