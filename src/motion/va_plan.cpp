@@ -24,11 +24,44 @@ struct interval_rows {
     double mid_c = 0.0;    // the speed bound halfway over ds
 };
 
-// Rows of interval k (ds > 0) between stations a and b; the geometry at the
-// quarters by between_geom's interpolation of p' and p''. The rows are
-// gathered first and normalised in one loop over flat arrays.
-void build_rows(const motion_station_geom& a, const motion_station_geom& b, double ds, const motion_limits& lim,
-                interval_rows& r)
+// The geometry at the quarters of an interval (between_geom's cubic Hermite
+// interpolation of p' and p''), per quarter and axis.
+struct quarter_geom {
+    double d1[3][2];
+    double d2[3][2];
+};
+
+void quarters(const motion_station_geom& a, const motion_station_geom& b, double ds, quarter_geom& q)
+{
+    for (int qi = 0; qi < 3; ++qi) {
+        const double f = QUARTERS[qi];
+        const double f2 = f * f, f3 = f2 * f;
+        const double h00 = 2 * f3 - 3 * f2 + 1, h10 = (f3 - 2 * f2 + f) * ds;
+        const double h01 = 3 * f2 - 2 * f3, h11 = (f3 - f2) * ds;
+        for (int i = 0; i < 2; ++i) {
+            q.d1[qi][i] = h00 * a.d1[i] + h10 * a.d2[i] + h01 * b.d1[i] + h11 * b.d2[i];
+            q.d2[qi][i] = h00 * a.d2[i] + h10 * a.d3[i] + h01 * b.d2[i] + h11 * b.d3[i];
+        }
+    }
+}
+
+// The bound on x halfway: path speed and per-axis speed at p' there.
+double mid_bound(const quarter_geom& q, const motion_limits& lim)
+{
+    double bmid = lim.feed * lim.feed;
+    for (int i = 0; i < 2; ++i) {
+        const double t = std::fabs(q.d1[1][i]);
+        if (t > 0.0)
+            bmid = std::min(bmid, (lim.vmax[i] / t) * (lim.vmax[i] / t));
+    }
+    return bmid;
+}
+
+// Rows of interval k (ds > 0) between stations a and b, q its quarters,
+// bmid its bound halfway. The rows are gathered first and normalised in one
+// loop over flat arrays.
+void build_rows(const motion_station_geom& a, const motion_station_geom& b, double ds, const quarter_geom& q,
+                double bmid, const motion_limits& lim, interval_rows& r)
 {
     double alpha[ACC_ROWS], beta[ACC_ROWS], A[ACC_ROWS];
     for (int i = 0; i < 2; ++i) {
@@ -38,19 +71,10 @@ void build_rows(const motion_station_geom& a, const motion_station_geom& b, doub
         alpha[2 + i] = b.d2[i];
         beta[2 + i] = b.d1[i] + 2.0 * ds * b.d2[i];
     }
-    double mid_d1[2] = {0.0, 0.0};
     for (int qi = 0; qi < 3; ++qi) {
-        const double f = QUARTERS[qi];
-        const double f2 = f * f, f3 = f2 * f;
-        const double h00 = 2 * f3 - 3 * f2 + 1, h10 = (f3 - 2 * f2 + f) * ds;
-        const double h01 = 3 * f2 - 2 * f3, h11 = (f3 - f2) * ds;
         for (int i = 0; i < 2; ++i) {
-            const double d1 = h00 * a.d1[i] + h10 * a.d2[i] + h01 * b.d1[i] + h11 * b.d2[i];
-            const double d2 = h00 * a.d2[i] + h10 * a.d3[i] + h01 * b.d2[i] + h11 * b.d3[i];
-            alpha[4 + 2 * qi + i] = d2;
-            beta[4 + 2 * qi + i] = d1 + 2.0 * f * ds * d2;
-            if (qi == 1)
-                mid_d1[i] = d1;
+            alpha[4 + 2 * qi + i] = q.d2[qi][i];
+            beta[4 + 2 * qi + i] = q.d1[qi][i] + 2.0 * QUARTERS[qi] * ds * q.d2[qi][i];
         }
     }
     for (int j = 0; j < ACC_ROWS; ++j)
@@ -74,16 +98,32 @@ void build_rows(const motion_station_geom& a, const motion_station_geom& b, doub
             }
         }
     }
-    // The speed halfway: path speed and per-axis speed at p' there.
-    double bmid = lim.feed * lim.feed;
-    for (int i = 0; i < 2; ++i) {
-        const double t = std::fabs(mid_d1[i]);
-        if (t > 0.0)
-            bmid = std::min(bmid, (lim.vmax[i] / t) * (lim.vmax[i] / t));
-    }
     r.inv_ds = 1.0 / ds;
     r.inv_2ds = 0.5 * r.inv_ds;
     r.mid_c = bmid * r.inv_ds;
+}
+
+// Whether the pair (x, y), x_k = x and x_{k+1} = y, meets every acceleration
+// row of the interval, without solving for u: 2 ds times the acceleration
+// along axis i at the fraction f of the interval is d1 (y - x) + 2 ds d2 x_f,
+// x_f = x + f (y - x), and it must lie within 2 ds A_i. The same rows as
+// build_rows, multiplied by 2 ds |beta|; a NaN fails.
+bool meets_rows(const motion_station_geom& a, const motion_station_geom& b, double ds, const quarter_geom& q,
+                double x, double y, const motion_limits& lim)
+{
+    const double w = y - x, two_ds = 2.0 * ds;
+    double xf[3];
+    for (int qi = 0; qi < 3; ++qi)
+        xf[qi] = x + QUARTERS[qi] * w;
+    bool ok = true;
+    for (int i = 0; i < 2; ++i) {
+        const double bound = two_ds * lim.amax[i];
+        ok &= std::fabs(a.d1[i] * w + two_ds * a.d2[i] * x) <= bound;
+        ok &= std::fabs(b.d1[i] * w + two_ds * b.d2[i] * y) <= bound;
+        for (int qi = 0; qi < 3; ++qi)
+            ok &= std::fabs(q.d1[qi][i] * w + two_ds * q.d2[qi][i] * xf[qi]) <= bound;
+    }
+    return ok;
 }
 
 // The largest u at x: the least of the bands' tops, the speed halfway and
@@ -164,9 +204,17 @@ void plan_va(const std::vector<motion_station_geom>& st, const motion_limits& li
     c.assign(n, 0.0);
     out.u.assign(n - 1, 0.0);
 
-    // Backward: c_k, the largest x_k from which rest at the end is reachable.
+    // Backward: c_k, the largest x_k from which rest at the end is reachable,
+    // at most the station's speed bound X. Nearly everywhere it is X, and a
+    // single pair proves it: when (X, y) with 0 <= y <= c_{k+1} and (X + y) / 2
+    // within the bound halfway meets every acceleration row, X is reachable.
+    // The pair tried first is y = min(c_{k+1}, 2 bmid - X), the largest x_{k+1}
+    // the speed bounds allow from X, then y = min(that, X); only when both
+    // fail is the interval's program solved. A proven y is kept in out.u for
+    // the forward pass (NaN when none).
     c[n - 1] = 0.0;
     interval_rows r;
+    quarter_geom q;
     for (std::size_t k = n - 1; k-- > 0;) {
         const double bound = station_speed_bound(st[k], lim);
         const double ds = st[k + 1].s - st[k].s;
@@ -174,37 +222,53 @@ void plan_va(const std::vector<motion_station_geom>& st, const motion_limits& li
             c[k] = std::min(bound, c[k + 1]);
             continue;
         }
-        build_rows(st[k], st[k + 1], ds, lim, r);
-        c[k] = std::max(0.0, largest_x(r, c[k + 1], std::min(r.x_hi, bound)));
-        // The least of the largest u over 0 <= x <= c_k, but for x_{k+1} <=
-        // c_{k+1}: the tops are lines, so their least is concave in x and
-        // least at an end. Kept in out.u until the forward pass.
-        double at0 = r.mid_c, atc = r.mid_c - r.inv_ds * c[k];
-        for (int j = 0; j < ACC_ROWS; ++j) {
-            at0 = std::min(at0, r.p[j]);
-            atc = std::min(atc, r.p[j] - r.q[j] * c[k]);
+        quarters(st[k], st[k + 1], ds, q);
+        const double bmid = mid_bound(q, lim);
+        const double y = std::min(c[k + 1], 2.0 * bmid - bound);
+        out.u[k] = NAN;
+        if (y >= 0.0 && meets_rows(st[k], st[k + 1], ds, q, bound, y, lim)) {
+            c[k] = bound;
+            out.u[k] = y;
+            continue;
         }
-        out.u[k] = std::min(at0, atc);
+        const double y2 = std::min(y, bound);
+        if (y2 >= 0.0 && y2 < y && meets_rows(st[k], st[k + 1], ds, q, bound, y2, lim)) {
+            c[k] = bound;
+            continue;
+        }
+        build_rows(st[k], st[k + 1], ds, q, bmid, lim, r);
+        c[k] = std::max(0.0, largest_x(r, c[k + 1], std::min(r.x_hi, bound)));
     }
 
     // Forward: from rest, the largest path acceleration that keeps x_{k+1}
-    // within its controllable bound.
+    // within its controllable bound. Without acceleration rows that is y =
+    // min(c_{k+1}, 2 bmid - x_k); when (x_k, y) meets them (proven already
+    // when x_k = c_k and the backward pass kept y) it is the answer, else the
+    // rows are built and the least of their tops taken.
+    // x overwrites c as it goes: c_k is kept aside.
     std::vector<double>& x = out.x;
+    double c_k = c[0];
     x[0] = 0.0;
     for (std::size_t k = 0; k + 1 < n; ++k) {
         const double ds = st[k + 1].s - st[k].s;
+        const double c_next = c[k + 1];
         if (!(ds > 0.0)) {
-            x[k + 1] = std::min(x[k], c[k + 1]);
+            x[k + 1] = std::min(x[k], c_next);
+            c_k = c_next;
             continue;
         }
-        // When even the least acceleration the interval allows from x_k
-        // reaches c_{k+1}, x_{k+1} is c_{k+1} without the rows.
-        double next = c[k + 1];
-        if (x[k] + 2.0 * ds * out.u[k] < c[k + 1]) {
-            build_rows(st[k], st[k + 1], ds, lim, r);
-            next = std::clamp(x[k] + 2.0 * ds * largest_u(r, x[k], c[k + 1]), 0.0, c[k + 1]);
+        double next = out.u[k];
+        if (!(x[k] == c_k && next >= 0.0)) {
+            quarters(st[k], st[k + 1], ds, q);
+            const double bmid = mid_bound(q, lim);
+            next = std::min(c_next, 2.0 * bmid - x[k]);
+            if (!(next >= 0.0 && meets_rows(st[k], st[k + 1], ds, q, x[k], next, lim))) {
+                build_rows(st[k], st[k + 1], ds, q, bmid, lim, r);
+                next = std::clamp(x[k] + 2.0 * ds * largest_u(r, x[k], c_next), 0.0, c_next);
+            }
         }
         x[k + 1] = next;
+        c_k = c_next;
         out.u[k] = (next - x[k]) / (2.0 * ds);
     }
 }
