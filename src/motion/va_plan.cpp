@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -45,16 +46,21 @@ void quarters(const motion_station_geom& a, const motion_station_geom& b, double
     }
 }
 
-// The bound on x halfway: path speed and per-axis speed at p' there.
-double mid_bound(const quarter_geom& q, const motion_limits& lim)
+// The speed limits as bounds on x along a tangent t: x <= 1 / max(1 / F^2,
+// t_i^2 / V_i^2), one division.
+struct speed_recips {
+    double feed;     // 1 / F^2
+    double vmax[2];  // 1 / V_i^2
+};
+
+speed_recips recips_of(const motion_limits& lim)
 {
-    double bmid = lim.feed * lim.feed;
-    for (int i = 0; i < 2; ++i) {
-        const double t = std::fabs(q.d1[1][i]);
-        if (t > 0.0)
-            bmid = std::min(bmid, (lim.vmax[i] / t) * (lim.vmax[i] / t));
-    }
-    return bmid;
+    return {1.0 / (lim.feed * lim.feed), {1.0 / (lim.vmax[0] * lim.vmax[0]), 1.0 / (lim.vmax[1] * lim.vmax[1])}};
+}
+
+double speed_bound(const double t[2], const speed_recips& v)
+{
+    return 1.0 / std::max({v.feed, t[0] * t[0] * v.vmax[0], t[1] * t[1] * v.vmax[1]});
 }
 
 // Rows of interval k (ds > 0) between stations a and b, q its quarters,
@@ -126,6 +132,89 @@ bool meets_rows(const motion_station_geom& a, const motion_station_geom& b, doub
     return ok;
 }
 
+// Bounds over an interval of |p'_i| and |p''_i| at its ends and quarters,
+// from the ends alone: the cubic Hermite weights of the end values, h00 and
+// h01, are at least 0 and sum to 1 on [0, 1], and those of the end
+// derivatives times ds, h10 and h11, are at most 4/27 in size, so |p'_i(f)|
+// <= max(|p'_i(0)|, |p'_i(1)|) + 0.3 ds max(|p''_i(0)|, |p''_i(1)|), and
+// the same for p'' from p'''.
+struct geom_bounds {
+    double d1[2];
+    double d2[2];
+};
+
+geom_bounds bounds_of(const motion_station_geom& a, const motion_station_geom& b, double ds)
+{
+    geom_bounds m;
+    const double h = 0.3 * ds;
+    for (int i = 0; i < 2; ++i) {
+        const double m1 = std::max(std::fabs(a.d1[i]), std::fabs(b.d1[i]));
+        const double m2 = std::max(std::fabs(a.d2[i]), std::fabs(b.d2[i]));
+        const double m3 = std::max(std::fabs(a.d3[i]), std::fabs(b.d3[i]));
+        m.d1[i] = m1 + h * m2;
+        m.d2[i] = m2 + h * m3;
+    }
+    return m;
+}
+
+// rows_reach (below) by the bounds alone: each row's value d1 (y - x) + 2 ds
+// d2 x_f, x_f between x >= 0 and y >= 0, is at most B1 |y - x| + 2 ds B2
+// max(x, y) in size, and over a move of t along (-1, dy) it changes by t
+// (d1 (1 + dy) + 2 ds d2 (f (1 + dy) - 1)), at most t ((1 + dy) B1 + 2 ds
+// B2) in size. True only when that proves every row met; it may fail
+// where the rows hold.
+bool rows_reach_bounded(const geom_bounds& m, double ds, double x, double y, double dy, const motion_limits& lim,
+                        double& reach)
+{
+    const double w = std::fabs(y - x), two_ds = 2.0 * ds, top = std::max(x, y);
+    bool ok = true;
+    double slack = HUGE_VAL, grow = 0.0;
+    for (int i = 0; i < 2; ++i) {
+        const double bound = two_ds * lim.amax[i];
+        const double r = m.d1[i] * w + two_ds * m.d2[i] * top;
+        ok &= r <= bound;
+        slack = std::min(slack, bound - r);
+        grow = std::max(grow, (1.0 + dy) * m.d1[i] + two_ds * m.d2[i]);
+    }
+    reach = slack / grow;
+    return ok;
+}
+
+// meets_rows at (x, y) that also gives how far the pair may move along
+// (-1, dy) (dy 1: along x + y constant, the bound halfway; dy 0: along y
+// constant) and still meet every row: each row's value r changes by t g
+// over a move of t, so |r| + t |g| <= 2 ds A holds for every t up to the
+// least slack 2 ds A - |r| over the largest |g|, the reach (meaningful
+// only when the pair meets the rows).
+bool rows_reach(const motion_station_geom& a, const motion_station_geom& b, double ds, const quarter_geom& q,
+                double x, double y, double dy, const motion_limits& lim, double& reach)
+{
+    const double w = y - x, two_ds = 2.0 * ds;
+    const double up = 1.0 + dy;
+    bool ok = true;
+    double slack = HUGE_VAL, grow = 0.0;
+    for (int i = 0; i < 2; ++i) {
+        const double bound = two_ds * lim.amax[i];
+        double r[5], g[5];
+        r[0] = a.d1[i] * w + two_ds * a.d2[i] * x;
+        g[0] = a.d1[i] * up - two_ds * a.d2[i];
+        r[4] = b.d1[i] * w + two_ds * b.d2[i] * y;
+        g[4] = b.d1[i] * up + two_ds * b.d2[i] * dy;
+        for (int qi = 0; qi < 3; ++qi) {
+            const double f = QUARTERS[qi];
+            r[1 + qi] = q.d1[qi][i] * w + two_ds * q.d2[qi][i] * (x + f * w);
+            g[1 + qi] = q.d1[qi][i] * up + two_ds * q.d2[qi][i] * (f * up - 1.0);
+        }
+        for (int j = 0; j < 5; ++j) {
+            ok &= std::fabs(r[j]) <= bound;
+            slack = std::min(slack, bound - std::fabs(r[j]));
+            grow = std::max(grow, std::fabs(g[j]));
+        }
+    }
+    reach = slack / grow;
+    return ok;
+}
+
 // The largest u at x: the least of the bands' tops, the speed halfway and
 // x_{k+1} <= c_next.
 double largest_u(const interval_rows& r, double x, double c_next)
@@ -186,23 +275,25 @@ double largest_x(const interval_rows& r, double c_next, double hi)
 
 double station_speed_bound(const motion_station_geom& g, const motion_limits& lim)
 {
-    if (g.rest)
-        return 0.0;
-    double x = lim.feed * lim.feed;
-    for (int i = 0; i < 2; ++i) {
-        const double t = std::fabs(g.d1[i]);
-        if (t > 0.0)
-            x = std::min(x, (lim.vmax[i] / t) * (lim.vmax[i] / t));
-    }
-    return x;
+    return g.rest ? 0.0 : speed_bound(g.d1, recips_of(lim));
 }
 
 void plan_va(const std::vector<motion_station_geom>& st, const motion_limits& lim, va_plan& out)
 {
     const std::size_t n = st.size();
     std::vector<double>& c = out.x;  // the controllable bounds, then the plan
-    c.assign(n, 0.0);
-    out.u.assign(n - 1, 0.0);
+    c.resize(n);
+    out.u.resize(n - 1);
+    // Per interval, from the backward pass to the forward one: twice the
+    // bound on x halfway, and how far below c_k the forward pass may start
+    // and keep the backward pass's proof, for each way of moving (see
+    // there); out.u holds 2 ds meanwhile.
+    struct kept {
+        double mid2;
+        double reach_mid;
+        double reach_cap;
+    };
+    const std::unique_ptr<kept[]> keep = std::make_unique_for_overwrite<kept[]>(n - 1);
 
     // Backward: c_k, the largest x_k from which rest at the end is reachable,
     // at most the station's speed bound X. Nearly everywhere it is X, and a
@@ -210,65 +301,101 @@ void plan_va(const std::vector<motion_station_geom>& st, const motion_limits& li
     // within the bound halfway meets every acceleration row, X is reachable.
     // The pair tried first is y = min(c_{k+1}, 2 bmid - X), the largest x_{k+1}
     // the speed bounds allow from X, then y = min(that, X); only when both
-    // fail is the interval's program solved. A proven y is kept in out.u for
-    // the forward pass (NaN when none).
-    c[n - 1] = 0.0;
+    // fail is the interval's program solved.
+    const speed_recips rv = recips_of(lim);
     interval_rows r;
     quarter_geom q;
+    c[n - 1] = 0.0;
     for (std::size_t k = n - 1; k-- > 0;) {
-        const double bound = station_speed_bound(st[k], lim);
-        const double ds = st[k + 1].s - st[k].s;
+        const motion_station_geom& a = st[k];
+        const motion_station_geom& b = st[k + 1];
+        const double bound = a.rest ? 0.0 : speed_bound(a.d1, rv);
+        const double ds = b.s - a.s;
+        kept& o = keep[k];
+        o.reach_mid = o.reach_cap = -1.0;
+        out.u[k] = 0.0;
         if (!(ds > 0.0)) {
+            o.mid2 = 0.0;
             c[k] = std::min(bound, c[k + 1]);
             continue;
         }
-        quarters(st[k], st[k + 1], ds, q);
-        const double bmid = mid_bound(q, lim);
-        const double y = std::min(c[k + 1], 2.0 * bmid - bound);
-        out.u[k] = NAN;
-        if (y >= 0.0 && meets_rows(st[k], st[k + 1], ds, q, bound, y, lim)) {
-            c[k] = bound;
-            out.u[k] = y;
-            continue;
+        out.u[k] = 2.0 * ds;
+        double mid_d1[2];
+        for (int i = 0; i < 2; ++i)
+            mid_d1[i] = 0.5 * a.d1[i] + 0.125 * ds * a.d2[i] + 0.5 * b.d1[i] + -0.125 * ds * b.d2[i];
+        o.mid2 = 2.0 * speed_bound(mid_d1, rv);
+        const double y = std::min(c[k + 1], o.mid2 - bound);
+        bool have_quarters = false;
+        if (y >= 0.0) {
+            // Along x + y constant while y < c_{k+1}, else along y = c_{k+1}.
+            const bool cap = !(y < c[k + 1]);
+            const double dy = cap ? 0.0 : 1.0;
+            double t = 0.0;
+            bool met = rows_reach_bounded(bounds_of(a, b, ds), ds, bound, y, dy, lim, t);
+            if (!met) {
+                quarters(a, b, ds, q);
+                have_quarters = true;
+                met = rows_reach(a, b, ds, q, bound, y, dy, lim, t);
+            }
+            if (met) {
+                c[k] = bound;
+                o.reach_mid = cap ? 0.0 : t;
+                o.reach_cap = cap ? t : -1.0;
+                continue;
+            }
         }
+        if (!have_quarters)
+            quarters(a, b, ds, q);
         const double y2 = std::min(y, bound);
-        if (y2 >= 0.0 && y2 < y && meets_rows(st[k], st[k + 1], ds, q, bound, y2, lim)) {
+        if (y2 >= 0.0 && y2 < y && meets_rows(a, b, ds, q, bound, y2, lim)) {
             c[k] = bound;
             continue;
         }
-        build_rows(st[k], st[k + 1], ds, q, bmid, lim, r);
+        build_rows(a, b, ds, q, 0.5 * o.mid2, lim, r);
         c[k] = std::max(0.0, largest_x(r, c[k + 1], std::min(r.x_hi, bound)));
     }
 
     // Forward: from rest, the largest path acceleration that keeps x_{k+1}
     // within its controllable bound. Without acceleration rows that is y =
-    // min(c_{k+1}, 2 bmid - x_k); when (x_k, y) meets them (proven already
-    // when x_k = c_k and the backward pass kept y) it is the answer, else the
-    // rows are built and the least of their tops taken.
-    // x overwrites c as it goes: c_k is kept aside.
+    // min(c_{k+1}, 2 bmid - x_k). The backward pass's pair (c_k, y_c) met the
+    // rows, and so does every pair within its reach along its way: (x_k, y)
+    // is one when c_k - x_k is within the reach and y moved the same way
+    // (both below c_{k+1} on x + y = 2 bmid, or both at c_{k+1}). Else (x_k,
+    // y) is checked against the rows, and when it fails they are built and
+    // the least of their tops taken. x overwrites c as it goes: c_k is kept
+    // aside.
     std::vector<double>& x = out.x;
     double c_k = c[0];
     x[0] = 0.0;
     for (std::size_t k = 0; k + 1 < n; ++k) {
-        const double ds = st[k + 1].s - st[k].s;
+        const double two_ds = out.u[k];
         const double c_next = c[k + 1];
-        if (!(ds > 0.0)) {
-            x[k + 1] = std::min(x[k], c_next);
+        const double x_k = x[k];
+        if (!(two_ds > 0.0)) {
+            x[k + 1] = std::min(x_k, c_next);
             c_k = c_next;
             continue;
         }
-        double next = out.u[k];
-        if (!(x[k] == c_k && next >= 0.0)) {
-            quarters(st[k], st[k + 1], ds, q);
-            const double bmid = mid_bound(q, lim);
-            next = std::min(c_next, 2.0 * bmid - x[k]);
-            if (!(next >= 0.0 && meets_rows(st[k], st[k + 1], ds, q, x[k], next, lim))) {
-                build_rows(st[k], st[k + 1], ds, q, bmid, lim, r);
-                next = std::clamp(x[k] + 2.0 * ds * largest_u(r, x[k], c_next), 0.0, c_next);
+        const kept& o = keep[k];
+        const double on_mid = o.mid2 - x_k;
+        double next = std::min(c_next, on_mid);
+        if (!(c_k - x_k <= (on_mid <= c_next ? o.reach_mid : o.reach_cap))) {
+            const motion_station_geom& a = st[k];
+            const motion_station_geom& b = st[k + 1];
+            const double ds = b.s - a.s;
+            double t = 0.0;
+            bool met = next >= 0.0 && rows_reach_bounded(bounds_of(a, b, ds), ds, x_k, next, 0.0, lim, t);
+            if (!met)
+                quarters(a, b, ds, q);
+            if (!met && next >= 0.0)
+                met = meets_rows(a, b, ds, q, x_k, next, lim);
+            if (!met) {
+                build_rows(a, b, ds, q, 0.5 * o.mid2, lim, r);
+                next = std::clamp(x_k + 2.0 * ds * largest_u(r, x_k, c_next), 0.0, c_next);
             }
         }
         x[k + 1] = next;
+        out.u[k] = (next - x_k) / two_ds;
         c_k = c_next;
-        out.u[k] = (next - x[k]) / (2.0 * ds);
     }
 }

@@ -15,7 +15,9 @@
 // gives the largest x from which the end can still be reached at rest (a
 // two-variable linear program per station, solved by elimination of u), a
 // forward pass from rest takes the largest admissible u. Linear in the
-// number of stations. x is 0 at the rest stations.
+// number of stations. x is 0 at the rest stations. Most intervals are
+// settled without solving: one pair (x_k, x_{k+1}) shown to meet every row,
+// first by bounds on p' and p'' over the interval, then row by row.
 struct va_plan {
     std::vector<double> x;  // per station
     std::vector<double> u;  // per interval (stations - 1)
