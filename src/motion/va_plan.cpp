@@ -160,11 +160,10 @@ geom_bounds bounds_of(const motion_station_geom& a, const motion_station_geom& b
 // rows_reach (below) by the bounds alone: each row's value d1 (y - x) + 2 ds
 // d2 x_f, x_f between x >= 0 and y >= 0, is at most B1 |y - x| + 2 ds B2
 // max(x, y) in size, and over a move of t along (-1, dy) it changes by t
-// (d1 (1 + dy) + 2 ds d2 (f (1 + dy) - 1)), at most t ((1 + dy) B1 + 2 ds
-// B2) in size. True only when that proves every row met; it may fail
-// where the rows hold.
-bool rows_reach_bounded(const geom_bounds& m, double ds, double x, double y, double dy, const motion_limits& lim,
-                        double& reach)
+// (d1 (1 + dy) + 2 ds d2 (f (1 + dy) - 1)), at most t (2 B1 + 2 ds B2) in
+// size. True only when that proves every row met; it may fail where the
+// rows hold.
+bool rows_reach_bounded(const geom_bounds& m, double ds, double x, double y, const motion_limits& lim, double& reach)
 {
     const double w = std::fabs(y - x), two_ds = 2.0 * ds, top = std::max(x, y);
     bool ok = true;
@@ -174,41 +173,44 @@ bool rows_reach_bounded(const geom_bounds& m, double ds, double x, double y, dou
         const double r = m.d1[i] * w + two_ds * m.d2[i] * top;
         ok &= r <= bound;
         slack = std::min(slack, bound - r);
-        grow = std::max(grow, (1.0 + dy) * m.d1[i] + two_ds * m.d2[i]);
+        grow = std::max(grow, 2.0 * m.d1[i] + two_ds * m.d2[i]);
     }
     reach = slack / grow;
     return ok;
 }
 
-// meets_rows at (x, y) that also gives how far the pair may move along
-// (-1, dy) (dy 1: along x + y constant, the bound halfway; dy 0: along y
-// constant) and still meet every row: each row's value r changes by t g
-// over a move of t, so |r| + t |g| <= 2 ds A holds for every t up to the
-// least slack 2 ds A - |r| over the largest |g|, the reach (meaningful
+// meets_rows at (x, y) that also gives how far the pair may move along any
+// (-1, dy), 0 <= dy <= 1 (x_k down, x_{k+1} up by at most as much), and
+// still meet every row: over a move of t a row's value r changes by t g,
+// g = d1 (1 + dy) + 2 ds d2 (f (1 + dy) - 1), linear in dy and so at most
+// its size at dy = 0 or 1; |r| + t |g| <= 2 ds A holds for every t up to
+// the least slack 2 ds A - |r| over the largest |g|, the reach (meaningful
 // only when the pair meets the rows).
 bool rows_reach(const motion_station_geom& a, const motion_station_geom& b, double ds, const quarter_geom& q,
-                double x, double y, double dy, const motion_limits& lim, double& reach)
+                double x, double y, const motion_limits& lim, double& reach)
 {
     const double w = y - x, two_ds = 2.0 * ds;
-    const double up = 1.0 + dy;
     bool ok = true;
     double slack = HUGE_VAL, grow = 0.0;
     for (int i = 0; i < 2; ++i) {
         const double bound = two_ds * lim.amax[i];
-        double r[5], g[5];
+        double r[5], g0[5], g1[5];
         r[0] = a.d1[i] * w + two_ds * a.d2[i] * x;
-        g[0] = a.d1[i] * up - two_ds * a.d2[i];
+        g0[0] = a.d1[i] - two_ds * a.d2[i];
+        g1[0] = 2.0 * a.d1[i] - two_ds * a.d2[i];
         r[4] = b.d1[i] * w + two_ds * b.d2[i] * y;
-        g[4] = b.d1[i] * up + two_ds * b.d2[i] * dy;
+        g0[4] = b.d1[i];
+        g1[4] = 2.0 * b.d1[i] + two_ds * b.d2[i];
         for (int qi = 0; qi < 3; ++qi) {
             const double f = QUARTERS[qi];
             r[1 + qi] = q.d1[qi][i] * w + two_ds * q.d2[qi][i] * (x + f * w);
-            g[1 + qi] = q.d1[qi][i] * up + two_ds * q.d2[qi][i] * (f * up - 1.0);
+            g0[1 + qi] = q.d1[qi][i] + two_ds * q.d2[qi][i] * (f - 1.0);
+            g1[1 + qi] = 2.0 * q.d1[qi][i] + two_ds * q.d2[qi][i] * (2.0 * f - 1.0);
         }
         for (int j = 0; j < 5; ++j) {
             ok &= std::fabs(r[j]) <= bound;
             slack = std::min(slack, bound - std::fabs(r[j]));
-            grow = std::max(grow, std::fabs(g[j]));
+            grow = std::max({grow, std::fabs(g0[j]), std::fabs(g1[j])});
         }
     }
     reach = slack / grow;
@@ -286,12 +288,11 @@ void plan_va(const std::vector<motion_station_geom>& st, const motion_limits& li
     out.u.resize(n - 1);
     // Per interval, from the backward pass to the forward one: twice the
     // bound on x halfway, and how far below c_k the forward pass may start
-    // and keep the backward pass's proof, for each way of moving (see
-    // there); out.u holds 2 ds meanwhile.
+    // and keep the backward pass's proof (see there; -1 without one); out.u
+    // holds 2 ds meanwhile.
     struct kept {
         double mid2;
-        double reach_mid;
-        double reach_cap;
+        double reach;
     };
     const std::unique_ptr<kept[]> keep = std::make_unique_for_overwrite<kept[]>(n - 1);
 
@@ -312,7 +313,7 @@ void plan_va(const std::vector<motion_station_geom>& st, const motion_limits& li
         const double bound = a.rest ? 0.0 : speed_bound(a.d1, rv);
         const double ds = b.s - a.s;
         kept& o = keep[k];
-        o.reach_mid = o.reach_cap = -1.0;
+        o.reach = -1.0;
         out.u[k] = 0.0;
         if (!(ds > 0.0)) {
             o.mid2 = 0.0;
@@ -327,20 +328,16 @@ void plan_va(const std::vector<motion_station_geom>& st, const motion_limits& li
         const double y = std::min(c[k + 1], o.mid2 - bound);
         bool have_quarters = false;
         if (y >= 0.0) {
-            // Along x + y constant while y < c_{k+1}, else along y = c_{k+1}.
-            const bool cap = !(y < c[k + 1]);
-            const double dy = cap ? 0.0 : 1.0;
             double t = 0.0;
-            bool met = rows_reach_bounded(bounds_of(a, b, ds), ds, bound, y, dy, lim, t);
+            bool met = rows_reach_bounded(bounds_of(a, b, ds), ds, bound, y, lim, t);
             if (!met) {
                 quarters(a, b, ds, q);
                 have_quarters = true;
-                met = rows_reach(a, b, ds, q, bound, y, dy, lim, t);
+                met = rows_reach(a, b, ds, q, bound, y, lim, t);
             }
             if (met) {
                 c[k] = bound;
-                o.reach_mid = cap ? 0.0 : t;
-                o.reach_cap = cap ? t : -1.0;
+                o.reach = t;
                 continue;
             }
         }
@@ -357,13 +354,13 @@ void plan_va(const std::vector<motion_station_geom>& st, const motion_limits& li
 
     // Forward: from rest, the largest path acceleration that keeps x_{k+1}
     // within its controllable bound. Without acceleration rows that is y =
-    // min(c_{k+1}, 2 bmid - x_k). The backward pass's pair (c_k, y_c) met the
-    // rows, and so does every pair within its reach along its way: (x_k, y)
-    // is one when c_k - x_k is within the reach and y moved the same way
-    // (both below c_{k+1} on x + y = 2 bmid, or both at c_{k+1}). Else (x_k,
-    // y) is checked against the rows, and when it fails they are built and
-    // the least of their tops taken. x overwrites c as it goes: c_k is kept
-    // aside.
+    // min(c_{k+1}, 2 bmid - x_k). The backward pass's pair (c_k, y_c), y_c =
+    // min(c_{k+1}, 2 bmid - c_k), met the rows, and so does every pair within
+    // its reach along (-1, dy), 0 <= dy <= 1; (x_k, y) is c_k - x_k along
+    // such a way, y - y_c being between 0 and c_k - x_k. So it is the answer
+    // when c_k - x_k is within the reach. Else (x_k, y) is checked against
+    // the rows, and when it fails they are built and the least of their tops
+    // taken. x overwrites c as it goes: c_k is kept aside.
     std::vector<double>& x = out.x;
     double c_k = c[0];
     x[0] = 0.0;
@@ -377,14 +374,13 @@ void plan_va(const std::vector<motion_station_geom>& st, const motion_limits& li
             continue;
         }
         const kept& o = keep[k];
-        const double on_mid = o.mid2 - x_k;
-        double next = std::min(c_next, on_mid);
-        if (!(c_k - x_k <= (on_mid <= c_next ? o.reach_mid : o.reach_cap))) {
+        double next = std::min(c_next, o.mid2 - x_k);
+        if (!(c_k - x_k <= o.reach)) {
             const motion_station_geom& a = st[k];
             const motion_station_geom& b = st[k + 1];
             const double ds = b.s - a.s;
             double t = 0.0;
-            bool met = next >= 0.0 && rows_reach_bounded(bounds_of(a, b, ds), ds, x_k, next, 0.0, lim, t);
+            bool met = next >= 0.0 && rows_reach_bounded(bounds_of(a, b, ds), ds, x_k, next, lim, t);
             if (!met)
                 quarters(a, b, ds, q);
             if (!met && next >= 0.0)
