@@ -68,6 +68,20 @@ motion_status plan(trajlist* traj, const motion_limits& lim, bool with_samples, 
         x = std::move(va.x);
         a = std::move(va.u);
     }
+    // Without jerk limits and samples the time law is written straight into
+    // the plan's stations.
+    const std::size_t n = st.size();
+    out.stops = std::move(stations.stops);
+    if (!lim.jerk_limited && !with_samples) {
+        out.stations.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            out.stations[k].s = st[k].s;
+            out.stations[k].accel = a[k < a.size() ? k : a.size() - 1];
+        }
+        s = linear_station_times(x, out.stations);
+        out.time = out.stations.back().t;
+        return s;
+    }
     // The pieces of the time law are kept only for the samples.
     std::vector<time_piece> pieces;
     std::vector<double> times;
@@ -86,9 +100,8 @@ motion_status plan(trajlist* traj, const motion_limits& lim, bool with_samples, 
         return s;
 
     out.time = times.back();
-    out.stops = std::move(stations.stops);
-    out.stations.resize(st.size());
-    for (std::size_t k = 0; k < st.size(); ++k) {
+    out.stations.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
         motion_station& o = out.stations[k];
         o.s = st[k].s;
         o.t = times[k];

@@ -157,6 +157,37 @@ motion_status station_times(const std::vector<motion_station_geom>& st, const st
     return s;
 }
 
+motion_status linear_station_times(const std::vector<double>& x, std::vector<motion_station>& stations)
+{
+    // As walk_pieces: the crawl speed from the fastest station, then per
+    // interval of some length dt = 2 ds / (v0 + v1), a standstill when the
+    // speeds' sum is within the crawl or the time is not finite.
+    const std::size_t n = x.size();
+    double xmax = 0.0;
+    for (double v : x)
+        xmax = std::max(xmax, v);
+    const double crawl = 1e-12 * std::sqrt(xmax);
+    double time = 0.0;
+    double v0 = std::sqrt(std::max(x[0], 0.0));
+    stations[0].t = 0.0;
+    stations[0].speed = v0;
+    bool moving = true;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const double v1 = std::sqrt(std::max(x[k + 1], 0.0));
+        const double ds = stations[k + 1].s - stations[k].s;
+        if (ds > 0.0) {
+            const double vsum = v0 + v1;
+            const double dt = 2.0 * ds / vsum;
+            moving &= vsum > crawl && dt < HUGE_VAL;
+            time += dt;
+        }
+        stations[k + 1].t = time;
+        stations[k + 1].speed = v1;
+        v0 = v1;
+    }
+    return moving ? MOTION_OK : MOTION_NOT_PLANNABLE;
+}
+
 feed_state piece_state(const time_piece& p, double tau)
 {
     feed_state f;

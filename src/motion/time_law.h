@@ -58,6 +58,11 @@ motion_status make_time_law(const std::vector<motion_station_geom>& st, const st
 motion_status station_times(const std::vector<motion_station_geom>& st, const std::vector<double>& x,
                             const std::vector<double>& a, bool jerk, std::vector<double>& t);
 
+// station_times without jerk limits, written into the plan's stations
+// (their s already set, one per x) with the speed sqrt(max(x, 0)): the same
+// times and statuses in one loop over the plan's own records.
+motion_status linear_station_times(const std::vector<double>& x, std::vector<motion_station>& stations);
+
 // The state tau into a piece, 0 <= tau <= dt.
 feed_state piece_state(const time_piece& p, double tau);
 
