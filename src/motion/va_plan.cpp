@@ -109,29 +109,6 @@ void build_rows(const motion_station_geom& a, const motion_station_geom& b, doub
     r.mid_c = bmid * r.inv_ds;
 }
 
-// Whether the pair (x, y), x_k = x and x_{k+1} = y, meets every acceleration
-// row of the interval, without solving for u: 2 ds times the acceleration
-// along axis i at the fraction f of the interval is d1 (y - x) + 2 ds d2 x_f,
-// x_f = x + f (y - x), and it must lie within 2 ds A_i. The same rows as
-// build_rows, multiplied by 2 ds |beta|; a NaN fails.
-bool meets_rows(const motion_station_geom& a, const motion_station_geom& b, double ds, const quarter_geom& q,
-                double x, double y, const motion_limits& lim)
-{
-    const double w = y - x, two_ds = 2.0 * ds;
-    double xf[3];
-    for (int qi = 0; qi < 3; ++qi)
-        xf[qi] = x + QUARTERS[qi] * w;
-    bool ok = true;
-    for (int i = 0; i < 2; ++i) {
-        const double bound = two_ds * lim.amax[i];
-        ok &= std::fabs(a.d1[i] * w + two_ds * a.d2[i] * x) <= bound;
-        ok &= std::fabs(b.d1[i] * w + two_ds * b.d2[i] * y) <= bound;
-        for (int qi = 0; qi < 3; ++qi)
-            ok &= std::fabs(q.d1[qi][i] * w + two_ds * q.d2[qi][i] * xf[qi]) <= bound;
-    }
-    return ok;
-}
-
 // Bounds over an interval of |p'_i| and |p''_i| at its ends and quarters,
 // from the ends alone: the cubic Hermite weights of the end values, h00 and
 // h01, are at least 0 and sum to 1 on [0, 1], and those of the end
@@ -179,13 +156,17 @@ bool rows_reach_bounded(const geom_bounds& m, double ds, double x, double y, con
     return ok;
 }
 
-// meets_rows at (x, y) that also gives how far the pair may move along any
-// (-1, dy), 0 <= dy <= 1 (x_k down, x_{k+1} up by at most as much), and
-// still meet every row: over a move of t a row's value r changes by t g,
-// g = d1 (1 + dy) + 2 ds d2 (f (1 + dy) - 1), linear in dy and so at most
-// its size at dy = 0 or 1; |r| + t |g| <= 2 ds A holds for every t up to
-// the least slack 2 ds A - |r| over the largest |g|, the reach (meaningful
-// only when the pair meets the rows).
+// Whether the pair (x, y), x_k = x and x_{k+1} = y, meets every acceleration
+// row of the interval, without solving for u: 2 ds times the acceleration
+// along axis i at the fraction f of the interval is r = d1 (y - x) + 2 ds d2
+// x_f, x_f = x + f (y - x), and it must lie within 2 ds A_i (the rows of
+// build_rows multiplied by 2 ds |beta|; a NaN fails). Also how far the pair
+// may move along any (-1, dy), 0 <= dy <= 1 (x_k down, x_{k+1} up by at
+// most as much), and still meet every row: over a move of t a row's r
+// changes by t g, g = d1 (1 + dy) + 2 ds d2 (f (1 + dy) - 1), linear in dy
+// and so at most its size at dy = 0 or 1; |r| + t |g| <= 2 ds A holds for
+// every t up to the least slack 2 ds A - |r| over the largest |g|, the
+// reach (meaningful only when the pair meets the rows).
 bool rows_reach(const motion_station_geom& a, const motion_station_geom& b, double ds, const quarter_geom& q,
                 double x, double y, const motion_limits& lim, double& reach)
 {
@@ -215,6 +196,14 @@ bool rows_reach(const motion_station_geom& a, const motion_station_geom& b, doub
     }
     reach = slack / grow;
     return ok;
+}
+
+// rows_reach without the reach.
+bool meets_rows(const motion_station_geom& a, const motion_station_geom& b, double ds, const quarter_geom& q,
+                double x, double y, const motion_limits& lim)
+{
+    double reach = 0.0;
+    return rows_reach(a, b, ds, q, x, y, lim, reach);
 }
 
 // The largest u at x: the least of the bands' tops, the speed halfway and
