@@ -73,12 +73,7 @@ motion_status plan(trajlist* traj, const motion_limits& lim, bool with_samples, 
     const std::size_t n = st.size();
     out.stops = std::move(stations.stops);
     if (!lim.jerk_limited && !with_samples) {
-        out.stations.resize(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            out.stations[k].s = st[k].s;
-            out.stations[k].accel = a[k < a.size() ? k : a.size() - 1];
-        }
-        s = linear_station_times(x, out.stations);
+        s = linear_plan_stations(st, x, a, out.stations);
         out.time = out.stations.back().t;
         return s;
     }

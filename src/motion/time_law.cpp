@@ -157,7 +157,8 @@ motion_status station_times(const std::vector<motion_station_geom>& st, const st
     return s;
 }
 
-motion_status linear_station_times(const std::vector<double>& x, std::vector<motion_station>& stations)
+motion_status linear_plan_stations(const std::vector<motion_station_geom>& st, const std::vector<double>& x,
+                                   const std::vector<double>& u, std::vector<motion_station>& out)
 {
     // As walk_pieces: the crawl speed from the fastest station, then per
     // interval of some length dt = 2 ds / (v0 + v1), a standstill when the
@@ -167,24 +168,24 @@ motion_status linear_station_times(const std::vector<double>& x, std::vector<mot
     for (double v : x)
         xmax = std::max(xmax, v);
     const double crawl = 1e-12 * std::sqrt(xmax);
+    out.clear();
+    out.reserve(n);
     double time = 0.0;
     double v0 = std::sqrt(std::max(x[0], 0.0));
-    stations[0].t = 0.0;
-    stations[0].speed = v0;
     bool moving = true;
     for (std::size_t k = 0; k + 1 < n; ++k) {
+        out.push_back({st[k].s, time, v0, u[k]});
         const double v1 = std::sqrt(std::max(x[k + 1], 0.0));
-        const double ds = stations[k + 1].s - stations[k].s;
+        const double ds = st[k + 1].s - st[k].s;
         if (ds > 0.0) {
             const double vsum = v0 + v1;
             const double dt = 2.0 * ds / vsum;
             moving &= vsum > crawl && dt < HUGE_VAL;
             time += dt;
         }
-        stations[k + 1].t = time;
-        stations[k + 1].speed = v1;
         v0 = v1;
     }
+    out.push_back({st[n - 1].s, time, v0, u[n - 2]});
     return moving ? MOTION_OK : MOTION_NOT_PLANNABLE;
 }
 

@@ -58,10 +58,12 @@ motion_status make_time_law(const std::vector<motion_station_geom>& st, const st
 motion_status station_times(const std::vector<motion_station_geom>& st, const std::vector<double>& x,
                             const std::vector<double>& a, bool jerk, std::vector<double>& t);
 
-// station_times without jerk limits, written into the plan's stations
-// (their s already set, one per x) with the speed sqrt(max(x, 0)): the same
-// times and statuses in one loop over the plan's own records.
-motion_status linear_station_times(const std::vector<double>& x, std::vector<motion_station>& stations);
+// The plan's stations without jerk limits from x and the path acceleration
+// u per interval (the last station takes the last interval's): the times of
+// station_times, with the same statuses, and the speeds sqrt(max(x, 0)),
+// in one loop.
+motion_status linear_plan_stations(const std::vector<motion_station_geom>& st, const std::vector<double>& x,
+                                   const std::vector<double>& u, std::vector<motion_station>& out);
 
 // The state tau into a piece, 0 <= tau <= dt.
 feed_state piece_state(const time_piece& p, double tau);
