@@ -231,7 +231,8 @@ namespace {
 // u = 1, where the tangent turns back between two stations. The plan finds
 // it cannot pass (or, under jerk limits, the solver gives up on the
 // curvature that grows without bound there): a status and a message.
-TEST(PlanMotion, PointOfZeroSpeedGivesAStatus)
+// One cubic segment whose speed vanishes inside it.
+trajlist_ptr segment_with_a_point_of_zero_speed()
 {
     trajlist_ptr owner = make_trajlist(2);
     trajlist* traj = owner.get();
@@ -245,6 +246,13 @@ TEST(PlanMotion, PointOfZeroSpeedGivesAStatus)
         for (int j = 0; j < 2; ++j)
             a->row(r)[j] = rows[r][j];
     gens_trajlist(traj);
+    return owner;
+}
+
+TEST(PlanMotion, PointOfZeroSpeedGivesAStatus)
+{
+    trajlist_ptr owner = segment_with_a_point_of_zero_speed();
+    trajlist* traj = owner.get();
     for (double J : {0.0, 5000.0}) {
         motion_result r;
         const motion_report rep = plan_motion(traj, limits(100, 100, 500, J), true, r);
@@ -259,6 +267,40 @@ TEST(PlanMotion, PointOfZeroSpeedGivesAStatus)
         for (const motion_sample& s : r.samples)
             for (double v : {s.pos[0], s.pos[1], s.vel[0], s.vel[1], s.acc[0], s.acc[1], s.jerk[0], s.jerk[1]})
                 ASSERT_TRUE(std::isfinite(v)) << J << " at " << s.t;
+    }
+}
+
+// Without jerk limits, the plan without samples takes its station times by
+// its own loop: the same status, time and stations as the plan with
+// samples, bit for bit, on computed documents and where the speed
+// vanishes.
+TEST(PlanMotion, SameStationsWithAndWithoutSamples)
+{
+    std::vector<trajlist_ptr> owners;
+    std::vector<trajlist*> trajs;
+    std::vector<motion_doc> docs;
+    docs.emplace_back(wandering_points(10, 7), CONT_C2);
+    docs.emplace_back(wandering_points(10, 8), CONT_C3);
+    for (motion_doc& d : docs)
+        trajs.push_back(d.traj);
+    owners.push_back(segment_with_a_point_of_zero_speed());
+    trajs.push_back(owners.back().get());
+    for (std::size_t d = 0; d < trajs.size(); ++d) {
+        const motion_limits lim = limits(120.0, 90.0, 600.0);
+        motion_result with, without;
+        const motion_status s_with = plan_motion(trajs[d], lim, true, with).status;
+        const motion_status s_without = plan_motion(trajs[d], lim, false, without).status;
+        ASSERT_EQ(s_with, s_without) << d;
+        EXPECT_EQ(with.time, without.time) << d;
+        ASSERT_EQ(with.stations.size(), without.stations.size()) << d;
+        for (std::size_t k = 0; k < with.stations.size(); ++k) {
+            const motion_station& a = with.stations[k];
+            const motion_station& b = without.stations[k];
+            ASSERT_TRUE(a.s == b.s && a.t == b.t && a.speed == b.speed && a.accel == b.accel)
+                << d << " station " << k << ": " << a.t << " " << b.t << ", " << a.speed << " " << b.speed << ", "
+                << a.accel << " " << b.accel;
+        }
+        EXPECT_TRUE(without.samples.empty());
     }
 }
 
