@@ -310,7 +310,7 @@ void plan_va(const std::vector<motion_station_geom>& st, const motion_limits& li
             continue;
         }
         out.u[k] = 2.0 * ds;
-        double mid_d1[2];
+        double mid_d1[2];  // p' halfway, as quarters gives it
         for (int i = 0; i < 2; ++i)
             mid_d1[i] = 0.5 * a.d1[i] + 0.125 * ds * a.d2[i] + 0.5 * b.d1[i] + -0.125 * ds * b.d2[i];
         o.mid2 = 2.0 * speed_bound(mid_d1, rv);
