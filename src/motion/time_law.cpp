@@ -164,11 +164,13 @@ motion_status linear_plan_stations(const std::vector<motion_station_geom>& st, c
     // interval of some length dt = 2 ds / (v0 + v1), a standstill when the
     // speeds' sum is within the crawl or the time is not finite.
     const std::size_t n = x.size();
+    out.clear();
+    if (n < 2)
+        return MOTION_NO_TRAJECTORY;
     double xmax = 0.0;
     for (double v : x)
         xmax = std::max(xmax, v);
     const double crawl = 1e-12 * std::sqrt(xmax);
-    out.clear();
     out.reserve(n);
     double time = 0.0;
     double v0 = std::sqrt(std::max(x[0], 0.0));

@@ -61,7 +61,7 @@ motion_status station_times(const std::vector<motion_station_geom>& st, const st
 // The plan's stations without jerk limits from x and the path acceleration
 // u per interval (the last station takes the last interval's): the times of
 // station_times, with the same statuses, and the speeds sqrt(max(x, 0)),
-// in one loop.
+// in one loop; MOTION_NO_TRAJECTORY for fewer than two stations.
 motion_status linear_plan_stations(const std::vector<motion_station_geom>& st, const std::vector<double>& x,
                                    const std::vector<double>& u, std::vector<motion_station>& out);
 
