@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "linalg/linalg.h"
 #include "schemes/band_system.h"
@@ -116,68 +117,170 @@ double largest_of(const double* v, std::size_t count)
     return big;
 }
 
-// a + b as the rounded sum s and its exact error e.
-void two_sum(double a, double b, double& s, double& e)
-{
-    s = a + b;
-    const double v = s - a;
-    e = (a - (s - v)) + (b - v);
-}
+// How the exact products are formed (the processor's fused multiply-add
+// or splitting); both give the same results.
+thread_local twist_products products_used = TWIST_PRODUCTS_AUTO;
 
-// a * b as the rounded product p and its exact error e (Dekker's split).
-void two_product(double a, double b, double& p, double& e)
+// The error of the rounded product p = a * b, exactly: by Dekker's split
+// where its partial products are exact (away from underflow and overflow),
+// else by the correctly rounded library fma.
+[[gnu::always_inline]] inline double split_product_error(double a, double b, double p)
 {
+    if (!(std::fabs(p) >= 0x1p-960 && std::fabs(a) <= 0x1p990 && std::fabs(b) <= 0x1p990))
+        return std::fma(a, b, -p);
     constexpr double split = 134217729.0;  // 2^27 + 1
-    p = a * b;
     const double ca = split * a;
     const double ah = ca - (ca - a);
     const double al = a - ah;
     const double cb = split * b;
     const double bh = cb - (cb - b);
     const double bl = b - bh;
-    e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+    return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
 }
 
-// The residuals of the active sides again (after band_residuals, which
-// set the magnitudes and the pinned unknowns), each row summed in twice the
-// working precision, and their backward errors from these.
+// One column of the kept band (count entries, rows from row 0 of the
+// arrays) times the unknown yj subtracted from the rows' sums in twice the
+// working precision: each product and sum exact as a rounded value and its
+// error, the errors summed in tail; the terms' magnitudes into m.
+template <bool Fused>
+[[gnu::always_inline]] inline void residual_column(const double* __restrict col, int count, double yj,
+                                                   double* __restrict sum, double* __restrict tail,
+                                                   double* __restrict m)
+{
+    for (int t = 0; t < count; ++t) {
+        const double a = -col[t];
+        const double p = a * yj;
+        double pe = 0.0;
+        if constexpr (Fused)
+            pe = std::fma(a, yj, -p);
+        else
+            pe = split_product_error(a, yj, p);
+        const double s = sum[t] + p;
+        const double v = s - sum[t];
+        const double se = (sum[t] - (s - v)) + (p - v);
+        sum[t] = s;
+        tail[t] += pe + se;
+        m[t] += std::fabs(p);
+    }
+}
+
+// Every column of the kept band into the active sides' sums.
+template <bool Fused>
+[[gnu::always_inline]] inline void residual_columns(band_work& w)
+{
+    const int n = w.order;
+    const int rows = w.ml + w.mu + 1;
+    for (int j = 0; j < n; ++j) {
+        const int top = j - w.mu;
+        const int t0 = std::max(0, -top);
+        const int t1 = std::min(rows, n - top);
+        const double* col = w.kept.data() + sz(j) * sz(rows);
+        for (int side = 0; side < w.dim; ++side) {
+            if (!w.sides[sz(side)].active)
+                continue;
+            const std::size_t base = sz(side) * sz(n);
+            const double yj = w.y[base + sz(j)];
+            if (yj == 0.0)
+                continue;
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(base) + top + t0;
+            residual_column<Fused>(col + t0, t1 - t0, yj, w.correction.data() + at, w.twist.tail.data() + at,
+                                   w.magnitude.data() + at);
+        }
+    }
+}
+
+#if defined(__x86_64__)
+[[gnu::target("fma")]] void residual_columns_fused(band_work& w)
+{
+    residual_columns<true>(w);
+}
+
+bool fused_available()
+{
+    return __builtin_cpu_supports("fma");
+}
+#else
+void residual_columns_fused(band_work& w)
+{
+    residual_columns<false>(w);
+}
+
+bool fused_available()
+{
+    return false;
+}
+#endif
+
+void residual_columns_split(band_work& w)
+{
+    residual_columns<false>(w);
+}
+
+// Residuals g - S y of the active sides against the kept band, each row
+// summed in twice the working precision, into w.correction, and their
+// backward errors (as band_residuals measures them) into the sides. The
+// unknown of a row with one entry is first set from that row. The band is
+// read once for every side.
 void accurate_residuals(band_work& w)
 {
     const int n = w.order;
     const int rows = w.ml + w.mu + 1;
+    const double eps = std::numeric_limits<double>::epsilon();
     for (int side = 0; side < w.dim; ++side) {
         band_refine_side& sd = w.sides[sz(side)];
         if (!sd.active)
             continue;
-        const double* g = w.given.data() + sz(side) * sz(n);
-        const double* y = w.y.data() + sz(side) * sz(n);
-        const double* m = w.magnitude.data() + sz(side) * sz(n);
-        double* r = w.correction.data() + sz(side) * sz(n);
+        const std::size_t base = sz(side) * sz(n);
+        const double* g = w.given.data() + base;
+        double* y = w.y.data() + base;
+        double* r = w.correction.data() + base;
+        double* m = w.magnitude.data() + base;
+        double* tail = w.twist.tail.data() + base;
+        for (int i = 0; i < n; ++i) {
+            r[i] = g[i];
+            tail[i] = 0.0;
+            m[i] = std::fabs(g[i]);
+            const int j = w.pinned[sz(i)];
+            if (j >= 0)
+                y[j] = g[i] / w.kept[sz(w.mu + i - j) + sz(j) * sz(rows)];
+        }
+        double size = 0.0;
+        for (int j = 0; j < n; ++j)
+            size = std::max(size, std::fabs(y[j]));
+        sd.noise = eps * size;
+    }
+    const bool fused = products_used == TWIST_PRODUCTS_AUTO && fused_available();
+    if (fused)
+        residual_columns_fused(w);
+    else
+        residual_columns_split(w);
+    for (int side = 0; side < w.dim; ++side) {
+        band_refine_side& sd = w.sides[sz(side)];
+        if (!sd.active)
+            continue;
+        const std::size_t base = sz(side) * sz(n);
+        double* r = w.correction.data() + base;
+        const double* tail = w.twist.tail.data() + base;
+        const double* m = w.magnitude.data() + base;
         double error = 0.0;
         for (int i = 0; i < n; ++i) {
-            double sum = g[i];
-            double tail = 0.0;
-            for (int j = std::max(0, i - w.ml); j <= std::min(n - 1, i + w.mu); ++j) {
-                double p = 0.0;
-                double pe = 0.0;
-                two_product(-w.kept[sz(w.mu + i - j) + sz(j) * sz(rows)], y[j], p, pe);
-                double se = 0.0;
-                two_sum(sum, p, sum, se);
-                tail += pe + se;
-            }
-            r[i] = sum + tail;
+            r[i] += tail[i];
             if (r[i] != 0.0) {
                 const double e = std::fabs(r[i]) / (m[i] + sd.noise * w.row_norm[sz(i)]);
                 if (!(e <= error) && error == error)
                     error = e;  // a NaN stays
             }
         }
-        if (sd.error == sd.error)
-            sd.error = error;
+        sd.error = error;
     }
 }
 
 }  // namespace
+
+void twist_set_products(twist_products how)
+{
+    products_used = how;
+}
 
 void band_set_drag(bool on)
 {
@@ -273,7 +376,7 @@ bool twist_prepare(band_work& w, int p0, int p1)
     const int rows = diag + 1;
     const std::size_t nrhs = sz(w.dim);
     if (!try_resize(tw.bottom, sz(mirror_lda(w)) * sz(n - s)) || !try_resize(tw.bottom_piv, sz(n - s)) ||
-        !try_resize(tw.eliminated, sz(n) * nrhs) || !try_resize(tw.mirror, sz(n)) ||
+        !try_resize(tw.eliminated, sz(n) * nrhs) || !try_resize(tw.tail, sz(n) * nrhs) || !try_resize(tw.mirror, sz(n)) ||
         !try_resize(tw.window, sz(m) * sz(m)) || !try_resize(tw.window_piv, sz(m)) || !try_resize(tw.window_rhs, sz(m)))
         return false;
     tw.t = t;
@@ -384,7 +487,6 @@ bool twist_solve(band_work& w)
     for (band_refine_side& side : w.sides)
         side.active = true;
     for (int step = 0;; ++step) {
-        band_residuals(w);
         accurate_residuals(w);
         bool any = false;
         for (int side = 0; side < w.dim; ++side) {

@@ -22,7 +22,8 @@
 // backward error is refined through the kept factors while it is above the
 // full solve's tolerance, and a step that does not reach it, meets a zero
 // pivot or a large growth in the window, is solved in full instead. Its
-// residuals are summed in twice the working precision: on the badly scaled
+// residuals are summed in twice the working precision (exact products, by
+// the fused multiply-add where the processor has it): on the badly scaled
 // systems (an end weight of 1e4) a residual rounded in working precision is
 // as large as the error left, and the corrections would end as far from the
 // exact solution as the full solve's, or farther.
@@ -58,6 +59,7 @@ struct band_twist {
     // Per right side (order each, band order): the right side as the kept
     // parts leave it, top rows below t + ml and bottom rows from b - mu.
     work_vector eliminated;
+    work_vector tail;    // the residuals' rounding errors, as eliminated
     work_vector mirror;  // order: one right side mirrored
     work_vector window;  // (b - t)^2: the window's system, then its LU
     std::vector<int, work_allocator<int>> window_piv;
@@ -93,6 +95,13 @@ struct twist_input {
     const double* lens;
     double* const* blocks;
 };
+
+// How the residuals' exact products are formed on the calling thread: by
+// the processor's fused multiply-add where it has one (auto), or by
+// splitting the factors (split). Both give every product's error exactly,
+// so the steps are the same bit for bit either way.
+enum twist_products { TWIST_PRODUCTS_AUTO, TWIST_PRODUCTS_SPLIT };
+void twist_set_products(twist_products how);
 
 // Marks the calling thread's solves as the steps of a drag (on) or not;
 // either way the factors kept so far are dropped.
