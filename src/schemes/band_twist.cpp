@@ -363,8 +363,11 @@ int part_upper_outward(const kept_part& p, double* x, int c0, const double* y, d
 }
 
 // The refinement through the kept factors of the solution in w.y over the
-// whole band, every side from the start, while the residual asks for it:
-// false where it does not reach the full solve's tolerance. The kept
+// whole band, every side from the start: corrected once whatever its
+// backward error (on the badly conditioned systems a solution within
+// rounding of its residual can still be 2e-9 pixel off, and the steps
+// change it only where they reach), then while the residual asks for it.
+// False where it does not reach the full solve's tolerance. The kept
 // per-row errors are then those of the solution left.
 bool refine_whole(band_work& w)
 {
@@ -382,8 +385,8 @@ bool refine_whole(band_work& w)
             const double error = sd.error;
             if (error != error)
                 return false;
-            const bool stalled = step > 0 && !(error < 0.5 * sd.last);
-            if (error <= TWIST_REFINE_TOLERANCE || stalled || step == BAND_REFINE_STEPS) {
+            const bool stalled = step > 1 && !(error < 0.5 * sd.last);
+            if ((step > 0 && error <= TWIST_REFINE_TOLERANCE) || stalled || step == BAND_REFINE_STEPS) {
                 if (error > BAND_REFINE_TOLERANCE)
                     return false;
                 sd.active = false;
@@ -663,8 +666,10 @@ bool twist_solve(band_work& w)
             std::fill(d + z0, d + z1, 0.0);
         }
     };
+    tw.summed = 0;
     for (int step = 0;; ++step) {
         accurate_residuals(w, r0, r1);
+        tw.summed += r1 - r0;
         z0 = std::min(z0, r0);
         z1 = std::max(z1, r1);
         bool any = false;

@@ -23,8 +23,10 @@
 // the number of equations and takes the square of the band width.
 //
 // Every row's backward error is known: the drag's first (full) solve is
-// refined through the kept factors over the whole band, and each step
-// measures the rows it reaches again. A step is refined while the largest
+// corrected through the kept factors over the whole band at least once (a
+// step changes the solution only where it reaches, so the error the first
+// solution has elsewhere would stay), and each step measures the rows it
+// reaches again. A step is refined while the largest
 // is above TWIST_REFINE_TOLERANCE; one that does not reach the full solve's
 // tolerance, meets a zero pivot or a large growth in the window, is solved
 // in full instead. Residuals are summed in twice the working precision
@@ -77,6 +79,7 @@ struct band_twist {
     int fallbacks = 0;    // incremental steps solved in full after all
     int prepared = 0;     // times the factors were kept
     int corrections = 0;  // refinement corrections of one right side
+    int summed = 0;       // rows whose residual the last step summed
 };
 
 // Bytes the kept factors and their storage take.
@@ -85,10 +88,12 @@ std::size_t twist_bytes(const band_twist& tw);
 // Largest window solved incrementally, in equations.
 constexpr int TWIST_MAX_WINDOW = 640;
 
-// Backward error a drag step is refined to: below the full solve's, so
-// that the step's curve is as near the exact solution as the full solve's
-// on the badly conditioned systems too (an end weight of 1e4).
-constexpr double TWIST_REFINE_TOLERANCE = 0x1p-50;
+// Backward error a drag step is refined to, far below the full solve's:
+// on the badly conditioned systems (an end weight of 1e4) a step left just
+// under 2^-48 can be 5e-9 pixel from the exact solution; refined to 2^-52
+// from a first solution corrected once, the steps stay within about 2e-11
+// pixel of it, where the full solve can be 1e-9 pixel off.
+constexpr double TWIST_REFINE_TOLERANCE = 0x1p-52;
 
 // Largest growth of the window's factors over its entries that is taken.
 constexpr double TWIST_MAX_GROWTH = 0x1p30;
