@@ -1,12 +1,13 @@
 // Cost of one step of a point drag, as the program runs it on every pointer
 // move: the point moves, the trajectory is recomputed, and the scene is drawn;
 // and of one wheel notch or pan move, which only redraws.
-// Trajectories of 10 to 10000 points (drag steps to 100000), per continuity type; the C3 types with
-// the default N-segment scheme (6 minL-C) and with 65..6 minL-C, C3 with
-// 6 minC, 6 minL and 64..45 (whose steps go through the kept factors), C3
-// smoothing with 5 minL-C (the smoothing mode offers only the three minL-C
-// schemes). With the curvature comb and the analysis window's numbers, for
-// C2 and C3. With a reference compared, C2 against C3 and back.
+// Trajectories of 10 to 10000 points (drag steps to 100000), per continuity
+// type; the C3 types with the default N-segment scheme (6 minL-C) and with
+// 65..6 minL-C, C3 with the schemes whose steps go through the kept factors
+// (6, 5 and 656 minC and minL, 64..45 and 54..46), C3 smoothing with 5 minL-C
+// (the smoothing mode offers only the three minL-C schemes). With the
+// curvature comb and the analysis window's numbers, for C2 and C3. With a
+// reference compared, C2 against C3 and back.
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +21,13 @@ namespace {
 
 constexpr int N_DEFAULT = -1;
 constexpr int N_6445 = 0;
+constexpr int N_5446 = 1;
 constexpr int N_6MINC = 2;
+constexpr int N_5MINC = 3;
+constexpr int N_656MINC = 4;
 constexpr int N_6MINL = 5;
+constexpr int N_5MINL = 6;
+constexpr int N_656MINL = 7;
 constexpr int N_5MINLC = 9;
 constexpr int N_656MINLC = 10;
 
@@ -190,7 +196,12 @@ BENCHMARK_CAPTURE(BM_drag_step, c2_smooth, CMD_C2_SMOOTH, N_DEFAULT)->Apply(drag
 BENCHMARK_CAPTURE(BM_drag_step, c3_6minLC, CMD_C3, N_DEFAULT)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_6minC, CMD_C3, N_6MINC)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_6minL, CMD_C3, N_6MINL)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_5minC, CMD_C3, N_5MINC)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_656minC, CMD_C3, N_656MINC)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_5minL, CMD_C3, N_5MINL)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_656minL, CMD_C3, N_656MINL)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_6445, CMD_C3, N_6445)->Apply(drag_sizes);
+BENCHMARK_CAPTURE(BM_drag_step, c3_5446, CMD_C3, N_5446)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_656minLC, CMD_C3, N_656MINLC)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_6minLC, CMD_C3_SMOOTH, N_DEFAULT)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_5minLC, CMD_C3_SMOOTH, N_5MINLC)->Apply(drag_sizes);

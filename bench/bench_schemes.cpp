@@ -2,11 +2,14 @@
 // segments (plane coordinates, points about 60 pixels apart); the banded
 // solve against the dense one on the default scheme (6 minL-C) at 30 to 1000
 // points, and the banded factorisation and solve against LAPACK's dgbsv on
-// the same band matrix.
+// the same band matrix (that of every C3 scheme the drag steps of
+// bench_edit_step take).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 #include <random>
 #include <vector>
@@ -118,6 +121,24 @@ struct band_copy {
         y.resize(rhs.size());
         piv.resize(m);
     }
+
+    // The band of the interpolation system of the given degrees, as its
+    // banded solve assembled it (the refinement's copy, band order).
+    band_copy(int points, const c3_degrees& deg)
+    {
+        bench_run run(points - 1);
+        if (c3_interp_nseg(deg, run.blocks.data(), run.lens.data(), run.n, 2, C3_SOLVE_BAND) != 0 || !w.refined)
+            throw std::bad_alloc();
+        const int rows = w.ml + w.mu + 1;
+        band.assign(static_cast<std::size_t>(w.lda) * static_cast<std::size_t>(w.order), 0.0);
+        for (int j = 0; j < w.order; ++j)
+            for (int i = std::max(0, j - w.mu); i <= std::min(w.order - 1, j + w.ml); ++i)
+                band[static_cast<std::size_t>(band_index(w.lda, w.ml, w.mu, i, j))] =
+                    w.kept[static_cast<std::size_t>(w.mu + i - j) + static_cast<std::size_t>(j) * rows];
+        rhs.assign(w.given.begin(), w.given.begin() + static_cast<std::ptrdiff_t>(w.dim) * w.order);
+        y.resize(rhs.size());
+        piv.resize(static_cast<std::size_t>(w.order));
+    }
 };
 
 void BM_band_own(benchmark::State& state)
@@ -137,9 +158,8 @@ void BM_band_own(benchmark::State& state)
     state.counters["mu"] = w.mu;
 }
 
-void BM_band_dgbsv(benchmark::State& state, int pattern, int crit)
+void band_dgbsv(benchmark::State& state, band_copy& c)
 {
-    band_copy c(static_cast<int>(state.range(0)), pattern, crit);
     const band_work& w = c.w;
     std::vector<double> ab(c.band.size());
     for (auto _ : state) {
@@ -150,6 +170,19 @@ void BM_band_dgbsv(benchmark::State& state, int pattern, int crit)
         benchmark::DoNotOptimize(info);
         benchmark::DoNotOptimize(c.y.data());
     }
+}
+
+void BM_band_dgbsv(benchmark::State& state, int pattern, int crit)
+{
+    band_copy c(static_cast<int>(state.range(0)), pattern, crit);
+    band_dgbsv(state, c);
+}
+
+// The same on the band of an interpolation scheme.
+void BM_band_dgbsv_interp(benchmark::State& state, c3_degrees deg)
+{
+    band_copy c(static_cast<int>(state.range(0)), deg);
+    band_dgbsv(state, c);
 }
 
 // The point counts at which the solvers are compared, in microseconds.
@@ -167,6 +200,18 @@ BENCHMARK_CAPTURE(BM_band_dgbsv, 6minLC, OPT_PAT_6, OPT_MIX)->Apply(solver_point
 // The bands of the other C3 schemes the drag steps of bench_edit_step take.
 BENCHMARK_CAPTURE(BM_band_dgbsv, 6minC, OPT_PAT_6, OPT_CURV)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_band_dgbsv, 6minL, OPT_PAT_6, OPT_LEN)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_band_dgbsv, 5minC, OPT_PAT_5, OPT_CURV)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_band_dgbsv, 656minC, OPT_PAT_656, OPT_CURV)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_band_dgbsv, 5minL, OPT_PAT_5, OPT_LEN)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_band_dgbsv, 656minL, OPT_PAT_656, OPT_LEN)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_band_dgbsv_interp, n6445, c3_degrees{6, 4, 5})
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_band_dgbsv_interp, n5446, c3_degrees{5, 4, 6})
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_band_dgbsv, 656minLC, OPT_PAT_656, OPT_MIX)
     ->Arg(10000)
     ->Arg(100000)

@@ -40,11 +40,7 @@ std::size_t band_bytes(const band_work& w)
                              w.band.capacity() + w.weights.capacity() + w.kept.capacity() + w.given.capacity() +
                              w.correction.capacity() + w.magnitude.capacity() + w.row_norm.capacity() +
                              w.previous.capacity() + w.first.capacity()) +
-           sizeof(band_refine_side) * w.sides.capacity() +
-           sizeof(double) * (w.twist.bottom.capacity() + w.twist.eliminated.capacity() + w.twist.mirror.capacity() +
-                             w.twist.window.capacity() + w.twist.window_rhs.capacity() +
-                             w.twist.record.lens.capacity() + w.twist.record.rows.capacity()) +
-           sizeof(int) * (w.twist.bottom_piv.capacity() + w.twist.window_piv.capacity());
+           sizeof(band_refine_side) * w.sides.capacity() + twist_bytes(w.twist);
 }
 
 void band_release(band_work& w)

@@ -645,6 +645,12 @@ drag_outcome drag_sequence(std::mt19937& gen, const scheme_entry& e, const run_d
     return out;
 }
 
+// A scheme at one of its weights.
+struct drag_case {
+    const char* scheme;
+    weight_edge w;
+};
+
 bool solved_incrementally(const scheme_entry& e)
 {
     return e.kind == KIND_STD || e.kind == KIND_CURV || e.kind == KIND_LEN;
@@ -691,6 +697,75 @@ TEST(BandDrag, StepsMatchTheFullSolve)
                 }
                 EXPECT_EQ(d.fallbacks, 0) << what;
             }
+    }
+}
+
+// The same drags with the residuals' products formed by splitting instead
+// of the processor's fused multiply-add: every step is the same bit for
+// bit, corrections included (each product's error is exact either way).
+TEST(BandDrag, SplitProductsGiveTheSameSteps)
+{
+    band_work& bw = thread_band_work();
+    const drag_case cases[] = {
+        {"nseg_656minL", {1e4, 0}}, {"nseg_656minC", {1e-4, 0}}, {"nseg_6minC", {0.5, 0}}, {"calc_n6445", {0.5, 0}}};
+    for (const drag_case& c : cases) {
+        const scheme_entry& e = scheme_named(c.scheme);
+        std::mt19937 gen(31);
+        std::vector<double> lens(60, 80.0);
+        lens[30] = 5.0;
+        lens[31] = 583.0;
+        const run_data doc = run_with_lengths(gen, lens, 10.0);
+        std::vector<std::vector<run_data>> dragged(2);
+        int corrections = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            twist_set_products(pass == 0 ? TWIST_PRODUCTS_AUTO : TWIST_PRODUCTS_SPLIT);
+            std::mt19937 moves(7);
+            run_data run(doc);
+            band_set_drag(true);
+            bw.twist.corrections = 0;
+            for (int j : {30, 31, 0, 60, -1})
+                for (int s = 0; s < 4; ++s) {
+                    drag_step(moves, run, j);
+                    dragged[static_cast<std::size_t>(pass)].push_back(run);
+                    ASSERT_EQ(call_with(e, dragged[static_cast<std::size_t>(pass)].back(), c.w.weight, c.w.Cliss, C3_SOLVE_BAND), 0);
+                }
+            corrections += bw.twist.corrections;
+            band_set_drag(false);
+        }
+        twist_set_products(TWIST_PRODUCTS_AUTO);
+        EXPECT_GT(corrections, 0) << c.scheme;
+        for (std::size_t i = 0; i < dragged[0].size(); ++i)
+            EXPECT_TRUE(same_blocks(dragged[0][i], dragged[1][i])) << c.scheme << " step " << i;
+    }
+}
+
+// Drags of two points in the middle of a run of 200 segments: the change a
+// step makes decays away from the point, so each step sums again the rows
+// near it only, and its curve is still the full solve's. Each point's first
+// step is solved in full.
+TEST(BandDrag, StepsInTheMiddleOfALongRunStayNearThePoint)
+{
+    std::mt19937 gen(300);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const band_work& bw = thread_band_work();
+    const drag_case cases[] = {{"nseg_6minC", {0.5, 0}},
+                               {"nseg_5minL", {0.5, 0}},
+                               {"nseg_656minL", {1e4, 0}},
+                               {"calc_n6445", {0.5, 0}}};
+    for (const drag_case& c : cases) {
+        const scheme_entry& e = scheme_named(c.scheme);
+        std::vector<double> lens(200);
+        for (double& L : lens)
+            L = 20.0 + 180.0 * u(gen);
+        const run_data doc = run_with_lengths(gen, lens, 10.0);
+        const drag_outcome d = drag_sequence(gen, e, doc, c.w, {100, 101}, 4);
+        EXPECT_LT(d.curve, 1e-9) << c.scheme;
+        EXPECT_EQ(d.steps, 6) << c.scheme;
+        EXPECT_EQ(d.fallbacks, 0) << c.scheme;
+        EXPECT_GT(bw.twist.summed, 0) << c.scheme;
+        // fewer rows than the band holds: a change that reached every row
+        // would sum the window and then the whole band
+        EXPECT_LT(bw.twist.summed, bw.order) << c.scheme;
     }
 }
 
