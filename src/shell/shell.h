@@ -22,6 +22,7 @@
 #include "work/plot_view.h"
 #include "work/profile_plot.h"
 #include "work/work_document.h"
+#include "shell/arc_memo.h"
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -317,6 +318,7 @@ struct shell_state {
     std::string reference_shown;  // the comparison's line while comparing, else empty
     bool arc_known = false;
     double arc_length = 0.0;
+    arc_memo arc_tables;  // what the last measure integrated
     analysis_plots analysis_plot;
     // the analysis cursor's place on the main window's curve
     curve_mark mark;
