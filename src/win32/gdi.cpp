@@ -292,6 +292,96 @@ void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QCol
     }
 }
 
+namespace {
+
+// The pixels of lines (Bresenham's, each without its end pixel, the pixels
+// line_pixels gives) as horizontal and vertical runs, filled at once in one
+// colour. Its storage is kept from one drawing to the next.
+class pixel_runs {
+public:
+    void line(POINT from, POINT to)
+    {
+        const long dx = std::abs(long(to.x) - from.x);
+        const long dy = -std::abs(long(to.y) - from.y);
+        const int sx = from.x < to.x ? 1 : -1;
+        const int sy = from.y < to.y ? 1 : -1;
+        long err = dx + dy;
+        LONG x = from.x;
+        LONG y = from.y;
+        while (x != to.x || y != to.y) {
+            add(x, y);
+            const long e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+    }
+
+    // Fills the runs as one-unit squares (whole device pixels at any device
+    // pixel ratio) and empties them; the painter's pen and brush are left
+    // as they were.
+    void fill(QPainter* painter, const QColor& color)
+    {
+        close();
+        if (!rects_.empty()) {
+            const QPen pen = painter->pen();
+            const QBrush brush = painter->brush();
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(color);
+            painter->drawRects(rects_.data(), int(rects_.size()));
+            painter->setPen(pen);
+            painter->setBrush(brush);
+        }
+        rects_.clear();
+    }
+
+private:
+    // A pixel next to the open run's end along its direction lengthens it.
+    void add(LONG x, LONG y)
+    {
+        if (open_) {
+            if (y == ly_ && y == hy_ && (x == hx_ + 1 || x == lx_ - 1)) {
+                lx_ = std::min(lx_, x);
+                hx_ = std::max(hx_, x);
+                return;
+            }
+            if (x == lx_ && x == hx_ && (y == hy_ + 1 || y == ly_ - 1)) {
+                ly_ = std::min(ly_, y);
+                hy_ = std::max(hy_, y);
+                return;
+            }
+            close();
+        }
+        open_ = true;
+        lx_ = hx_ = x;
+        ly_ = hy_ = y;
+    }
+    void close()
+    {
+        if (open_)
+            rects_.push_back(QRect(int(lx_), int(ly_), int(hx_ - lx_ + 1), int(hy_ - ly_ + 1)));
+        open_ = false;
+    }
+
+    std::vector<QRect> rects_;
+    bool open_ = false;
+    LONG lx_ = 0, hx_ = 0, ly_ = 0, hy_ = 0;
+};
+
+// The interface thread's runs.
+pixel_runs& shared_runs()
+{
+    static pixel_runs runs;
+    return runs;
+}
+
+}  // namespace
+
 }  // namespace w32
 
 using namespace w32;
@@ -317,6 +407,14 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous)
     return TRUE;
 }
 
+BOOL GetCurrentPositionEx(HDC hdc, POINT* at)
+{
+    if (!hdc || !at)
+        return FALSE;
+    *at = hdc->current;
+    return TRUE;
+}
+
 BOOL LineTo(HDC hdc, int x, int y)
 {
     const POINT to{x, y};
@@ -328,22 +426,52 @@ BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count)
     if (!hdc || (count > 0 && !points))
         return FALSE;
     if (hdc->painter) {
-        // the pixels of every line, drawn at once (the interface thread's
-        // buffer, kept from one call to the next)
-        static std::vector<POINT> pixels;
-        pixels.clear();
+        pixel_runs& runs = shared_runs();
         POINT from = hdc->current;
         for (DWORD i = 0; i < count; ++i) {
-            line_pixels(from, points[i], pixels);
+            runs.line(from, points[i]);
             from = points[i];
         }
-        draw_pixels(hdc->painter, pixels, pen_color(hdc));
+        runs.fill(hdc->painter, pen_color(hdc));
     }
     for (DWORD i = 0; i < count; ++i) {
         // the metafile holds every line of a polyline as a line
         if (hdc->recording)
             record_point(*hdc->recording, true, hdc->current, points[i]);
         hdc->current = points[i];
+    }
+    return TRUE;
+}
+
+BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polylines)
+{
+    if (!hdc || (polylines > 0 && (!points || !counts)))
+        return FALSE;
+    for (DWORD k = 0; k < polylines; ++k)
+        if (counts[k] < 2)
+            return FALSE;
+    if (hdc->painter) {
+        pixel_runs& runs = shared_runs();
+        const POINT* p = points;
+        for (DWORD k = 0; k < polylines; ++k) {
+            for (DWORD i = 1; i < counts[k]; ++i)
+                runs.line(p[i - 1], p[i]);
+            p += counts[k];
+        }
+        runs.fill(hdc->painter, pen_color(hdc));
+    }
+    if (hdc->recording) {
+        // as moves and lines, and back to the current position, which a
+        // polyline of these leaves as it was
+        const POINT* p = points;
+        for (DWORD k = 0; k < polylines; ++k) {
+            record_point(*hdc->recording, false, hdc->current, p[0]);
+            for (DWORD i = 1; i < counts[k]; ++i)
+                record_point(*hdc->recording, true, p[i - 1], p[i]);
+            p += counts[k];
+        }
+        if (polylines > 0)
+            record_point(*hdc->recording, false, hdc->current, hdc->current);
     }
     return TRUE;
 }

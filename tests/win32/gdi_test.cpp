@@ -312,6 +312,68 @@ TEST_F(Gdi, PolylineToDrawsAndRecordsWhatItsLinesDrawOneByOne)
     }
 }
 
+// Polylines drawn at once draw the pixels of their lines drawn one by one
+// from a move to each first point, in any order of slopes and with points
+// repeated; the current position stays where it was, and a metafile
+// records the same moves and lines, then a move back to that position. A
+// polyline of fewer than two points is refused and nothing is drawn.
+TEST_F(Gdi, PolyPolylineDrawsAndRecordsItsPolylinesAsMovesAndLines)
+{
+    const std::vector<POINT> points = {{10, 10}, {40, 12}, {42, 40}, {20, 70}, {5, 45}, {30, 30},
+                                       {60, 10}, {90, 50}, {60, 10}, {61, 80},
+                                       {100, 20}, {100, 20}, {130, 21},
+                                       {140, 60}, {150, 60}};
+    const std::vector<DWORD> counts = {6, 4, 3, 2};
+    const auto draw = [&](HDC hdc, bool at_once) {
+        MoveToEx(hdc, 3, 90, nullptr);
+        if (at_once) {
+            EXPECT_TRUE(PolyPolyline(hdc, points.data(), counts.data(), DWORD(counts.size())));
+            MoveToEx(hdc, 3, 90, nullptr);
+        } else {
+            std::size_t i = 0;
+            for (DWORD n : counts) {
+                MoveToEx(hdc, points[i].x, points[i].y, nullptr);
+                for (DWORD k = 1; k < n; ++k)
+                    LineTo(hdc, points[i + k].x, points[i + k].y);
+                i += n;
+            }
+            MoveToEx(hdc, 3, 90, nullptr);
+            MoveToEx(hdc, 3, 90, nullptr);
+        }
+        POINT at{};
+        EXPECT_TRUE(GetCurrentPositionEx(hdc, &at));
+        EXPECT_EQ(at.x, 3);
+        EXPECT_EQ(at.y, 90);
+        const DWORD short_counts[] = {2, 1};
+        EXPECT_FALSE(PolyPolyline(hdc, points.data() + 6, short_counts, 2));
+    };
+    QImage images[2];
+    std::vector<emf::record> records[2];
+    bool at_once = false;
+    QWidget* client = painted_client([&](HDC hdc, const PAINTSTRUCT&) { draw(hdc, at_once); });
+    ASSERT_NE(client, nullptr);
+    for (int k = 0; k < 2; ++k) {
+        at_once = k == 1;
+        images[k] = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+        draw(dc, at_once);
+        HENHMETAFILE mf = CloseEnhMetaFile(dc);
+        records[k] = emf::read(bits(mf)).records;
+        DeleteEnhMetaFile(mf);
+    }
+    EXPECT_EQ(images[1], images[0]);
+    int black_pixels = 0;
+    for (int y = 0; y < images[0].height(); ++y)
+        for (int x = 0; x < images[0].width(); ++x)
+            black_pixels += black(images[0], x, y);
+    EXPECT_GT(black_pixels, 250);
+    ASSERT_EQ(records[1].size(), records[0].size());
+    for (std::size_t i = 0; i < records[0].size(); ++i) {
+        EXPECT_EQ(records[1][i].type, records[0][i].type) << i;
+        EXPECT_EQ(records[1][i].words, records[0][i].words) << i;
+    }
+}
+
 TEST_F(Gdi, EmptyRecordingIsAValidEmptyMetafile)
 {
     HENHMETAFILE m = CloseEnhMetaFile(CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr));
