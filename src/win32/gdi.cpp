@@ -3,9 +3,11 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -328,7 +330,7 @@ public:
     void fill(QPainter* painter, const QColor& color)
     {
         close();
-        if (!rects_.empty()) {
+        if (!rects_.empty() && !fill_image(painter, color)) {
             const QPen pen = painter->pen();
             const QBrush brush = painter->brush();
             painter->setPen(Qt::NoPen);
@@ -341,6 +343,55 @@ public:
     }
 
 private:
+    // On a raster image in whole pixels, with no clip but the area being
+    // painted, an opaque colour copied over: the runs written straight into
+    // the image's rows, as the painter would fill them but without its cost
+    // per rectangle (a drag frame at 10,000 points fills some 100,000).
+    // False, with nothing drawn, where any of that does not hold.
+    bool fill_image(QPainter* painter, const QColor& color) const
+    {
+        QPaintEngine* engine = painter->paintEngine();
+        if (engine == nullptr || engine->type() != QPaintEngine::Raster || painter->hasClipping() ||
+            color.alpha() != 255 || painter->opacity() != 1.0 ||
+            (painter->compositionMode() != QPainter::CompositionMode_SourceOver &&
+             painter->compositionMode() != QPainter::CompositionMode_Source))
+            return false;
+        QPaintDevice* device = engine->paintDevice();
+        if (device == nullptr || device->devType() != QInternal::Image)
+            return false;
+        const QImage& image = *static_cast<const QImage*>(device);
+        const QImage::Format f = image.format();
+        if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        const QTransform t = painter->deviceTransform();
+        if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+            return false;
+        QRect area = image.rect();
+        const QRegion system = engine->systemClip();
+        if (!system.isEmpty()) {
+            if (system.rectCount() != 1)
+                return false;
+            area &= system.boundingRect();
+        }
+        const int dx = int(t.dx());
+        const int dy = int(t.dy());
+        const quint32 pixel = 0xff000000u | (color.rgb() & 0xffffffu);
+        // the image's own rows, which the painter draws into: written in
+        // place, not detached
+        uchar* rows = const_cast<uchar*>(image.constBits());
+        const qsizetype stride = image.bytesPerLine();
+        for (const QRect& r : rects_) {
+            const QRect d = r.translated(dx, dy) & area;
+            if (d.isEmpty())
+                continue;
+            for (int y = d.top(); y <= d.bottom(); ++y) {
+                auto* row = reinterpret_cast<quint32*>(rows + y * stride);
+                std::fill(row + d.left(), row + d.right() + 1, pixel);
+            }
+        }
+        return true;
+    }
+
     // A pixel next to the open run's end along its direction lengthens it.
     void add(LONG x, LONG y)
     {
