@@ -303,6 +303,22 @@ class pixel_runs {
 public:
     void line(POINT from, POINT to)
     {
+        // a horizontal or vertical line is one run (the crosses of the
+        // markers are thousands of them)
+        if (from.y == to.y && from.x != to.x) {
+            close();
+            const LONG lo = from.x < to.x ? from.x : to.x + 1;
+            const LONG hi = from.x < to.x ? to.x - 1 : from.x;
+            rects_.push_back(QRect(int(lo), int(from.y), int(hi - lo + 1), 1));
+            return;
+        }
+        if (from.x == to.x && from.y != to.y) {
+            close();
+            const LONG lo = from.y < to.y ? from.y : to.y + 1;
+            const LONG hi = from.y < to.y ? to.y - 1 : from.y;
+            rects_.push_back(QRect(int(from.x), int(lo), 1, int(hi - lo + 1)));
+            return;
+        }
         const long dx = std::abs(long(to.x) - from.x);
         const long dy = -std::abs(long(to.y) - from.y);
         const int sx = from.x < to.x ? 1 : -1;
