@@ -92,6 +92,10 @@ void replay_on_window(HDC hdc, const surface& s, replay_buffers& b)
     };
     for (const surface_op& op : s.ops) {
         if (op.op == SURF_LINE) {
+            // a line to where the pen is draws nothing (the curve's samples
+            // are often closer than a pixel)
+            if (op.x == at.x && op.y == at.y)
+                continue;
             if (!open) {
                 b.points.push_back(at);
                 b.counts.push_back(1);

@@ -241,8 +241,12 @@ win32_gdi* as_gdi(HGDIOBJ object)
     return nullptr;
 }
 
-// Bresenham's line from `from` to `to`, without the end pixel.
-void line_pixels(POINT from, POINT to, std::vector<POINT>& out)
+namespace {
+
+// Bresenham's line from `from` to `to`, without the end pixel: pixel(x, y)
+// for each of its pixels in order.
+template <class F>
+void for_line_pixels(POINT from, POINT to, F&& pixel)
 {
     const long dx = std::abs(long(to.x) - from.x);
     const long dy = -std::abs(long(to.y) - from.y);
@@ -252,7 +256,7 @@ void line_pixels(POINT from, POINT to, std::vector<POINT>& out)
     LONG x = from.x;
     LONG y = from.y;
     while (x != to.x || y != to.y) {
-        out.push_back(POINT{x, y});
+        pixel(x, y);
         const long e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -263,6 +267,13 @@ void line_pixels(POINT from, POINT to, std::vector<POINT>& out)
             y += sy;
         }
     }
+}
+
+}  // namespace
+
+void line_pixels(POINT from, POINT to, std::vector<POINT>& out)
+{
+    for_line_pixels(from, to, [&out](LONG x, LONG y) { out.push_back(POINT{x, y}); });
 }
 
 // Fills every pixel as a one-unit square (whole device pixels at any
@@ -296,8 +307,8 @@ void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QCol
 
 namespace {
 
-// The pixels of lines (Bresenham's, each without its end pixel, the pixels
-// line_pixels gives) as horizontal and vertical runs, filled at once in one
+// The pixels of lines (each without its end pixel, the pixels line_pixels
+// gives) as horizontal and vertical runs, filled at once in one
 // colour. Its storage is kept from one drawing to the next.
 class pixel_runs {
 public:
@@ -319,25 +330,7 @@ public:
             rects_.push_back(QRect(int(from.x), int(lo), 1, int(hi - lo + 1)));
             return;
         }
-        const long dx = std::abs(long(to.x) - from.x);
-        const long dy = -std::abs(long(to.y) - from.y);
-        const int sx = from.x < to.x ? 1 : -1;
-        const int sy = from.y < to.y ? 1 : -1;
-        long err = dx + dy;
-        LONG x = from.x;
-        LONG y = from.y;
-        while (x != to.x || y != to.y) {
-            add(x, y);
-            const long e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-            }
-        }
+        for_line_pixels(from, to, [this](LONG x, LONG y) { add(x, y); });
     }
 
     // Fills the runs as one-unit squares (whole device pixels at any device
