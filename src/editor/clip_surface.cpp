@@ -46,8 +46,35 @@ bool inside(int x, int y, const clip_box& b)
 
 }  // namespace
 
+namespace {
+
+// Whether every position of the drawing lies inside the box, the device's
+// start at the origin too when a line leaves from it: then clipping gives
+// the drawing back unchanged. One pass without branches on the positions.
+bool wholly_inside(const surface& in, const clip_box& b)
+{
+    bool in_box = true;
+    for (const surface_op& op : in.ops) {
+        const bool position = op.op != SURF_PEN;
+        in_box &= !position || (op.x >= b.left && op.x <= b.right && op.y >= b.top && op.y <= b.bottom);
+    }
+    for (const surface_op& op : in.ops) {
+        if (op.op == SURF_LINE)
+            return in_box && inside(0, 0, b);
+        if (op.op == SURF_MOVE)
+            break;
+    }
+    return in_box;
+}
+
+}  // namespace
+
 void clip_surface(const surface& in, const clip_box& box, surface& out)
 {
+    if (wholly_inside(in, box)) {
+        out.ops.assign(in.ops.begin(), in.ops.end());
+        return;
+    }
     out.ops.clear();
     // the device's position in the input, and the last one written
     int cx = 0;

@@ -45,14 +45,6 @@ bool arcs_computable_with(const trajlist* traj, const segtraj* node, const doubl
     return true;
 }
 
-bool to_pixel(double v, int& out)
-{
-    if (!(std::fabs(v) < PIXEL_LIMIT))
-        return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 edit_status refuse(editor_state& ed, std::string reason)
 {
     ed.refusal = std::move(reason);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers shared by the editing operations and the renderer: the circle-pair
-// scan, the checks that keep every edit computable, and the conversion of a
-// coordinate to a pixel.
+// scan and the checks that keep every edit computable (the conversion of a
+// coordinate to a pixel is the view's, view_xf.h).
 
 #include <string>
 #include <vector>
@@ -33,11 +33,6 @@ int arc_role(const trajlist* traj, const segtraj* node);
 // that is not goes to *failed when failed is given.
 bool arcs_computable_with(const trajlist* traj, const segtraj* node, const double* pos,
                           arc_pair* failed = nullptr);
-
-// Truncates v toward zero into out when v is finite and well inside the int
-// range (so that marker and arrow offsets cannot overflow); else false.
-constexpr double PIXEL_LIMIT = 1.0e9;
-bool to_pixel(double v, int& out);
 
 // A refusal: stores its reason in ed.refusal and returns EDIT_REFUSED.
 edit_status refuse(editor_state& ed, std::string reason);

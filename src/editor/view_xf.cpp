@@ -3,30 +3,10 @@
 #include "editor/edit_guards.h"
 #include "editor/editor.h"
 
-void to_screen(const view_xf& v, double x, double y, double& sx, double& sy)
-{
-    sx = v.scale * x + v.off_x;
-    sy = v.scale * y + v.off_y;
-}
-
 void to_traj(const view_xf& v, double sx, double sy, double& x, double& y)
 {
     x = (sx - v.off_x) / v.scale;
     y = (sy - v.off_y) / v.scale;
-}
-
-bool view_pixel(const view_xf& v, double x, double y, int& px, int& py)
-{
-    double sx = 0.0;
-    double sy = 0.0;
-    to_screen(v, x, y, sx, sy);
-    int qx = 0;
-    int qy = 0;
-    if (!to_pixel(sx, qx) || !to_pixel(sy, qy))
-        return false;
-    px = qx;
-    py = qy;
-    return true;
 }
 
 node_box bound_nodes(const trajlist* traj)

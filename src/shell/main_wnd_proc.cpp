@@ -23,42 +23,99 @@ void invalidate(HWND)
     invalidate_views();
 }
 
-// Replays a recorded drawing on a device context: each run of lines from
-// one position in one pen as one polyline (points keeps its storage from
-// one drawing to the next); the pens other than the curve's are created
-// for the drawing.
-void replay(HDC hdc, const surface& s, std::vector<POINT>& points)
+// The pen of the lines that follow a SURF_PEN record: the stock black pen
+// for the curve's, else one of pens, created at its first use.
+HGDIOBJ surface_pen(int pen, HPEN (&pens)[PEN_STOP + 1])
 {
-    HPEN pens[PEN_STOP + 1] = {};
-    points.clear();
-    const auto draw_run = [&] {
-        if (!points.empty())
-            PolylineTo(hdc, points.data(), DWORD(points.size()));
-        points.clear();
-    };
-    for (const surface_op& op : s.ops) {
-        if (op.op == SURF_LINE) {
-            points.push_back(POINT{op.x, op.y});
-            continue;
-        }
-        draw_run();
-        if (op.op == SURF_MOVE) {
-            MoveToEx(hdc, op.x, op.y, nullptr);
-        } else if (op.x > PEN_CURVE && op.x <= PEN_STOP) {
-            if (pens[op.x] == nullptr) {
-                const unsigned c = pen_rgb(op.x);
-                pens[op.x] = CreatePen(PS_SOLID, 1, RGB(c >> 16, (c >> 8) & 0xff, c & 0xff));
-            }
-            SelectObject(hdc, pens[op.x]);
-        } else {
-            SelectObject(hdc, GetStockObject(BLACK_PEN));
-        }
+    if (pen <= PEN_CURVE || pen > PEN_STOP)
+        return GetStockObject(BLACK_PEN);
+    if (pens[pen] == nullptr) {
+        const unsigned c = pen_rgb(pen);
+        pens[pen] = CreatePen(PS_SOLID, 1, RGB(c >> 16, (c >> 8) & 0xff, c & 0xff));
     }
-    draw_run();
-    // The renderer ends on the curve's pen, so the others are free again.
+    return pens[pen];
+}
+
+// The renderer ends on the curve's pen, so the others are free again.
+void delete_pens(HPEN (&pens)[PEN_STOP + 1])
+{
     for (HPEN p : pens)
         if (p != nullptr)
             DeleteObject(p);
+}
+
+// Replays a recorded drawing on a device context: each run of lines from
+// one position in one pen as one polyline (points keeps its storage from
+// one drawing to the next). So the copy's metafile holds a polyline record
+// per run.
+void replay(HDC hdc, const surface& s, replay_buffers& b)
+{
+    HPEN pens[PEN_STOP + 1] = {};
+    b.points.clear();
+    const auto draw_run = [&] {
+        if (!b.points.empty())
+            PolylineTo(hdc, b.points.data(), DWORD(b.points.size()));
+        b.points.clear();
+    };
+    for (const surface_op& op : s.ops) {
+        if (op.op == SURF_LINE) {
+            b.points.push_back(POINT{op.x, op.y});
+            continue;
+        }
+        draw_run();
+        if (op.op == SURF_MOVE)
+            MoveToEx(hdc, op.x, op.y, nullptr);
+        else
+            SelectObject(hdc, surface_pen(op.x, pens));
+    }
+    draw_run();
+    delete_pens(pens);
+}
+
+// The same drawing on the window, where nothing is recorded: every run of
+// lines in one pen, up to the next change of pen, in one call (the runs,
+// crosses and hexagons of thousands of points are thousands of polylines).
+void replay_on_window(HDC hdc, const surface& s, replay_buffers& b)
+{
+    HPEN pens[PEN_STOP + 1] = {};
+    POINT at{};
+    GetCurrentPositionEx(hdc, &at);
+    b.points.clear();
+    b.counts.clear();
+    bool open = false;  // the last count is the run being drawn
+    const auto draw_runs = [&] {
+        if (!b.counts.empty())
+            PolyPolyline(hdc, b.points.data(), b.counts.data(), DWORD(b.counts.size()));
+        b.points.clear();
+        b.counts.clear();
+        open = false;
+    };
+    for (const surface_op& op : s.ops) {
+        if (op.op == SURF_LINE) {
+            // a line to where the pen is draws nothing (the curve's samples
+            // are often closer than a pixel)
+            if (op.x == at.x && op.y == at.y)
+                continue;
+            if (!open) {
+                b.points.push_back(at);
+                b.counts.push_back(1);
+                open = true;
+            }
+            at = POINT{op.x, op.y};
+            b.points.push_back(at);
+            ++b.counts.back();
+        } else if (op.op == SURF_MOVE) {
+            at = POINT{op.x, op.y};
+            open = false;
+        } else {
+            draw_runs();
+            SelectObject(hdc, surface_pen(op.x, pens));
+        }
+    }
+    draw_runs();
+    // where the lines one by one would leave it
+    MoveToEx(hdc, at.x, at.y, nullptr);
+    delete_pens(pens);
 }
 
 // Draws the trajectory, and the analysis cursor's mark on it, on a device
@@ -69,7 +126,7 @@ void replay(HDC hdc, const surface& s, std::vector<POINT>& points)
 // drawing inside the window is drawn unchanged). The records keep their
 // storage from one drawing to the next, so that a drag redraws without
 // allocating.
-void draw_on(HDC hdc)
+void draw_on(HDC hdc, bool window)
 {
     shell_state& sh = shell();
     frame_mark(FRAME_START);
@@ -83,7 +140,10 @@ void draw_on(HDC hdc)
     const clip_box box{area.left - 2, area.top - 2, area.right + 1, area.bottom + 1};
     clip_surface(sh.main_drawing, box, sh.main_clipped);
     frame_mark(FRAME_RECORDED);
-    replay(hdc, sh.main_clipped, sh.main_polyline);
+    if (window)
+        replay_on_window(hdc, sh.main_clipped, sh.main_replay);
+    else
+        replay(hdc, sh.main_clipped, sh.main_replay);
     frame_mark(FRAME_REPLAYED);
 }
 
@@ -206,7 +266,7 @@ void command(HWND hwnd, int id)
     switch (id) {
     case CMD_QUIT: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
     case CMD_HELP: show_help(); break;
-    case CMD_COPY: copy_drawing(hwnd, draw_on); break;
+    case CMD_COPY: copy_drawing(hwnd, [](HDC hdc) { draw_on(hdc, false); }); break;
     case CMD_COMB:
         check_item(CMD_COMB, shell().ed.comb);
         invalidate(hwnd);
@@ -409,7 +469,7 @@ LRESULT CALLBACK main_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
-        draw_on(hdc);
+        draw_on(hdc, true);
         draw_hint(hdc);
         EndPaint(hwnd, &ps);
         frame_mark(FRAME_PAINTED);

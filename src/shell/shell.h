@@ -22,6 +22,7 @@
 #include "work/plot_view.h"
 #include "work/profile_plot.h"
 #include "work/work_document.h"
+#include "shell/arc_memo.h"
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -291,6 +292,13 @@ void clear_profile_cursor();
 // Called on the planner's thread: posts WM_MOTION_PLANNED to the main window.
 void post_motion_planned();
 
+// The points of the polylines a drawing is replayed as, and their point
+// counts, kept from one drawing to the next.
+struct replay_buffers {
+    std::vector<POINT> points;
+    std::vector<DWORD> counts;
+};
+
 // --- Shell state: one instance for the run.
 struct shell_state {
     HINSTANCE instance = nullptr;
@@ -305,7 +313,7 @@ struct shell_state {
     curv_view analysis_view;  // reused by every drawing of the analysis
     surface main_drawing;     // reused by every drawing of the main window
     surface main_clipped;     // the same cut to the drawing's area
-    std::vector<POINT> main_polyline;  // a run of its lines as it is replayed
+    replay_buffers main_replay;  // its lines as they are replayed
     // The status line: its window, the pointer's last position over the
     // drawing (trajectory units), the refusal shown (empty when none), and
     // the arc length, measured again after every change that is shown.
@@ -317,6 +325,7 @@ struct shell_state {
     std::string reference_shown;  // the comparison's line while comparing, else empty
     bool arc_known = false;
     double arc_length = 0.0;
+    arc_memo arc_tables;  // what the last measure integrated
     analysis_plots analysis_plot;
     // the analysis cursor's place on the main window's curve
     curve_mark mark;

@@ -23,7 +23,7 @@ double work_arc_length()
     if (t == nullptr || t->count < 2)
         return 0.0;
     if (!sh.arc_known) {
-        sh.arc_length = gens_trajlist(t);
+        sh.arc_length = gens_trajlist_memo(t, sh.arc_tables);
         sh.arc_known = true;
     }
     return sh.arc_length;

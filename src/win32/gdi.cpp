@@ -3,9 +3,11 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -239,8 +241,12 @@ win32_gdi* as_gdi(HGDIOBJ object)
     return nullptr;
 }
 
-// Bresenham's line from `from` to `to`, without the end pixel.
-void line_pixels(POINT from, POINT to, std::vector<POINT>& out)
+namespace {
+
+// Bresenham's line from `from` to `to`, without the end pixel: pixel(x, y)
+// for each of its pixels in order.
+template <class F>
+void for_line_pixels(POINT from, POINT to, F&& pixel)
 {
     const long dx = std::abs(long(to.x) - from.x);
     const long dy = -std::abs(long(to.y) - from.y);
@@ -250,7 +256,7 @@ void line_pixels(POINT from, POINT to, std::vector<POINT>& out)
     LONG x = from.x;
     LONG y = from.y;
     while (x != to.x || y != to.y) {
-        out.push_back(POINT{x, y});
+        pixel(x, y);
         const long e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -261,6 +267,13 @@ void line_pixels(POINT from, POINT to, std::vector<POINT>& out)
             y += sy;
         }
     }
+}
+
+}  // namespace
+
+void line_pixels(POINT from, POINT to, std::vector<POINT>& out)
+{
+    for_line_pixels(from, to, [&out](LONG x, LONG y) { out.push_back(POINT{x, y}); });
 }
 
 // Fills every pixel as a one-unit square (whole device pixels at any
@@ -292,6 +305,143 @@ void draw_pixels(QPainter* painter, const std::vector<POINT>& pixels, const QCol
     }
 }
 
+namespace {
+
+// The pixels of lines (each without its end pixel, the pixels line_pixels
+// gives) as horizontal and vertical runs, filled at once in one
+// colour. Its storage is kept from one drawing to the next.
+class pixel_runs {
+public:
+    void line(POINT from, POINT to)
+    {
+        // a horizontal or vertical line is one run (the crosses of the
+        // markers are thousands of them)
+        if (from.y == to.y && from.x != to.x) {
+            close();
+            const LONG lo = from.x < to.x ? from.x : to.x + 1;
+            const LONG hi = from.x < to.x ? to.x - 1 : from.x;
+            rects_.push_back(QRect(int(lo), int(from.y), int(hi - lo + 1), 1));
+            return;
+        }
+        if (from.x == to.x && from.y != to.y) {
+            close();
+            const LONG lo = from.y < to.y ? from.y : to.y + 1;
+            const LONG hi = from.y < to.y ? to.y - 1 : from.y;
+            rects_.push_back(QRect(int(from.x), int(lo), 1, int(hi - lo + 1)));
+            return;
+        }
+        for_line_pixels(from, to, [this](LONG x, LONG y) { add(x, y); });
+    }
+
+    // Fills the runs as one-unit squares (whole device pixels at any device
+    // pixel ratio) and empties them; the painter's pen and brush are left
+    // as they were.
+    void fill(QPainter* painter, const QColor& color)
+    {
+        close();
+        if (!rects_.empty() && !fill_image(painter, color)) {
+            const QPen pen = painter->pen();
+            const QBrush brush = painter->brush();
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(color);
+            painter->drawRects(rects_.data(), int(rects_.size()));
+            painter->setPen(pen);
+            painter->setBrush(brush);
+        }
+        rects_.clear();
+    }
+
+private:
+    // On a raster image in whole pixels, with no clip but the area being
+    // painted, an opaque colour copied over: the runs written straight into
+    // the image's rows, as the painter would fill them but without its cost
+    // per rectangle (a drag frame at 10,000 points fills some 100,000).
+    // False, with nothing drawn, where any of that does not hold.
+    bool fill_image(QPainter* painter, const QColor& color) const
+    {
+        QPaintEngine* engine = painter->paintEngine();
+        if (engine == nullptr || engine->type() != QPaintEngine::Raster || painter->hasClipping() ||
+            color.alpha() != 255 || painter->opacity() != 1.0 ||
+            (painter->compositionMode() != QPainter::CompositionMode_SourceOver &&
+             painter->compositionMode() != QPainter::CompositionMode_Source))
+            return false;
+        QPaintDevice* device = engine->paintDevice();
+        if (device == nullptr || device->devType() != QInternal::Image)
+            return false;
+        const QImage& image = *static_cast<const QImage*>(device);
+        const QImage::Format f = image.format();
+        if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        const QTransform t = painter->deviceTransform();
+        if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+            return false;
+        QRect area = image.rect();
+        const QRegion system = engine->systemClip();
+        if (!system.isEmpty()) {
+            if (system.rectCount() != 1)
+                return false;
+            area &= system.boundingRect();
+        }
+        const int dx = int(t.dx());
+        const int dy = int(t.dy());
+        const quint32 pixel = 0xff000000u | (color.rgb() & 0xffffffu);
+        // the image's own rows, which the painter draws into: written in
+        // place, not detached
+        uchar* rows = const_cast<uchar*>(image.constBits());
+        const qsizetype stride = image.bytesPerLine();
+        for (const QRect& r : rects_) {
+            const QRect d = r.translated(dx, dy) & area;
+            if (d.isEmpty())
+                continue;
+            for (int y = d.top(); y <= d.bottom(); ++y) {
+                auto* row = reinterpret_cast<quint32*>(rows + y * stride);
+                std::fill(row + d.left(), row + d.right() + 1, pixel);
+            }
+        }
+        return true;
+    }
+
+    // A pixel next to the open run's end along its direction lengthens it.
+    void add(LONG x, LONG y)
+    {
+        if (open_) {
+            if (y == ly_ && y == hy_ && (x == hx_ + 1 || x == lx_ - 1)) {
+                lx_ = std::min(lx_, x);
+                hx_ = std::max(hx_, x);
+                return;
+            }
+            if (x == lx_ && x == hx_ && (y == hy_ + 1 || y == ly_ - 1)) {
+                ly_ = std::min(ly_, y);
+                hy_ = std::max(hy_, y);
+                return;
+            }
+            close();
+        }
+        open_ = true;
+        lx_ = hx_ = x;
+        ly_ = hy_ = y;
+    }
+    void close()
+    {
+        if (open_)
+            rects_.push_back(QRect(int(lx_), int(ly_), int(hx_ - lx_ + 1), int(hy_ - ly_ + 1)));
+        open_ = false;
+    }
+
+    std::vector<QRect> rects_;
+    bool open_ = false;
+    LONG lx_ = 0, hx_ = 0, ly_ = 0, hy_ = 0;
+};
+
+// The interface thread's runs.
+pixel_runs& shared_runs()
+{
+    static pixel_runs runs;
+    return runs;
+}
+
+}  // namespace
+
 }  // namespace w32
 
 using namespace w32;
@@ -317,6 +467,14 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous)
     return TRUE;
 }
 
+BOOL GetCurrentPositionEx(HDC hdc, POINT* at)
+{
+    if (!hdc || !at)
+        return FALSE;
+    *at = hdc->current;
+    return TRUE;
+}
+
 BOOL LineTo(HDC hdc, int x, int y)
 {
     const POINT to{x, y};
@@ -328,22 +486,52 @@ BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count)
     if (!hdc || (count > 0 && !points))
         return FALSE;
     if (hdc->painter) {
-        // the pixels of every line, drawn at once (the interface thread's
-        // buffer, kept from one call to the next)
-        static std::vector<POINT> pixels;
-        pixels.clear();
+        pixel_runs& runs = shared_runs();
         POINT from = hdc->current;
         for (DWORD i = 0; i < count; ++i) {
-            line_pixels(from, points[i], pixels);
+            runs.line(from, points[i]);
             from = points[i];
         }
-        draw_pixels(hdc->painter, pixels, pen_color(hdc));
+        runs.fill(hdc->painter, pen_color(hdc));
     }
     for (DWORD i = 0; i < count; ++i) {
         // the metafile holds every line of a polyline as a line
         if (hdc->recording)
             record_point(*hdc->recording, true, hdc->current, points[i]);
         hdc->current = points[i];
+    }
+    return TRUE;
+}
+
+BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polylines)
+{
+    if (!hdc || (polylines > 0 && (!points || !counts)))
+        return FALSE;
+    for (DWORD k = 0; k < polylines; ++k)
+        if (counts[k] < 2)
+            return FALSE;
+    if (hdc->painter) {
+        pixel_runs& runs = shared_runs();
+        const POINT* p = points;
+        for (DWORD k = 0; k < polylines; ++k) {
+            for (DWORD i = 1; i < counts[k]; ++i)
+                runs.line(p[i - 1], p[i]);
+            p += counts[k];
+        }
+        runs.fill(hdc->painter, pen_color(hdc));
+    }
+    if (hdc->recording) {
+        // as moves and lines, and back to the current position, which a
+        // polyline of these leaves as it was
+        const POINT* p = points;
+        for (DWORD k = 0; k < polylines; ++k) {
+            record_point(*hdc->recording, false, hdc->current, p[0]);
+            for (DWORD i = 1; i < counts[k]; ++i)
+                record_point(*hdc->recording, true, p[i - 1], p[i]);
+            p += counts[k];
+        }
+        if (polylines > 0)
+            record_point(*hdc->recording, false, hdc->current, hdc->current);
     }
     return TRUE;
 }

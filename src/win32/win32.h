@@ -836,12 +836,17 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
+BOOL GetCurrentPositionEx(HDC hdc, POINT* at);
 BOOL LineTo(HDC hdc, int x, int y);
 // Lines from the current position through count points, as as many LineTo
 // calls draw them (the same pixels, each line without its end pixel; a
 // metafile records them as those lines), drawn at once; the last point
 // becomes the current position.
 BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count);
+// Polylines of counts[k] points each (at least two), one after the other in
+// points, drawn at once as PolylineTo draws them; the current position is
+// neither used nor changed. A metafile records them as moves and lines.
+BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polylines);
 
 HGDIOBJ GetStockObject(int which);
 // Pens: solid, one pixel wide whatever the width asked for. A device

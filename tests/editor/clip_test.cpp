@@ -24,11 +24,11 @@ constexpr int P = SURF_PEN;
 
 TEST(ClipSurface, KeepsCutsAndDropsLines)
 {
-    const clip_box box{0, 0, 100, 50};
     struct row {
         const char* what;
         std::vector<surface_op> in;
         std::vector<surface_op> out;
+        clip_box box = {0, 0, 100, 50};
     };
     const std::vector<row> rows = {
         {"inside, unchanged, the lines from the device's start at the origin",
@@ -49,11 +49,18 @@ TEST(ClipSurface, KeepsCutsAndDropsLines)
         {"a move outside is left out",
          {{M, 20, 20}, {M, 500, 20}},
          {{M, 20, 20}}},
+        {"inside, but the first line leaves from the origin outside the box",
+         {{P, PEN_COMB, 0}, {L, 20, 20}, {L, 30, 30}},
+         {{P, PEN_COMB, 0}, {M, 10, 10}, {L, 20, 20}, {L, 30, 30}},
+         {10, 10, 100, 50}},
+        {"one pixel beyond the box",
+         {{M, 20, 20}, {L, 30, 20}, {L, 30, 51}},
+         {{M, 20, 20}, {L, 30, 20}, {L, 30, 50}}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         surface out;
-        clip_surface(ops_of(r.in), box, out);
+        clip_surface(ops_of(r.in), r.box, out);
         EXPECT_EQ(out.ops, r.out);
     }
 }

@@ -97,6 +97,13 @@ void expect_lines(const QImage& img, int dx, int dy)
     EXPECT_EQ(total, expected_black) << "one pixel per step: lines are one pixel wide";
 }
 
+std::vector<BYTE> bits(HENHMETAFILE m)
+{
+    std::vector<BYTE> b(GetEnhMetaFileBits(m, 0, nullptr));
+    EXPECT_EQ(GetEnhMetaFileBits(m, UINT(b.size()), b.data()), b.size());
+    return b;
+}
+
 struct Gdi : win32_fixture {
     // A window shown with a client of 160 x 100 that paint draws at every
     // WM_PAINT, between BeginPaint and EndPaint.
@@ -118,6 +125,40 @@ struct Gdi : win32_fixture {
         QWidget* client = qt_widget(h);
         client->resize(160, 100);
         return client;
+    }
+
+    // draw(hdc, false) and draw(hdc, true) give the same window pixels and
+    // the same metafile records; returns the black pixels drawn.
+    int expect_drawn_alike(const std::function<void(HDC, bool)>& draw)
+    {
+        QImage images[2];
+        std::vector<emf::record> records[2];
+        bool second = false;
+        QWidget* client = painted_client([&](HDC hdc, const PAINTSTRUCT&) { draw(hdc, second); });
+        if (client == nullptr) {
+            ADD_FAILURE() << "no window";
+            return 0;
+        }
+        for (int k = 0; k < 2; ++k) {
+            second = k == 1;
+            images[k] = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+            draw(dc, second);
+            HENHMETAFILE mf = CloseEnhMetaFile(dc);
+            records[k] = emf::read(bits(mf)).records;
+            DeleteEnhMetaFile(mf);
+        }
+        EXPECT_EQ(images[1], images[0]);
+        EXPECT_EQ(records[1].size(), records[0].size());
+        for (std::size_t i = 0; i < records[0].size() && i < records[1].size(); ++i) {
+            EXPECT_EQ(records[1][i].type, records[0][i].type) << i;
+            EXPECT_EQ(records[1][i].words, records[0][i].words) << i;
+        }
+        int black_pixels = 0;
+        for (int y = 0; y < images[0].height(); ++y)
+            for (int x = 0; x < images[0].width(); ++x)
+                black_pixels += black(images[0], x, y);
+        return black_pixels;
     }
 };
 
@@ -183,13 +224,6 @@ TEST_F(Gdi, InvalidateSchedulesARepaintAndARedrawClassRepaintsAllOnResize)
         pump();
         expect_whole("resize");
     }
-}
-
-std::vector<BYTE> bits(HENHMETAFILE m)
-{
-    std::vector<BYTE> b(GetEnhMetaFileBits(m, 0, nullptr));
-    EXPECT_EQ(GetEnhMetaFileBits(m, UINT(b.size()), b.data()), b.size());
-    return b;
 }
 
 TEST_F(Gdi, MetafileRecordsMovesAndLinesWithComputedBoundsAndFrame)
@@ -285,31 +319,45 @@ TEST_F(Gdi, PolylineToDrawsAndRecordsWhatItsLinesDrawOneByOne)
             start = POINT{start.x + 50, start.y};
         }
     };
-    QImage images[2];
-    std::vector<emf::record> records[2];
-    bool polyline = false;
-    QWidget* client = painted_client([&](HDC hdc, const PAINTSTRUCT&) { draw(hdc, polyline); });
-    ASSERT_NE(client, nullptr);
-    for (int k = 0; k < 2; ++k) {
-        polyline = k == 1;
-        images[k] = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-        draw(dc, polyline);
-        HENHMETAFILE mf = CloseEnhMetaFile(dc);
-        records[k] = emf::read(bits(mf)).records;
-        DeleteEnhMetaFile(mf);
-    }
-    EXPECT_EQ(images[1], images[0]);
-    int black_pixels = 0;
-    for (int y = 0; y < images[0].height(); ++y)
-        for (int x = 0; x < images[0].width(); ++x)
-            black_pixels += black(images[0], x, y);
-    EXPECT_GT(black_pixels, 300);
-    ASSERT_EQ(records[1].size(), records[0].size());
-    for (std::size_t i = 0; i < records[0].size(); ++i) {
-        EXPECT_EQ(records[1][i].type, records[0][i].type) << i;
-        EXPECT_EQ(records[1][i].words, records[0][i].words) << i;
-    }
+    EXPECT_GT(expect_drawn_alike(draw), 300);
+}
+
+// Polylines drawn at once draw the pixels of their lines drawn one by one
+// from a move to each first point, in any order of slopes and with points
+// repeated; the current position stays where it was, and a metafile
+// records the same moves and lines, then a move back to that position. A
+// polyline of fewer than two points is refused and nothing is drawn.
+TEST_F(Gdi, PolyPolylineDrawsAndRecordsItsPolylinesAsMovesAndLines)
+{
+    const std::vector<POINT> points = {{10, 10}, {40, 12}, {42, 40}, {20, 70}, {5, 45}, {30, 30},
+                                       {60, 10}, {90, 50}, {60, 10}, {61, 80},
+                                       {100, 20}, {100, 20}, {130, 21},
+                                       {140, 60}, {150, 60}};
+    const std::vector<DWORD> counts = {6, 4, 3, 2};
+    const auto draw = [&](HDC hdc, bool at_once) {
+        MoveToEx(hdc, 3, 90, nullptr);
+        if (at_once) {
+            EXPECT_TRUE(PolyPolyline(hdc, points.data(), counts.data(), DWORD(counts.size())));
+            MoveToEx(hdc, 3, 90, nullptr);
+        } else {
+            std::size_t i = 0;
+            for (DWORD n : counts) {
+                MoveToEx(hdc, points[i].x, points[i].y, nullptr);
+                for (DWORD k = 1; k < n; ++k)
+                    LineTo(hdc, points[i + k].x, points[i + k].y);
+                i += n;
+            }
+            MoveToEx(hdc, 3, 90, nullptr);
+            MoveToEx(hdc, 3, 90, nullptr);
+        }
+        POINT at{};
+        EXPECT_TRUE(GetCurrentPositionEx(hdc, &at));
+        EXPECT_EQ(at.x, 3);
+        EXPECT_EQ(at.y, 90);
+        const DWORD short_counts[] = {2, 1};
+        EXPECT_FALSE(PolyPolyline(hdc, points.data() + 6, short_counts, 2));
+    };
+    EXPECT_GT(expect_drawn_alike(draw), 250);
 }
 
 TEST_F(Gdi, EmptyRecordingIsAValidEmptyMetafile)
