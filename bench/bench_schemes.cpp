@@ -108,7 +108,14 @@ struct band_copy {
         const nseg_opt_params p = nseg_opt_setup(pattern, crit, run.lens.data(), run.n, 0.5, 0.5);
         if (nseg_opt_band_assemble(p, run.blocks.data(), run.lens.data(), run.n, 2, run.precs.data(), w) != 0)
             throw std::bad_alloc();
-        band.assign(w.band.begin(), w.band.end());
+        // The assembly writes the refinement's copy of the band: the band
+        // storage as the factorisation takes it.
+        band.assign(static_cast<std::size_t>(w.lda) * static_cast<std::size_t>(w.order), 0.0);
+        const std::size_t rows = static_cast<std::size_t>(w.ml + w.mu + 1);
+        for (std::size_t j = 0; j < static_cast<std::size_t>(w.order); ++j)
+            for (std::size_t t = 0; t < rows; ++t)
+                band[j * static_cast<std::size_t>(w.lda) + static_cast<std::size_t>(w.ml) + t] =
+                    w.refined ? w.kept[j * rows + t] : w.band[j * static_cast<std::size_t>(w.lda) + w.ml + t];
         // Right sides in band order, as the solve takes them.
         rhs.assign(w.y.size(), 0.0);
         const std::size_t m = static_cast<std::size_t>(w.order);

@@ -74,6 +74,20 @@ inline long long band_index(int lda, int ml, int mu, int i, int j)
 // element of U is zero.
 int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv);
 
+// fact_band that also applies each elimination step to nrhs right sides
+// (vector r at b + r*ldb) as it goes, while the column is at hand: the
+// forward half of subst_band, the same operations. upper_band then finishes
+// the solve. With from, the matrix is read from there instead of ab, in
+// compact storage (ml+mu+1 rows per column, column j holding rows j-mu ..
+// j+ml), each column copied into ab as the factorisation reaches it, so
+// that ab need not be filled beforehand.
+int fact_band_lower(double* ab, int lda, int n, int ml, int mu, int* piv, double* b, int nrhs, int ldb,
+                    const double* from = nullptr);
+
+// The back substitution of subst_band alone, for right sides already
+// through the forward half.
+void upper_band(const double* ab, int lda, int n, int ml, int mu, double* b, int nrhs, int ldb);
+
 // The first steps elimination steps of fact_band alone (steps <= n-1), the
 // same operations: columns 0 .. steps-1 then hold their factors and the
 // rows below them the matrix those steps leave. Returns 0, or k+1 for the
@@ -93,3 +107,9 @@ void upper_band_steps(const double* ab, int lda, int n, int ml, int mu, int step
 // Solves A x = b in place with the factors of fact_band (which must have
 // returned 0) for nrhs right sides, vector r at b + r*ldb.
 void subst_band(const double* ab, int lda, int n, int ml, int mu, const int* piv, double* b, int nrhs, int ldb);
+
+// The band routines run kernels compiled for the band widths the schemes
+// use (ml = mu = 3, 6, 7, 9, 10) and one for any widths, with the same
+// operations in the same order. Off, the calling thread's band routines take
+// the kernel for any widths alone (so that the two can be compared).
+void band_fixed_kernels(bool on);

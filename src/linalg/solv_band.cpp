@@ -1,11 +1,18 @@
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
+#include "linalg/band_widths.h"
 #include "linalg/linalg.h"
 
 // Band storage by columns: column j of the band starts at ab + j*lda; in it,
 // row ml+mu is the diagonal, rows ml..ml+mu-1 hold the super-diagonals of the
 // matrix and rows 0..ml-1 the fill the row interchanges bring above them.
+//
+// Every routine is one kernel instantiated for the band widths the schemes
+// produce, fixed at compile time so that the short column loops unroll, and
+// once for widths given at run time; all run the same operations in the same
+// order, so their results are identical.
 
 namespace {
 
@@ -20,8 +27,7 @@ const double* column(const double* ab, int lda, int j)
 }
 
 // y += t x over count elements, from the last one down as axpy_vec does
-// (same operations, same order); local so that the short columns of a band
-// are not one call each.
+// (same operations, same order).
 inline void axpy_band(double* y, double t, const double* x, int count)
 {
     if (t == 0.0)
@@ -30,11 +36,106 @@ inline void axpy_band(double* y, double t, const double* x, int count)
         y[i] = t * x[i] + y[i];
 }
 
-}  // namespace
-
-int fact_band_steps(double* ab, int lda, int n, int ml, int mu, int* piv, int steps)
+// First index of the largest magnitude, as imax_abs.
+inline int imax_band(const double* x, int count)
 {
-    const int diag = ml + mu;  // row of the diagonal in each column
+    if (count <= 1)
+        return count - 1;
+    int best = 0;
+    double best_abs = std::fabs(x[0]);
+    for (int i = 1; i < count; ++i) {
+        const double v = std::fabs(x[i]);
+        if (v > best_abs) {
+            best = i;
+            best_abs = v;
+        }
+    }
+    return best;
+}
+
+// The forward step k on nrhs right sides: the interchange and the
+// elimination with the multipliers of column k.
+template <class W, bool Full>
+inline void lower_step(W wd, const double* ab, int lda, int n, const int* piv, int k, double* b, int nrhs,
+                       std::ptrdiff_t ldb)
+{
+    const int lm = Full ? wd.ml() : std::min(wd.ml(), n - 1 - k);
+    const int l = piv[k];
+    const double* mult = column(ab, lda, k) + wd.ml() + wd.mu() + 1;
+    for (int r = 0; r < nrhs; ++r) {
+        double* x = b + r * ldb;
+        const double t = x[l];
+        if (l != k) {
+            x[l] = x[k];
+            x[k] = t;
+        }
+        axpy_band(x + k + 1, t, mult, lm);
+    }
+}
+
+// Elimination step k of the factorisation (Full: the column has all ml
+// sub-diagonal entries); ju the last column the interchanges have reached.
+// False on a zero pivot.
+template <class W, bool Full>
+inline bool fact_step(W wd, double* ab, int lda, int n, int* piv, int k, int& ju)
+{
+    const int ml = wd.ml();
+    const int mu = wd.mu();
+    const int diag = ml + mu;
+    double* ck = column(ab, lda, k);
+    const int lm = Full ? ml : std::min(ml, n - 1 - k);  // sub-diagonal entries of column k
+    int l = diag + imax_band(ck + diag, lm + 1);
+    piv[k] = l - diag + k;
+    if (ck[l] == 0.0)
+        return false;
+    if (l != diag)
+        std::swap(ck[l], ck[diag]);
+    const double t = -1.0 / ck[diag];
+    for (int i = lm; i >= 1; --i)
+        ck[diag + i] = t * ck[diag + i];
+    ju = std::min(std::max(ju, mu + piv[k]), n - 1);
+    int mm = diag;
+    for (int j = k + 1; j <= ju; ++j) {
+        --l;
+        --mm;
+        double* cj = column(ab, lda, j);
+        const double s = cj[l];
+        if (l != mm) {
+            cj[l] = cj[mm];
+            cj[mm] = s;
+        }
+        axpy_band(cj + mm + 1, s, ck + diag + 1, lm);
+    }
+    return true;
+}
+
+// Column j of the compact band from (ml+mu+1 rows per column) into rows
+// ml .. of column j of ab.
+template <class W>
+inline void take_column(W wd, const double* from, double* ab, int lda, int j)
+{
+    const int rows = wd.ml() + wd.mu() + 1;
+    const double* src = from + static_cast<std::ptrdiff_t>(j) * rows;
+    double* col = column(ab, lda, j) + wd.ml();
+    for (int i = 0; i < rows; ++i)
+        col[i] = src[i];
+}
+
+// The first steps steps of the factorisation; with b, each step also
+// applied to the nrhs right sides at once (the column is then at hand);
+// with from, each column taken from the compact band as it enters.
+template <class W>
+int fact_kernel(W wd, double* ab, int lda, int n, int* piv, int steps, double* b, int nrhs, std::ptrdiff_t ldb,
+                const double* from = nullptr)
+{
+    const int ml = wd.ml();
+    const int mu = wd.mu();
+    const int diag = ml + mu;
+    // The columns the first step reaches; then one more at each step.
+    int taken = 0;
+    if (from != nullptr)
+        for (; taken < std::min(n, diag + 1); ++taken)
+            take_column(wd, from, ab, lda, taken);
     // Fill rows of the first columns: zero above the original band.
     const int j1 = std::min(n, diag + 1) - 1;
     for (int jz = mu + 1; jz < j1; ++jz) {
@@ -43,8 +144,11 @@ int fact_band_steps(double* ab, int lda, int n, int ml, int mu, int* piv, int st
             col[i] = 0.0;
     }
     int jz = j1 - 1;
-    int ju = 0;  // last column the interchanges have reached
+    int ju = 0;
     int info = 0;
+    // Steps whose columns have all their sub-diagonal entries, then the
+    // last ones.
+    const int full = std::min(steps, std::max(0, n - ml));
     for (int k = 0; k < steps; ++k) {
         ++jz;
         if (jz < n) {
@@ -52,32 +156,82 @@ int fact_band_steps(double* ab, int lda, int n, int ml, int mu, int* piv, int st
             for (int i = 0; i < ml; ++i)
                 col[i] = 0.0;
         }
-        double* ck = column(ab, lda, k);
-        const int lm = std::min(ml, n - 1 - k);  // sub-diagonal entries of column k
-        int l = diag + imax_abs(ck + diag, lm + 1);
-        piv[k] = l - diag + k;
-        if (ck[l] == 0.0) {
+        if (from != nullptr && taken < n && taken <= k + diag + 1)
+            take_column(wd, from, ab, lda, taken++);
+        const bool done =
+            k < full ? fact_step<W, true>(wd, ab, lda, n, piv, k, ju) : fact_step<W, false>(wd, ab, lda, n, piv, k, ju);
+        if (!done) {
             info = k + 1;
             continue;
         }
-        if (l != diag)
-            std::swap(ck[l], ck[diag]);
-        scal_vec(ck + diag + 1, -1.0 / ck[diag], lm);
-        ju = std::min(std::max(ju, mu + piv[k]), n - 1);
-        int mm = diag;
-        for (int j = k + 1; j <= ju; ++j) {
-            --l;
-            --mm;
-            double* cj = column(ab, lda, j);
-            const double t = cj[l];
-            if (l != mm) {
-                cj[l] = cj[mm];
-                cj[mm] = t;
-            }
-            axpy_band(cj + mm + 1, t, ck + diag + 1, lm);
+        if (b != nullptr) {
+            if (k < full)
+                lower_step<W, true>(wd, ab, lda, n, piv, k, b, nrhs, ldb);
+            else
+                lower_step<W, false>(wd, ab, lda, n, piv, k, b, nrhs, ldb);
         }
     }
+    if (from != nullptr)
+        for (; taken < n; ++taken)
+            take_column(wd, from, ab, lda, taken);
     return info;
+}
+
+template <class W>
+void lower_kernel(W wd, const double* ab, int lda, int n, const int* piv, int steps, double* b, int nrhs,
+                  std::ptrdiff_t ldb)
+{
+    const int full = std::min(steps, std::max(0, n - wd.ml()));
+    for (int k = 0; k < full; ++k)
+        lower_step<W, true>(wd, ab, lda, n, piv, k, b, nrhs, ldb);
+    for (int k = full; k < steps; ++k)
+        lower_step<W, false>(wd, ab, lda, n, piv, k, b, nrhs, ldb);
+}
+
+// Back substitution step k through row k of U on nrhs right sides (Full:
+// the column has all ml+mu entries above the diagonal).
+template <class W, bool Full>
+inline void upper_step(W wd, const double* ab, int lda, int k, double* b, int nrhs, std::ptrdiff_t ldb)
+{
+    const int diag = wd.ml() + wd.mu();
+    const double* ck = column(ab, lda, k);
+    const int lm = Full ? diag : std::min(k, diag);
+    for (int r = 0; r < nrhs; ++r) {
+        double* x = b + r * ldb;
+        x[k] = x[k] / ck[diag];
+        axpy_band(x + k - lm, -x[k], ck + diag - lm, lm);
+    }
+}
+
+// Back substitution through the rows of U of steps 0 .. steps-1.
+template <class W>
+void upper_kernel(W wd, const double* ab, int lda, int steps, double* b, int nrhs, std::ptrdiff_t ldb)
+{
+    const int diag = wd.ml() + wd.mu();
+    int k = steps - 1;
+    for (; k >= diag; --k)
+        upper_step<W, true>(wd, ab, lda, k, b, nrhs, ldb);
+    for (; k >= 0; --k)
+        upper_step<W, false>(wd, ab, lda, k, b, nrhs, ldb);
+}
+
+thread_local bool fixed_kernels = true;
+
+}  // namespace
+
+void band_fixed_kernels(bool on)
+{
+    fixed_kernels = on;
+}
+
+bool band_fixed_kernels_on()
+{
+    return fixed_kernels;
+}
+
+int fact_band_steps(double* ab, int lda, int n, int ml, int mu, int* piv, int steps)
+{
+    return with_widths(ml, mu, [&](auto wd) { return fact_kernel(wd, ab, lda, n, piv, steps, nullptr, 0, 0); });
 }
 
 int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv)
@@ -89,19 +243,19 @@ int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv)
     return info;
 }
 
+int fact_band_lower(double* ab, int lda, int n, int ml, int mu, int* piv, double* b, int nrhs, int ldb,
+                    const double* from)
+{
+    int info = with_widths(ml, mu, [&](auto wd) { return fact_kernel(wd, ab, lda, n, piv, n - 1, b, nrhs, ldb, from); });
+    piv[n - 1] = n - 1;
+    if (column(ab, lda, n - 1)[ml + mu] == 0.0)
+        info = n;
+    return info;
+}
+
 void lower_band_steps(const double* ab, int lda, int n, int ml, int mu, const int* piv, int steps, double* x)
 {
-    const int diag = ml + mu;
-    for (int k = 0; k < steps; ++k) {
-        const int lm = std::min(ml, n - 1 - k);
-        const int l = piv[k];
-        const double t = x[l];
-        if (l != k) {
-            x[l] = x[k];
-            x[k] = t;
-        }
-        axpy_band(x + k + 1, t, column(ab, lda, k) + diag + 1, lm);
-    }
+    with_widths(ml, mu, [&](auto wd) { lower_kernel(wd, ab, lda, n, piv, steps, x, 1, 0); });
 }
 
 void upper_band_steps(const double* ab, int lda, int n, int ml, int mu, int steps, double* x)
@@ -114,12 +268,12 @@ void upper_band_steps(const double* ab, int lda, int n, int ml, int mu, int step
         if (top < steps)
             axpy_band(x + top, -x[j], column(ab, lda, j) + diag - (j - top), steps - top);
     }
-    for (int k = steps - 1; k >= 0; --k) {
-        const double* ck = column(ab, lda, k);
-        const int lm = std::min(k, diag);
-        x[k] = x[k] / ck[diag];
-        axpy_band(x + k - lm, -x[k], ck + diag - lm, lm);
-    }
+    with_widths(ml, mu, [&](auto wd) { upper_kernel(wd, ab, lda, steps, x, 1, 0); });
+}
+
+void upper_band(const double* ab, int lda, int n, int ml, int mu, double* b, int nrhs, int ldb)
+{
+    with_widths(ml, mu, [&](auto wd) { upper_kernel(wd, ab, lda, n, b, nrhs, ldb); });
 }
 
 void subst_band(const double* ab, int lda, int n, int ml, int mu, const int* piv, double* b, int nrhs, int ldb)
@@ -127,31 +281,7 @@ void subst_band(const double* ab, int lda, int n, int ml, int mu, const int* piv
     // The right sides go through the factors together, column by column of
     // the band, so that a band larger than the caches is read once per pass
     // whatever their number; each one sees the operations of a lone solve.
-    const int diag = ml + mu;
-    auto rhs = [b, ldb](int r) { return b + static_cast<std::ptrdiff_t>(r) * ldb; };
-    if (ml != 0) {
-        for (int k = 0; k < n - 1; ++k) {
-            const int lm = std::min(ml, n - 1 - k);
-            const int l = piv[k];
-            const double* mult = column(ab, lda, k) + diag + 1;
-            for (int r = 0; r < nrhs; ++r) {
-                double* x = rhs(r);
-                const double t = x[l];
-                if (l != k) {
-                    x[l] = x[k];
-                    x[k] = t;
-                }
-                axpy_band(x + k + 1, t, mult, lm);
-            }
-        }
-    }
-    for (int k = n - 1; k >= 0; --k) {
-        const double* ck = column(ab, lda, k);
-        const int lm = std::min(k, diag);  // entries of U above the diagonal
-        for (int r = 0; r < nrhs; ++r) {
-            double* x = rhs(r);
-            x[k] = x[k] / ck[diag];
-            axpy_band(x + k - lm, -x[k], ck + diag - lm, lm);
-        }
-    }
+    if (ml != 0 && n > 1)
+        with_widths(ml, mu, [&](auto wd) { lower_kernel(wd, ab, lda, n, piv, n - 1, b, nrhs, ldb); });
+    upper_band(ab, lda, n, ml, mu, b, nrhs, ldb);
 }

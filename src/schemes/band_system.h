@@ -67,6 +67,8 @@ struct band_refine_side {
 struct band_work {
     std::array<band_widths, BAND_SHAPES_KEPT> measured;  // the last shapes measured
     std::size_t next_measured = 0;                       // slot the next measure fills
+    band_shape shape;       // shape of the system being assembled
+    band_shape kept_shape;  // kept holds zeros wherever this shape has no entry
     int order = 0;
     int dim = 0;
     int ml = 0;
@@ -162,7 +164,8 @@ inline void band_place(band_work& w, int row, int col, int pos, double row_scale
 
 // Entry writer handed to an assembly: without band storage (band_measure)
 // it measures the band widths, with it (band_writer) it writes the scaled
-// entries, and the refinement's copy of them where it has its storage.
+// entries: into the refinement's copy where it has its storage (the
+// factorisation reads them from there), else into the band.
 struct band_sink {
     band_work* w;
     double* band;
@@ -176,13 +179,19 @@ struct band_sink {
             return;
         }
         const double scaled = w->row_scale[row] * value * w->col_scale[col];
-        band[band_index(w->lda, w->ml, w->mu, i, j)] = scaled;
-        if (w->refined && scaled != 0.0) {
-            // The copy the refinement keeps, its row sums and the rows
-            // with one entry (-1: none yet, -2: several).
+        if (!w->refined) {
+            band[band_index(w->lda, w->ml, w->mu, i, j)] = scaled;
+            return;
+        }
+        // The copy the refinement keeps (every entry written, so that the
+        // values of an earlier system of the same shape do not stay; a zero
+        // as +0, the cleared value), its row sums and the rows with one
+        // entry (-1: none yet, -2: several).
+        w->kept[static_cast<std::size_t>(w->mu + i - j) +
+                static_cast<std::size_t>(j) * static_cast<std::size_t>(w->ml + w->mu + 1)] =
+            scaled == 0.0 ? 0.0 : scaled;
+        if (scaled != 0.0) {
             const std::size_t row_i = static_cast<std::size_t>(i);
-            w->kept[static_cast<std::size_t>(w->mu + i - j) +
-                    static_cast<std::size_t>(j) * static_cast<std::size_t>(w->ml + w->mu + 1)] = scaled;
             w->row_norm[row_i] += std::fabs(scaled);
             w->pinned[row_i] = w->pinned[row_i] == -1 ? j : -2;
         }
@@ -194,6 +203,7 @@ struct band_sink {
 template <class Emit>
 void band_measure(band_work& w, const band_shape& shape, Emit&& emit)
 {
+    w.shape = shape;
     for (const band_widths& m : w.measured) {
         if (m.shape == shape) {
             w.ml = m.ml;
@@ -208,12 +218,14 @@ void band_measure(band_work& w, const band_shape& shape, Emit&& emit)
     w.next_measured = (w.next_measured + 1) % BAND_SHAPES_KEPT;
 }
 
-// Zero-filled band storage for the widths band_measure found; false (the
-// storage released) when it cannot be had, would pass w.cap, or needs more
-// than the system reports free. The refinement's storage (a copy of the
-// band and five vectors per right side, about as much again) is taken where
-// it fits under w.cap beside it: a longer run is solved without refinement
-// rather than refused (w.refined false). Whether it is refined depends on
+// Band storage for the widths band_measure found; false (the storage
+// released) when it cannot be had, would pass w.cap, or needs more than the
+// system reports free. The refinement's storage (a copy of the band and
+// five vectors per right side, about as much again) is taken where it fits
+// under w.cap beside it: a longer run is solved without refinement rather
+// than refused (w.refined false), its band zero-filled for the assembly.
+// With the refinement the assembly writes the copy, zero-filled unless it
+// last held a system of the same shape (whose entries are all overwritten). Whether it is refined depends on
 // the run alone, never on the memory free, so that every machine computes
 // the same curve or refuses it.
 bool band_alloc(band_work& w);
@@ -306,8 +318,8 @@ scheme_status band_solve(band_work& w);
 // marked (w.rhs then holds the solutions).
 bool band_mark_retry(band_work& w);
 
-// Second attempt: every scale set to 1, the band and the refinement's copy
-// cleared for the assembly.
+// Second attempt: every scale set to 1, the refinement's copy cleared for
+// the assembly.
 void band_unscaled_restart(band_work& w);
 
 // Ends the second attempt: w.rhs gets the solutions, the first ones for
