@@ -222,12 +222,17 @@ void nseg_opt_entries(const nseg_opt_params& p, const double* lens, int nbseg, c
                 next_stat[q] = nseg_opt_stat_row(p, nbseg, next_col[q]);
             }
 
-        // Objective block of the segment's variables.
+        // Objective block of the segment's variables, symmetric: each
+        // entry computed once.
+        double block[MAXDEG + 1][MAXDEG + 1];
+        for (int i = low; i <= d; ++i)
+            for (int j = i; j <= d; ++j)
+                block[i][j] = block[j][i] = objective(p, nbseg, k, Lp, i, j);
         for (int i = low; i <= d; ++i) {
             for (int j = low; j <= d; ++j) {
                 if (p.crit == OPT_CURV && (i < 2 || j < 2))
                     continue;
-                put(stat[i], col[j], objective(p, nbseg, k, Lp, i, j));
+                put(stat[i], col[j], block[i][j]);
             }
         }
         // End conditions of the segment.
