@@ -229,12 +229,10 @@ inline void residual_column(W wd, band_work& w, int j)
     const int t0 = Full ? 0 : std::max(0, -top);
     const int t1 = Full ? rows : std::min(rows, n - top);
     const double* col = w.kept.data() + static_cast<std::ptrdiff_t>(j) * rows;
-    for (int b = 0; b < w.dim; ++b) {
-        if (!w.sides[static_cast<std::size_t>(b)].active)
-            continue;
+    auto take = [&](int b) {
         const double yj = w.y[side_base(w, b) + j];
         if (yj == 0.0)
-            continue;
+            return;
         double* r = w.correction.data() + side_base(w, b) + top;
         double* m = w.magnitude.data() + side_base(w, b) + top;
         for (int t = t0; t < t1; ++t) {
@@ -242,10 +240,33 @@ inline void residual_column(W wd, band_work& w, int j)
             r[t] -= term;
             m[t] += std::fabs(term);
         }
+    };
+    if (w.dim == 2 && w.sides[0].active && w.sides[1].active) {
+        // The plane's two coordinates in one pass over the column.
+        const double y0 = w.y[j];
+        const double y1 = w.y[side_base(w, 1) + j];
+        if (y0 != 0.0 && y1 != 0.0) {
+            double* r0 = w.correction.data() + top;
+            double* m0 = w.magnitude.data() + top;
+            double* r1 = w.correction.data() + side_base(w, 1) + top;
+            double* m1 = w.magnitude.data() + side_base(w, 1) + top;
+            for (int t = t0; t < t1; ++t) {
+                const double term0 = col[t] * y0;
+                const double term1 = col[t] * y1;
+                r0[t] -= term0;
+                m0[t] += std::fabs(term0);
+                r1[t] -= term1;
+                m1[t] += std::fabs(term1);
+            }
+            return;
+        }
     }
+    for (int b = 0; b < w.dim; ++b)
+        if (w.sides[static_cast<std::size_t>(b)].active)
+            take(b);
 }
 
-void finish_row(band_work& w, int i)
+inline void finish_row(band_work& w, int i)
 {
     for (int b = 0; b < w.dim; ++b) {
         band_refine_side& side = w.sides[static_cast<std::size_t>(b)];

@@ -228,8 +228,10 @@ void nseg_opt_entries(const nseg_opt_params& p, const double* lens, int nbseg, c
         for (int i = low; i <= d; ++i)
             for (int j = i; j <= d; ++j)
                 block[i][j] = block[j][i] = objective(p, nbseg, k, Lp, i, j);
-        for (int i = low; i <= d; ++i) {
-            for (int j = low; j <= d; ++j) {
+        // Column by column: each row still gets its entries in the order of
+        // its columns, and consecutive entries go to different rows.
+        for (int j = low; j <= d; ++j) {
+            for (int i = low; i <= d; ++i) {
                 if (p.crit == OPT_CURV && (i < 2 || j < 2))
                     continue;
                 put(stat[i], col[j], block[i][j]);
@@ -352,17 +354,19 @@ void nseg_opt_store(const nseg_opt_params& p, double* const* blocks, int nbseg, 
                     const double* sol)
 {
     const std::size_t m = nseg_opt_order(p, nbseg);
+    for (int k = 0; k < nbseg; ++k) {
+        const int d = c3_degree(p.deg, nbseg, k);
+        for (int r = 1; r <= d; ++r) {
+            const int col = nseg_opt_col(p, nbseg, k, r);
+            if (col < 0)
+                continue;
+            for (int b = 0; b < dim; ++b)
+                blocks[k][r * dim + dim - 1 - b] = sol[static_cast<std::size_t>(b) * m + static_cast<std::size_t>(col)];
+        }
+    }
     for (int b = 0; b < dim; ++b) {
         const int c = dim - 1 - b;
         const double* x = sol + static_cast<std::size_t>(b) * m;
-        for (int k = 0; k < nbseg; ++k) {
-            const int d = c3_degree(p.deg, nbseg, k);
-            for (int r = 1; r <= d; ++r) {
-                const int col = nseg_opt_col(p, nbseg, k, r);
-                if (col >= 0)
-                    blocks[k][r * dim + c] = x[col];
-            }
-        }
         if (p.crit == OPT_SMOOTH) {
             // Moved points: P_j + v_j (M_(j-1) - M_j), with M_(-1) = M_n = 0.
             for (int j = 0; j <= nbseg; ++j) {
