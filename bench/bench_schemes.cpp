@@ -2,7 +2,8 @@
 // segments (plane coordinates, points about 60 pixels apart); the banded
 // solve against the dense one on the default scheme (6 minL-C) at 30 to 1000
 // points, and the banded factorisation and solve against LAPACK's dgbsv on
-// the same band matrix.
+// the same band matrix, for the bands of every C3 scheme the drag steps of
+// bench_edit_step take.
 
 #include <benchmark/benchmark.h>
 
@@ -94,9 +95,13 @@ void BM_solver_6minLC(benchmark::State& state, c3_solver solver)
     }
 }
 
+// Pattern of band_copy for the interpolation system of C3 64..45.
+constexpr int PAT_INTERP_6445 = -1;
+
 // The band system of an optimising scheme (by default the default scheme),
-// assembled once; every iteration copies it and factorises and solves the
-// copy (2 right sides), with our banded LU or with LAPACK.
+// or of the 64..45 interpolation, assembled once; every iteration copies it
+// and factorises and solves the copy (2 right sides), with our banded LU or
+// with LAPACK.
 struct band_copy {
     band_work& w = thread_band_work();
     std::vector<double> band, rhs, y;
@@ -105,9 +110,29 @@ struct band_copy {
     explicit band_copy(int points, int pattern = OPT_PAT_6, int crit = OPT_MIX)
     {
         bench_run run(points - 1);
+        if (pattern == PAT_INTERP_6445) {
+            // Solved once: the refinement's copy keeps the band and the
+            // right sides as assembled.
+            if (c3_interp_nseg({6, 4, 5}, run.blocks.data(), run.lens.data(), run.n, 2) != 0 || !w.refined)
+                throw std::bad_alloc();
+            take_band();
+            rhs.assign(w.given.begin(), w.given.end());
+            return;
+        }
         const nseg_opt_params p = nseg_opt_setup(pattern, crit, run.lens.data(), run.n, 0.5, 0.5);
         if (nseg_opt_band_assemble(p, run.blocks.data(), run.lens.data(), run.n, 2, run.precs.data(), w) != 0)
             throw std::bad_alloc();
+        take_band();
+        // Right sides in band order, as the solve takes them.
+        rhs.assign(w.y.size(), 0.0);
+        const std::size_t m = static_cast<std::size_t>(w.order);
+        for (int b = 0; b < w.dim; ++b)
+            for (std::size_t i = 0; i < m; ++i)
+                rhs[b * m + static_cast<std::size_t>(w.row_pos[i])] = w.row_scale[i] * w.rhs[b * m + i];
+    }
+
+    void take_band()
+    {
         // The assembly writes the refinement's copy of the band: the band
         // storage as the factorisation takes it.
         band.assign(static_cast<std::size_t>(w.lda) * static_cast<std::size_t>(w.order), 0.0);
@@ -116,14 +141,8 @@ struct band_copy {
             for (std::size_t t = 0; t < rows; ++t)
                 band[j * static_cast<std::size_t>(w.lda) + static_cast<std::size_t>(w.ml) + t] =
                     w.refined ? w.kept[j * rows + t] : w.band[j * static_cast<std::size_t>(w.lda) + w.ml + t];
-        // Right sides in band order, as the solve takes them.
-        rhs.assign(w.y.size(), 0.0);
-        const std::size_t m = static_cast<std::size_t>(w.order);
-        for (int b = 0; b < w.dim; ++b)
-            for (std::size_t i = 0; i < m; ++i)
-                rhs[b * m + static_cast<std::size_t>(w.row_pos[i])] = w.row_scale[i] * w.rhs[b * m + i];
-        y.resize(rhs.size());
-        piv.resize(m);
+        y.resize(static_cast<std::size_t>(w.order) * static_cast<std::size_t>(w.dim));
+        piv.resize(static_cast<std::size_t>(w.order));
     }
 };
 
@@ -157,6 +176,8 @@ void BM_band_dgbsv(benchmark::State& state, int pattern, int crit)
         benchmark::DoNotOptimize(info);
         benchmark::DoNotOptimize(c.y.data());
     }
+    state.counters["ml"] = w.ml;
+    state.counters["mu"] = w.mu;
 }
 
 // The point counts at which the solvers are compared, in microseconds.
@@ -190,6 +211,7 @@ BENCHMARK_CAPTURE(BM_band_dgbsv, smooth_656minLC, OPT_PAT_656, OPT_SMOOTH)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_band_dgbsv, 6445, PAT_INTERP_6445, 0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_nseg_6minLC)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_nseg_656minL)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_nseg_6minLC_liss)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);

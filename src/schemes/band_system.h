@@ -165,35 +165,45 @@ inline void band_place(band_work& w, int row, int col, int pos, double row_scale
 // Entry writer handed to an assembly: without band storage (band_measure)
 // it measures the band widths, with it (band_writer) it writes the scaled
 // entries: into the refinement's copy where it has its storage (the
-// factorisation reads them from there), else into the band.
+// factorisation reads them from there), else into the band. It holds the
+// storage it writes as plain pointers, taken when it is made.
 struct band_sink {
     band_work* w;
-    double* band;
+    double* band;  // null: measuring
+    const int* row_pos;
+    const int* col_pos;
+    const double* row_scale = nullptr;
+    const double* col_scale = nullptr;
+    double* kept = nullptr;
+    double* row_norm = nullptr;
+    int* pinned = nullptr;
+    int lda = 0;
+    int ml = 0;
+    int mu = 0;
+    bool refined = false;
     void operator()(int row, int col, double value)
     {
-        const int i = w->row_pos[row];
-        const int j = w->col_pos[col];
+        const int i = row_pos[row];
+        const int j = col_pos[col];
         if (band == nullptr) {
             w->ml = std::max(w->ml, i - j);
             w->mu = std::max(w->mu, j - i);
             return;
         }
-        const double scaled = w->row_scale[row] * value * w->col_scale[col];
-        if (!w->refined) {
-            band[band_index(w->lda, w->ml, w->mu, i, j)] = scaled;
+        const double scaled = row_scale[row] * value * col_scale[col];
+        if (!refined) {
+            band[band_index(lda, ml, mu, i, j)] = scaled;
             return;
         }
         // The copy the refinement keeps (every entry written, so that the
         // values of an earlier system of the same shape do not stay; a zero
         // as +0, the cleared value), its row sums and the rows with one
         // entry (-1: none yet, -2: several).
-        w->kept[static_cast<std::size_t>(w->mu + i - j) +
-                static_cast<std::size_t>(j) * static_cast<std::size_t>(w->ml + w->mu + 1)] =
+        kept[static_cast<std::ptrdiff_t>(mu + i - j) + static_cast<std::ptrdiff_t>(j) * (ml + mu + 1)] =
             scaled == 0.0 ? 0.0 : scaled;
         if (scaled != 0.0) {
-            const std::size_t row_i = static_cast<std::size_t>(i);
-            w->row_norm[row_i] += std::fabs(scaled);
-            w->pinned[row_i] = w->pinned[row_i] == -1 ? j : -2;
+            row_norm[i] += std::fabs(scaled);
+            pinned[i] = pinned[i] == -1 ? j : -2;
         }
     }
 };
@@ -213,7 +223,7 @@ void band_measure(band_work& w, const band_shape& shape, Emit&& emit)
     }
     w.ml = 0;
     w.mu = 0;
-    emit(band_sink{&w, nullptr});
+    emit(band_sink{&w, nullptr, w.row_pos.data(), w.col_pos.data()});
     w.measured[w.next_measured] = {shape, w.ml, w.mu};
     w.next_measured = (w.next_measured + 1) % BAND_SHAPES_KEPT;
 }
@@ -232,7 +242,19 @@ bool band_alloc(band_work& w);
 
 inline band_sink band_writer(band_work& w)
 {
-    return {&w, w.band.data()};
+    return {&w,
+            w.band.data(),
+            w.row_pos.data(),
+            w.col_pos.data(),
+            w.row_scale.data(),
+            w.col_scale.data(),
+            w.kept.data(),
+            w.row_norm.data(),
+            w.pinned.data(),
+            w.lda,
+            w.ml,
+            w.mu,
+            w.refined};
 }
 
 // Entry writer of a drag step: the entries of band rows lo .. hi-1 into the
