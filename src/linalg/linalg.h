@@ -84,6 +84,15 @@ int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv);
 int fact_band_lower(double* ab, int lda, int n, int ml, int mu, int* piv, double* b, int nrhs, int ldb,
                     const double* from = nullptr);
 
+// fact_band_lower from the compact band from, keeping only U: each
+// column's rows 0 .. ml+mu of the band storage (its fill, super-diagonals
+// and diagonal) are written to u, ml+mu+1 per column, once the column is
+// finished; the columns in work stay in a small ring of their own. The
+// multipliers are not kept: the factors of u serve the back substitution
+// of these right sides (upper_band with lda ml+mu+1) only. Same operations
+// and results; less storage to write and read on a large band.
+int fact_band_upper(const double* from, double* u, int n, int ml, int mu, int* piv, double* b, int nrhs, int ldb);
+
 // The back substitution of subst_band alone, for right sides already
 // through the forward half.
 void upper_band(const double* ab, int lda, int n, int ml, int mu, double* b, int nrhs, int ldb);

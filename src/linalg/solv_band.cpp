@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "linalg/band_widths.h"
 #include "linalg/linalg.h"
@@ -25,6 +27,22 @@ const double* column(const double* ab, int lda, int j)
 {
     return ab + static_cast<std::ptrdiff_t>(j) * lda;
 }
+
+// Where the columns of the band being factorised are: all of them in the
+// band storage, or the ones in work in a ring of slots (a power of two, more
+// than the ml+mu+2 columns a step reads or takes).
+struct flat_columns {
+    double* ab;
+    int lda;
+    double* operator()(int j) const { return column(ab, lda, j); }
+};
+
+struct ring_columns {
+    double* ring;
+    int lda;
+    int mask;  // slots - 1
+    double* operator()(int j) const { return ring + static_cast<std::ptrdiff_t>(j & mask) * lda; }
+};
 
 // y += t x over count elements, from the last one down as axpy_vec does
 // (same operations, same order).
@@ -56,12 +74,11 @@ inline int imax_band(const double* x, int count)
 // The forward step k on nrhs right sides: the interchange and the
 // elimination with the multipliers of column k.
 template <class W, bool Full>
-inline void lower_step(W wd, const double* ab, int lda, int n, const int* piv, int k, double* b, int nrhs,
-                       std::ptrdiff_t ldb)
+inline void lower_step(W wd, const double* ck, int n, const int* piv, int k, double* b, int nrhs, std::ptrdiff_t ldb)
 {
     const int lm = Full ? wd.ml() : std::min(wd.ml(), n - 1 - k);
     const int l = piv[k];
-    const double* mult = column(ab, lda, k) + wd.ml() + wd.mu() + 1;
+    const double* mult = ck + wd.ml() + wd.mu() + 1;
     for (int r = 0; r < nrhs; ++r) {
         double* x = b + r * ldb;
         const double t = x[l];
@@ -76,13 +93,13 @@ inline void lower_step(W wd, const double* ab, int lda, int n, const int* piv, i
 // Elimination step k of the factorisation (Full: the column has all ml
 // sub-diagonal entries); ju the last column the interchanges have reached.
 // False on a zero pivot.
-template <class W, bool Full>
-inline bool fact_step(W wd, double* ab, int lda, int n, int* piv, int k, int& ju)
+template <class W, bool Full, class C>
+inline bool fact_step(W wd, C cols, int n, int* piv, int k, int& ju)
 {
     const int ml = wd.ml();
     const int mu = wd.mu();
     const int diag = ml + mu;
-    double* ck = column(ab, lda, k);
+    double* ck = cols(k);
     const int lm = Full ? ml : std::min(ml, n - 1 - k);  // sub-diagonal entries of column k
     int l = diag + imax_band(ck + diag, lm + 1);
     piv[k] = l - diag + k;
@@ -98,7 +115,7 @@ inline bool fact_step(W wd, double* ab, int lda, int n, int* piv, int k, int& ju
     for (int j = k + 1; j <= ju; ++j) {
         --l;
         --mm;
-        double* cj = column(ab, lda, j);
+        double* cj = cols(j);
         const double s = cj[l];
         if (l != mm) {
             cj[l] = cj[mm];
@@ -110,36 +127,49 @@ inline bool fact_step(W wd, double* ab, int lda, int n, int* piv, int k, int& ju
 }
 
 // Column j of the compact band from (ml+mu+1 rows per column) into rows
-// ml .. of column j of ab.
+// ml .. of col.
 template <class W>
-inline void take_column(W wd, const double* from, double* ab, int lda, int j)
+inline void take_column(W wd, const double* from, double* col, int j)
 {
     const int rows = wd.ml() + wd.mu() + 1;
     const double* src = from + static_cast<std::ptrdiff_t>(j) * rows;
-    double* col = column(ab, lda, j) + wd.ml();
+    col += wd.ml();
     for (int i = 0; i < rows; ++i)
         col[i] = src[i];
 }
 
+// Rows 0 .. ml+mu of a finished column (its part of U) into column j of u,
+// ml+mu+1 rows per column.
+template <class W>
+inline void put_upper(W wd, const double* col, double* u, int j)
+{
+    const int rows = wd.ml() + wd.mu() + 1;
+    double* dst = u + static_cast<std::ptrdiff_t>(j) * rows;
+    for (int i = 0; i < rows; ++i)
+        dst[i] = col[i];
+}
+
 // The first steps steps of the factorisation; with b, each step also
 // applied to the nrhs right sides at once (the column is then at hand);
-// with from, each column taken from the compact band as it enters.
-template <class W>
-int fact_kernel(W wd, double* ab, int lda, int n, int* piv, int steps, double* b, int nrhs, std::ptrdiff_t ldb,
-                const double* from = nullptr)
+// with from, each column taken from the compact band as it enters; with u,
+// each column's part of U written there once it is finished (the columns
+// may then be a ring of slots).
+template <class W, class C>
+int fact_kernel(W wd, C cols, int n, int* piv, int steps, double* b, int nrhs, std::ptrdiff_t ldb,
+                const double* from = nullptr, double* u = nullptr)
 {
     const int ml = wd.ml();
     const int mu = wd.mu();
     const int diag = ml + mu;
-    // The columns the first step reaches; then one more at each step.
+    // The columns the first step reaches, and one more at each step.
     int taken = 0;
     if (from != nullptr)
         for (; taken < std::min(n, diag + 1); ++taken)
-            take_column(wd, from, ab, lda, taken);
+            take_column(wd, from, cols(taken), taken);
     // Fill rows of the first columns: zero above the original band.
     const int j1 = std::min(n, diag + 1) - 1;
     for (int jz = mu + 1; jz < j1; ++jz) {
-        double* col = column(ab, lda, jz);
+        double* col = cols(jz);
         for (int i = diag - jz; i < ml; ++i)
             col[i] = 0.0;
     }
@@ -152,28 +182,35 @@ int fact_kernel(W wd, double* ab, int lda, int n, int* piv, int steps, double* b
     for (int k = 0; k < steps; ++k) {
         ++jz;
         if (jz < n) {
-            double* col = column(ab, lda, jz);
+            double* col = cols(jz);
             for (int i = 0; i < ml; ++i)
                 col[i] = 0.0;
         }
-        if (from != nullptr && taken < n && taken <= k + diag + 1)
-            take_column(wd, from, ab, lda, taken++);
-        const bool done =
-            k < full ? fact_step<W, true>(wd, ab, lda, n, piv, k, ju) : fact_step<W, false>(wd, ab, lda, n, piv, k, ju);
+        if (from != nullptr && taken < n) {
+            take_column(wd, from, cols(taken), taken);
+            ++taken;
+        }
+        const bool done = k < full ? fact_step<W, true>(wd, cols, n, piv, k, ju)
+                                   : fact_step<W, false>(wd, cols, n, piv, k, ju);
+        if (u != nullptr)
+            put_upper(wd, cols(k), u, k);
         if (!done) {
             info = k + 1;
             continue;
         }
         if (b != nullptr) {
             if (k < full)
-                lower_step<W, true>(wd, ab, lda, n, piv, k, b, nrhs, ldb);
+                lower_step<W, true>(wd, cols(k), n, piv, k, b, nrhs, ldb);
             else
-                lower_step<W, false>(wd, ab, lda, n, piv, k, b, nrhs, ldb);
+                lower_step<W, false>(wd, cols(k), n, piv, k, b, nrhs, ldb);
         }
     }
     if (from != nullptr)
         for (; taken < n; ++taken)
-            take_column(wd, from, ab, lda, taken);
+            take_column(wd, from, cols(taken), taken);
+    if (u != nullptr)
+        for (int j = std::max(0, steps); j < n; ++j)
+            put_upper(wd, cols(j), u, j);
     return info;
 }
 
@@ -183,9 +220,9 @@ void lower_kernel(W wd, const double* ab, int lda, int n, const int* piv, int st
 {
     const int full = std::min(steps, std::max(0, n - wd.ml()));
     for (int k = 0; k < full; ++k)
-        lower_step<W, true>(wd, ab, lda, n, piv, k, b, nrhs, ldb);
+        lower_step<W, true>(wd, column(ab, lda, k), n, piv, k, b, nrhs, ldb);
     for (int k = full; k < steps; ++k)
-        lower_step<W, false>(wd, ab, lda, n, piv, k, b, nrhs, ldb);
+        lower_step<W, false>(wd, column(ab, lda, k), n, piv, k, b, nrhs, ldb);
 }
 
 // Back substitution step k through row k of U on nrhs right sides (Full:
@@ -231,7 +268,9 @@ bool band_fixed_kernels_on()
 
 int fact_band_steps(double* ab, int lda, int n, int ml, int mu, int* piv, int steps)
 {
-    return with_widths(ml, mu, [&](auto wd) { return fact_kernel(wd, ab, lda, n, piv, steps, nullptr, 0, 0); });
+    return with_widths(ml, mu, [&](auto wd) {
+        return fact_kernel(wd, flat_columns{ab, lda}, n, piv, steps, nullptr, 0, 0);
+    });
 }
 
 int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv)
@@ -246,9 +285,39 @@ int fact_band(double* ab, int lda, int n, int ml, int mu, int* piv)
 int fact_band_lower(double* ab, int lda, int n, int ml, int mu, int* piv, double* b, int nrhs, int ldb,
                     const double* from)
 {
-    int info = with_widths(ml, mu, [&](auto wd) { return fact_kernel(wd, ab, lda, n, piv, n - 1, b, nrhs, ldb, from); });
+    int info = with_widths(ml, mu, [&](auto wd) {
+        return fact_kernel(wd, flat_columns{ab, lda}, n, piv, n - 1, b, nrhs, ldb, from);
+    });
     piv[n - 1] = n - 1;
     if (column(ab, lda, n - 1)[ml + mu] == 0.0)
+        info = n;
+    return info;
+}
+
+int fact_band_upper(const double* from, double* u, int n, int ml, int mu, int* piv, double* b, int nrhs, int ldb)
+{
+    // The columns in work, ml+mu+2 at most, in a ring of slots small enough
+    // to stay in the first-level cache.
+    const int lda = 2 * ml + mu + 1;
+    int slots = 1;
+    while (slots < ml + mu + 2)
+        slots *= 2;
+    constexpr std::size_t local_size = 1024;
+    std::array<double, local_size> local;
+    thread_local std::vector<double> large;
+    const std::size_t need = static_cast<std::size_t>(slots) * static_cast<std::size_t>(lda);
+    double* ring = local.data();
+    if (need > local_size) {
+        if (large.size() < need)
+            large.resize(need);
+        ring = large.data();
+    }
+    std::fill(ring, ring + need, 0.0);
+    const ring_columns cols{ring, lda, slots - 1};
+    int info = with_widths(ml, mu,
+                           [&](auto wd) { return fact_kernel(wd, cols, n, piv, n - 1, b, nrhs, ldb, from, u); });
+    piv[n - 1] = n - 1;
+    if (u[static_cast<std::ptrdiff_t>(n - 1) * (ml + mu + 1) + ml + mu] == 0.0)
         info = n;
     return info;
 }

@@ -172,7 +172,8 @@ bool band_alloc(band_work& w)
     w.refined = refine;
     const std::size_t kept_size = kept_rows(w) * order;
     const bool kept_clean = refine && w.kept_shape.kind >= 0 && w.kept_shape == w.shape && w.kept.size() == kept_size;
-    const bool had = memory_free_for(w, need) && (refine ? grow_to(w.band, lda * order) : grow_fill(w.band, lda * order, 0.0)) &&
+    const bool had = memory_free_for(w, need) &&
+                     (refine ? grow_to(w.band, lda * order) : grow_fill(w.band, lda * order, 0.0)) &&
                      (!refine ||
                       ((kept_clean || grow_fill(w.kept, kept_size, 0.0)) && grow_fill(w.row_norm, order, 0.0) &&
                        grow_fill(w.pinned, order, -1) && grow_to(w.given, vectors) && grow_to(w.correction, vectors) &&
@@ -206,10 +207,17 @@ scheme_status band_factor_solve(band_work& w)
     }
     if (w.refined)
         std::copy(w.y.begin(), w.y.end(), w.given.begin());
-    // The forward substitution runs inside the factorisation, which reads
-    // the refinement's copy where the assembly wrote it.
-    const double* from = w.refined ? w.kept.data() : nullptr;
-    if (fact_band_lower(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n, from) != 0)
+    // The forward substitution runs inside the factorisation. With the
+    // refinement, it reads the copy the assembly wrote and keeps U alone
+    // (most solves need no correction, which then factorises again).
+    w.compact = w.refined;
+    if (w.compact) {
+        if (fact_band_upper(w.kept.data(), w.band.data(), n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n) != 0)
+            return SCHEME_SINGULAR;
+        upper_band(w.band.data(), w.ml + w.mu + 1, n, w.ml, w.mu, w.y.data(), w.dim, n);
+        return SCHEME_OK;
+    }
+    if (fact_band_lower(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n) != 0)
         return SCHEME_SINGULAR;
     upper_band(w.band.data(), w.lda, n, w.ml, w.mu, w.y.data(), w.dim, n);
     return SCHEME_OK;
@@ -392,6 +400,11 @@ void band_refine(band_work& w, bool retried_only)
         band_residuals(w);
         if (!refine_decide(w, step))
             break;
+        if (w.compact) {
+            // The full factors, the same as those U came from.
+            fact_band_lower(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), nullptr, 0, n, w.kept.data());
+            w.compact = false;
+        }
         subst_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.correction.data(), w.dim, n);
         for (int b = 0; b < w.dim; ++b) {
             if (!w.sides[static_cast<std::size_t>(b)].correct)

@@ -84,6 +84,9 @@ struct band_work {
     // dense variable order.
     work_vector rhs;
     work_vector band;  // lda * order
+    // The band holds U alone, ml + mu + 1 rows per column (fact_band_upper):
+    // a correction of the refinement factorises it again in full first.
+    bool compact = false;
     work_vector y;     // dim vectors in band order
     std::vector<int, work_allocator<int>> piv;
     work_vector weights;  // point weights of the smoothing schemes
@@ -199,8 +202,9 @@ struct band_sink {
         // values of an earlier system of the same shape do not stay; a zero
         // as +0, the cleared value), its row sums and the rows with one
         // entry (-1: none yet, -2: several).
-        kept[static_cast<std::ptrdiff_t>(mu + i - j) + static_cast<std::ptrdiff_t>(j) * (ml + mu + 1)] =
-            scaled == 0.0 ? 0.0 : scaled;
+        const std::ptrdiff_t at =
+            static_cast<std::ptrdiff_t>(mu + i - j) + static_cast<std::ptrdiff_t>(j) * (ml + mu + 1);
+        kept[at] = scaled == 0.0 ? 0.0 : scaled;
         if (scaled != 0.0) {
             row_norm[i] += std::fabs(scaled);
             pinned[i] = pinned[i] == -1 ? j : -2;

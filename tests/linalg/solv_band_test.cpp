@@ -187,14 +187,15 @@ bool same_bits(const std::vector<T>& a, const std::vector<T>& b)
 }
 
 // Everything the band routines compute on one matrix: the factors and
-// pivots of fact_band and of fact_band_lower read from the compact band,
-// the solutions of subst_band (three right sides) and of fact_band_lower
-// with upper_band (two), and the partial steps of fact_band_steps with
-// lower_band_steps and upper_band_steps.
+// pivots of fact_band, of fact_band_lower read from the compact band and
+// the U of fact_band_upper, the solutions of subst_band (three right sides)
+// and of fact_band_lower or fact_band_upper with upper_band (two), and the
+// partial steps of fact_band_steps with lower_band_steps and
+// upper_band_steps.
 struct band_results {
-    int info = 0, info_lower = 0, info_steps = 0;
-    std::vector<double> factors, factors_lower, factors_steps, solved, solved_lower, partial;
-    std::vector<int> piv, piv_lower, piv_steps;
+    int info = 0, info_lower = 0, info_upper = 0, info_steps = 0;
+    std::vector<double> factors, factors_lower, upper, factors_steps, solved, solved_lower, solved_upper, partial;
+    std::vector<int> piv, piv_lower, piv_upper, piv_steps;
 };
 
 band_results run_band_routines(const band_matrix& m, const std::vector<double>& rhs, int steps)
@@ -222,6 +223,14 @@ band_results run_band_routines(const band_matrix& m, const std::vector<double>& 
     if (r.info_lower == 0)
         upper_band(r.factors_lower.data(), m.lda, n, m.ml, m.mu, r.solved_lower.data(), 2, n);
 
+    r.upper.assign(static_cast<std::size_t>(rows) * n, std::numeric_limits<double>::quiet_NaN());
+    r.piv_upper.assign(n, -1);
+    r.solved_upper.assign(rhs.begin(), rhs.begin() + 2 * n);
+    r.info_upper = fact_band_upper(compact.data(), r.upper.data(), n, m.ml, m.mu, r.piv_upper.data(),
+                                   r.solved_upper.data(), 2, n);
+    if (r.info_upper == 0)
+        upper_band(r.upper.data(), rows, n, m.ml, m.mu, r.solved_upper.data(), 2, n);
+
     r.factors_steps = m.band;
     r.piv_steps.assign(n, -1);
     r.info_steps = fact_band_steps(r.factors_steps.data(), m.lda, n, m.ml, m.mu, r.piv_steps.data(), steps);
@@ -234,16 +243,16 @@ band_results run_band_routines(const band_matrix& m, const std::vector<double>& 
 // The kernels compiled for fixed widths against the one for any widths, on
 // random bands of every width the schemes use and of others, with small
 // diagonals so that most steps interchange rows: identical factors, pivots
-// and solutions, bit for bit; and the fused and compact-band routines give
-// what fact_band and subst_band give.
+// and solutions, bit for bit; and the fused, compact-band and U-only
+// routines give what fact_band and subst_band give.
 TEST(BandKernels, FixedWidthsGiveTheResultsOfAnyWidths)
 {
     struct shape {
         int n, ml, mu;
     };
-    const shape shapes[] = {{60, 3, 3}, {90, 6, 6},  {90, 7, 7}, {120, 9, 9}, {120, 10, 10}, {9, 7, 7},
-                            {5, 10, 10}, {1, 3, 3},  {2, 6, 6},  {40, 2, 5},  {40, 7, 4},   {30, 0, 3},
-                            {30, 4, 0},  {50, 1, 1}, {17, 8, 8}};
+    const shape shapes[] = {{60, 3, 3},  {90, 6, 6}, {90, 7, 7}, {120, 9, 9}, {120, 10, 10}, {9, 7, 7},
+                            {5, 10, 10}, {1, 3, 3},  {2, 6, 6},  {40, 2, 5},  {40, 7, 4},    {30, 0, 3},
+                            {30, 4, 0},  {50, 1, 1}, {17, 8, 8}, {70, 15, 17}};
     std::mt19937 gen(2718);
     std::uniform_real_distribution<double> dist(-1.0, 1.0);
     for (const shape& s : shapes) {
@@ -277,6 +286,24 @@ TEST(BandKernels, FixedWidthsGiveTheResultsOfAnyWidths)
             EXPECT_TRUE(same_bits(fixed.factors_steps, any.factors_steps)) << what;
             EXPECT_TRUE(same_bits(fixed.partial, any.partial)) << what;
             for (const band_results* r : {&any, &fixed}) {
+                // U of fact_band_upper: the rows 0 .. ml+mu of the factors
+                // that lie in the matrix.
+                const int rows = s.ml + s.mu + 1;
+                bool upper_same = true;
+                for (int j = 0; j < s.n; ++j)
+                    for (int t = std::max(0, s.ml + s.mu - j); t < rows; ++t) {
+                        const double a = r->upper[static_cast<std::size_t>(j) * rows + t];
+                        const double b = r->factors[static_cast<std::size_t>(j) * m.lda + t];
+                        upper_same = upper_same && std::memcmp(&a, &b, sizeof a) == 0;
+                    }
+                EXPECT_TRUE(upper_same) << what;
+                EXPECT_EQ(r->info_upper, r->info) << what;
+                EXPECT_EQ(r->piv_upper, r->piv) << what;
+                if (r->info == 0) {
+                    EXPECT_TRUE(std::equal(r->solved_upper.begin(), r->solved_upper.end(), r->solved.begin(),
+                                           [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }))
+                        << what;
+                }
                 EXPECT_EQ(r->info_lower, r->info) << what;
                 EXPECT_EQ(r->piv_lower, r->piv) << what;
                 EXPECT_TRUE(same_bits(r->factors_lower, r->factors)) << what;
