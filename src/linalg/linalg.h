@@ -91,7 +91,18 @@ int fact_band_lower(double* ab, int lda, int n, int ml, int mu, int* piv, double
 // multipliers are not kept: the factors of u serve the back substitution
 // of these right sides (upper_band with lda ml+mu+1) only. Same operations
 // and results; less storage to write and read on a large band.
-int fact_band_upper(const double* from, double* u, int n, int ml, int mu, int* piv, double* b, int nrhs, int ldb);
+//
+// With feed, the compact band may be written while it is factorised:
+// before column j is read, feed.complete(feed.context, j) completes it (and
+// any columns after it) and returns the first column still incomplete, so
+// that an assembly just ahead of the factorisation leaves each column in
+// the caches for it.
+struct band_feed {
+    int (*complete)(void* context, int column) = nullptr;
+    void* context = nullptr;
+};
+int fact_band_upper(const double* from, double* u, int n, int ml, int mu, int* piv, double* b, int nrhs, int ldb,
+                    band_feed feed = {});
 
 // The back substitution of subst_band alone, for right sides already
 // through the forward half.

@@ -151,21 +151,27 @@ inline void put_upper(W wd, const double* col, double* u, int j)
 
 // The first steps steps of the factorisation; with b, each step also
 // applied to the nrhs right sides at once (the column is then at hand);
-// with from, each column taken from the compact band as it enters; with u,
-// each column's part of U written there once it is finished (the columns
-// may then be a ring of slots).
+// with from, each column taken from the compact band as it enters (once
+// feed has completed it); with u, each column's part of U written there
+// once it is finished (the columns may then be a ring of slots).
 template <class W, class C>
 int fact_kernel(W wd, C cols, int n, int* piv, int steps, double* b, int nrhs, std::ptrdiff_t ldb,
-                const double* from = nullptr, double* u = nullptr)
+                const double* from = nullptr, double* u = nullptr, band_feed feed = {})
 {
     const int ml = wd.ml();
     const int mu = wd.mu();
     const int diag = ml + mu;
+    int ready = feed.complete == nullptr ? n : 0;  // first column not complete
+    auto take = [&](int j) {
+        if (j >= ready)
+            ready = feed.complete(feed.context, j);
+        take_column(wd, from, cols(j), j);
+    };
     // The columns the first step reaches, and one more at each step.
     int taken = 0;
     if (from != nullptr)
         for (; taken < std::min(n, diag + 1); ++taken)
-            take_column(wd, from, cols(taken), taken);
+            take(taken);
     // Fill rows of the first columns: zero above the original band.
     const int j1 = std::min(n, diag + 1) - 1;
     for (int jz = mu + 1; jz < j1; ++jz) {
@@ -187,7 +193,7 @@ int fact_kernel(W wd, C cols, int n, int* piv, int steps, double* b, int nrhs, s
                 col[i] = 0.0;
         }
         if (from != nullptr && taken < n) {
-            take_column(wd, from, cols(taken), taken);
+            take(taken);
             ++taken;
         }
         const bool done = k < full ? fact_step<W, true>(wd, cols, n, piv, k, ju)
@@ -207,7 +213,7 @@ int fact_kernel(W wd, C cols, int n, int* piv, int steps, double* b, int nrhs, s
     }
     if (from != nullptr)
         for (; taken < n; ++taken)
-            take_column(wd, from, cols(taken), taken);
+            take(taken);
     if (u != nullptr)
         for (int j = std::max(0, steps); j < n; ++j)
             put_upper(wd, cols(j), u, j);
@@ -294,7 +300,8 @@ int fact_band_lower(double* ab, int lda, int n, int ml, int mu, int* piv, double
     return info;
 }
 
-int fact_band_upper(const double* from, double* u, int n, int ml, int mu, int* piv, double* b, int nrhs, int ldb)
+int fact_band_upper(const double* from, double* u, int n, int ml, int mu, int* piv, double* b, int nrhs, int ldb,
+                    band_feed feed)
 {
     // The columns in work, ml+mu+2 at most, in a ring of slots small enough
     // to stay in the first-level cache.
@@ -315,7 +322,7 @@ int fact_band_upper(const double* from, double* u, int n, int ml, int mu, int* p
     std::fill(ring, ring + need, 0.0);
     const ring_columns cols{ring, lda, slots - 1};
     int info = with_widths(ml, mu,
-                           [&](auto wd) { return fact_kernel(wd, cols, n, piv, n - 1, b, nrhs, ldb, from, u); });
+                           [&](auto wd) { return fact_kernel(wd, cols, n, piv, n - 1, b, nrhs, ldb, from, u, feed); });
     piv[n - 1] = n - 1;
     if (u[static_cast<std::ptrdiff_t>(n - 1) * (ml + mu + 1) + ml + mu] == 0.0)
         info = n;

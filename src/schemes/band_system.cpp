@@ -196,7 +196,7 @@ std::ptrdiff_t side_base(const band_work& w, int b)
 
 }  // namespace
 
-scheme_status band_factor_solve(band_work& w)
+scheme_status band_factor_solve(band_work& w, band_feed feed)
 {
     const int n = w.order;
     for (int b = 0; b < w.dim; ++b) {
@@ -212,7 +212,8 @@ scheme_status band_factor_solve(band_work& w)
     // (most solves need no correction, which then factorises again).
     w.compact = w.refined;
     if (w.compact) {
-        if (fact_band_upper(w.kept.data(), w.band.data(), n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n) != 0)
+        if (fact_band_upper(w.kept.data(), w.band.data(), n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n, feed) !=
+            0)
             return SCHEME_SINGULAR;
         upper_band(w.band.data(), w.ml + w.mu + 1, n, w.ml, w.mu, w.y.data(), w.dim, n);
         return SCHEME_OK;

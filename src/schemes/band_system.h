@@ -312,9 +312,10 @@ constexpr double BAND_RETRY_ERROR = 0x1p-40;
 
 // Factorises the band and solves the right sides (w.rhs, unchanged): w.y
 // then holds the solutions in band order, and w.given the right sides in
-// band order where the refinement has its storage.
+// band order where the refinement has its storage. With the refinement,
+// feed may assemble the band while it is factorised (fact_band_upper).
 // SCHEME_OK, or SCHEME_SINGULAR.
-scheme_status band_factor_solve(band_work& w);
+scheme_status band_factor_solve(band_work& w, band_feed feed = {});
 
 // Refines the solutions in w.y (active right sides: all, or with
 // retried_only those marked for the second attempt).
@@ -355,13 +356,14 @@ void band_keep_better(band_work& w, bool solved);
 
 // band_solve and, for the right sides where refinement does not converge,
 // the unscaled second attempt; emit(sink) replays the assembly into the
-// band. SCHEME_OK, or SCHEME_SINGULAR.
+// band. feed, for the first factorisation, as band_factor_solve takes it.
+// SCHEME_OK, or SCHEME_SINGULAR.
 template <class Emit>
-scheme_status band_solve_refined(band_work& w, Emit&& emit)
+scheme_status band_solve_refined(band_work& w, Emit&& emit, band_feed feed = {})
 {
     w.refine_steps = 0;
     w.unscaled = false;
-    const scheme_status status = band_factor_solve(w);
+    const scheme_status status = band_factor_solve(w, feed);
     if (status != SCHEME_OK)
         return status;
     band_refine(w, false);
