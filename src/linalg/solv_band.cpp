@@ -48,10 +48,12 @@ struct ring_columns {
 // (same operations, same order).
 inline void axpy_band(double* y, double t, const double* x, int count)
 {
-    if (t == 0.0)
-        return;
-    for (int i = count - 1; i >= 0; --i)
-        y[i] = t * x[i] + y[i];
+    // A zero t leaves y as it is, without a branch on the data.
+    const bool keep = t == 0.0;
+    for (int i = count - 1; i >= 0; --i) {
+        const double sum = t * x[i] + y[i];
+        y[i] = keep ? y[i] : sum;
+    }
 }
 
 // First index of the largest magnitude, as imax_abs.
