@@ -31,7 +31,24 @@ int fact_lu(double* a, int lda, int n, int* piv);
 // diagonal element met.
 int subst_lu(const double* a, int lda, int n, const int* piv, double* b, int trans);
 
-int imax_abs(const double* x, int count);
+// First index of the largest magnitude (0-based; count - 1 when count <= 1).
+// Inline: the band factorisation calls it on every column.
+inline int imax_abs(const double* x, int count)
+{
+    if (count <= 1)
+        return count - 1;
+    int best = 0;
+    double best_abs = std::fabs(x[0]);
+    for (int i = 1; i < count; ++i) {
+        const double v = std::fabs(x[i]);
+        if (v > best_abs) {
+            best = i;
+            best_abs = v;
+        }
+    }
+    return best;
+}
+
 void axpy_vec(double* y, double t, const double* x, int count);
 void scal_vec(double* x, double t, int count);
 

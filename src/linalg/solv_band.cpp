@@ -56,23 +56,6 @@ inline void axpy_band(double* y, double t, const double* x, int count)
     }
 }
 
-// First index of the largest magnitude, as imax_abs.
-inline int imax_band(const double* x, int count)
-{
-    if (count <= 1)
-        return count - 1;
-    int best = 0;
-    double best_abs = std::fabs(x[0]);
-    for (int i = 1; i < count; ++i) {
-        const double v = std::fabs(x[i]);
-        if (v > best_abs) {
-            best = i;
-            best_abs = v;
-        }
-    }
-    return best;
-}
-
 // The forward step k on nrhs right sides: the interchange and the
 // elimination with the multipliers of column k.
 template <class W, bool Full>
@@ -103,7 +86,7 @@ inline bool fact_step(W wd, C cols, int n, int* piv, int k, int& ju)
     const int diag = ml + mu;
     double* ck = cols(k);
     const int lm = Full ? ml : std::min(ml, n - 1 - k);  // sub-diagonal entries of column k
-    int l = diag + imax_band(ck + diag, lm + 1);
+    int l = diag + imax_abs(ck + diag, lm + 1);
     piv[k] = l - diag + k;
     if (ck[l] == 0.0)
         return false;
