@@ -384,8 +384,10 @@ scheme_status band_solve_refined(band_work& w, Emit&& emit, band_feed feed = {})
 // stands). Powers of two scale every entry exactly.
 double band_length_scale(double L);
 
-// The banded system of an optimising scheme assembled into w (band and right
-// sides, not factorised; nseg_opt solves it next): 0, or 2 when the storage
-// cannot be had (SCHEME_OK / SCHEME_NO_MEMORY). precs is read by the smoothing schemes only.
+// The banded system of an optimising scheme assembled into w (its entries in
+// the refinement's copy where it has its storage, else in the band, and the
+// right sides; not factorised): 0, or 2 when the storage cannot be had
+// (SCHEME_OK / SCHEME_NO_MEMORY). nseg_opt itself writes the entries while
+// it factorises. precs is read by the smoothing schemes only.
 scheme_status nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg,
                                      int dim, const double* precs, band_work& w);
