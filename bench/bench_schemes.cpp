@@ -2,8 +2,8 @@
 // segments (plane coordinates, points about 60 pixels apart); the banded
 // solve against the dense one on the default scheme (6 minL-C) at 30 to 1000
 // points, and the banded factorisation and solve against LAPACK's dgbsv on
-// the same band matrix (that of every C3 scheme the drag steps of
-// bench_edit_step take).
+// the same band matrix, for the bands of every C3 scheme the drag steps of
+// bench_edit_step take.
 
 #include <benchmark/benchmark.h>
 
@@ -98,8 +98,9 @@ void BM_solver_6minLC(benchmark::State& state, c3_solver solver)
 }
 
 // The band system of an optimising scheme (by default the default scheme),
-// assembled once; every iteration copies it and factorises and solves the
-// copy (2 right sides), with our banded LU or with LAPACK.
+// or of an interpolation scheme, assembled once; every iteration copies it
+// and factorises and solves the copy (2 right sides), with our banded LU or
+// with LAPACK.
 struct band_copy {
     band_work& w = thread_band_work();
     std::vector<double> band, rhs, y;
@@ -111,15 +112,27 @@ struct band_copy {
         const nseg_opt_params p = nseg_opt_setup(pattern, crit, run.lens.data(), run.n, 0.5, 0.5);
         if (nseg_opt_band_assemble(p, run.blocks.data(), run.lens.data(), run.n, 2, run.precs.data(), w) != 0)
             throw std::bad_alloc();
-        band.assign(w.band.begin(), w.band.end());
+        take_band();
         // Right sides in band order, as the solve takes them.
         rhs.assign(w.y.size(), 0.0);
         const std::size_t m = static_cast<std::size_t>(w.order);
         for (int b = 0; b < w.dim; ++b)
             for (std::size_t i = 0; i < m; ++i)
                 rhs[b * m + static_cast<std::size_t>(w.row_pos[i])] = w.row_scale[i] * w.rhs[b * m + i];
-        y.resize(rhs.size());
-        piv.resize(m);
+    }
+
+    void take_band()
+    {
+        // The assembly writes the refinement's copy of the band: the band
+        // storage as the factorisation takes it.
+        band.assign(static_cast<std::size_t>(w.lda) * static_cast<std::size_t>(w.order), 0.0);
+        const std::size_t rows = static_cast<std::size_t>(w.ml + w.mu + 1);
+        for (std::size_t j = 0; j < static_cast<std::size_t>(w.order); ++j)
+            for (std::size_t t = 0; t < rows; ++t)
+                band[j * static_cast<std::size_t>(w.lda) + static_cast<std::size_t>(w.ml) + t] =
+                    w.refined ? w.kept[j * rows + t] : w.band[j * static_cast<std::size_t>(w.lda) + w.ml + t];
+        y.resize(static_cast<std::size_t>(w.order) * static_cast<std::size_t>(w.dim));
+        piv.resize(static_cast<std::size_t>(w.order));
     }
 
     // The band of the interpolation system of the given degrees, as its
@@ -129,15 +142,10 @@ struct band_copy {
         bench_run run(points - 1);
         if (c3_interp_nseg(deg, run.blocks.data(), run.lens.data(), run.n, 2, C3_SOLVE_BAND) != 0 || !w.refined)
             throw std::bad_alloc();
-        const int rows = w.ml + w.mu + 1;
-        band.assign(static_cast<std::size_t>(w.lda) * static_cast<std::size_t>(w.order), 0.0);
-        for (int j = 0; j < w.order; ++j)
-            for (int i = std::max(0, j - w.mu); i <= std::min(w.order - 1, j + w.ml); ++i)
-                band[static_cast<std::size_t>(band_index(w.lda, w.ml, w.mu, i, j))] =
-                    w.kept[static_cast<std::size_t>(w.mu + i - j) + static_cast<std::size_t>(j) * rows];
+        // Solved once: the refinement's copy keeps the band and the right
+        // sides as assembled.
+        take_band();
         rhs.assign(w.given.begin(), w.given.begin() + static_cast<std::ptrdiff_t>(w.dim) * w.order);
-        y.resize(rhs.size());
-        piv.resize(static_cast<std::size_t>(w.order));
     }
 };
 
@@ -170,6 +178,8 @@ void band_dgbsv(benchmark::State& state, band_copy& c)
         benchmark::DoNotOptimize(info);
         benchmark::DoNotOptimize(c.y.data());
     }
+    state.counters["ml"] = w.ml;
+    state.counters["mu"] = w.mu;
 }
 
 void BM_band_dgbsv(benchmark::State& state, int pattern, int crit)

@@ -6,22 +6,6 @@
 #include "linalg/linalg.h"
 #include "model/fatal.h"
 
-int imax_abs(const double* x, int count)
-{
-    if (count <= 1)
-        return count - 1;
-    int best = 0;
-    double best_abs = std::fabs(x[0]);
-    for (int i = 1; i < count; ++i) {
-        const double v = std::fabs(x[i]);
-        if (v > best_abs) {
-            best = i;
-            best_abs = v;
-        }
-    }
-    return best;
-}
-
 // The vector loops run from the last element down, which fixes the order of
 // the floating-point operations.
 void axpy_vec(double* y, double t, const double* x, int count)

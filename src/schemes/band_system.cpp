@@ -1,4 +1,5 @@
 #include "schemes/band_system.h"
+#include "linalg/band_widths.h"
 #include "model/free_memory.h"
 #include "schemes/schemes.h"
 
@@ -160,18 +161,26 @@ bool band_alloc(band_work& w)
         for (work_vector* v : {&w.kept, &w.row_norm, &w.given, &w.correction, &w.magnitude, &w.previous, &w.first})
             work_vector().swap(*v);
         std::vector<int, work_allocator<int>>().swap(w.pinned);
+        w.kept_shape = band_shape{};
     }
     w.lda = static_cast<int>(lda);
     const std::size_t vectors = order * nrhs;
     w.refined = refine;
-    const bool had = memory_free_for(w, need) && grow_fill(w.band, lda * order, 0.0) &&
+    const std::size_t kept_size = kept_rows(w) * order;
+    const bool kept_clean = refine && w.kept_shape.kind >= 0 && w.kept_shape == w.shape && w.kept.size() == kept_size;
+    const bool had = memory_free_for(w, need) &&
+                     (refine ? grow_to(w.band, lda * order) : grow_fill(w.band, lda * order, 0.0)) &&
                      (!refine ||
-                      (grow_fill(w.kept, kept_rows(w) * order, 0.0) && grow_fill(w.row_norm, order, 0.0) &&
+                      ((kept_clean || grow_fill(w.kept, kept_size, 0.0)) && grow_fill(w.row_norm, order, 0.0) &&
                        grow_fill(w.pinned, order, -1) && grow_to(w.given, vectors) && grow_to(w.correction, vectors) &&
                        grow_to(w.magnitude, vectors) && grow_to(w.previous, vectors) && grow_to(w.first, vectors)));
-    if (!had)
+    if (!had) {
         band_release(w);
-    return had;
+        return false;
+    }
+    if (refine)
+        w.kept_shape = w.shape;
+    return true;
 }
 
 namespace {
@@ -183,11 +192,9 @@ std::ptrdiff_t side_base(const band_work& w, int b)
 
 }  // namespace
 
-scheme_status band_factor_solve(band_work& w)
+scheme_status band_factor_solve(band_work& w, band_feed feed)
 {
     const int n = w.order;
-    if (fact_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data()) != 0)
-        return SCHEME_SINGULAR;
     for (int b = 0; b < w.dim; ++b) {
         const double* dense = w.rhs.data() + side_base(w, b);
         double* y = w.y.data() + side_base(w, b);
@@ -196,9 +203,112 @@ scheme_status band_factor_solve(band_work& w)
     }
     if (w.refined)
         std::copy(w.y.begin(), w.y.end(), w.given.begin());
-    subst_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n);
+    // The forward substitution runs inside the factorisation. With the
+    // refinement, it reads the copy the assembly wrote and keeps U alone
+    // (most solves need no correction, which then factorises again).
+    w.compact = w.refined;
+    if (w.compact) {
+        if (fact_band_upper(w.kept.data(), w.band.data(), n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n, feed) !=
+            0)
+            return SCHEME_SINGULAR;
+        upper_band(w.band.data(), w.ml + w.mu + 1, n, w.ml, w.mu, w.y.data(), w.dim, n);
+        return SCHEME_OK;
+    }
+    if (fact_band_lower(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n) != 0)
+        return SCHEME_SINGULAR;
+    upper_band(w.band.data(), w.lda, n, w.ml, w.mu, w.y.data(), w.dim, n);
     return SCHEME_OK;
 }
+
+namespace {
+
+// The column sweep of band_residuals: the terms of each column of the kept
+// band taken off the residuals of its rows (Full: the column lies inside
+// the matrix), and the backward error of a row once its last column is in.
+template <class W, bool Full>
+inline void residual_column(W wd, band_work& w, int j)
+{
+    const int n = w.order;
+    const int rows = wd.ml() + wd.mu() + 1;
+    const int top = j - wd.mu();
+    const int t0 = Full ? 0 : std::max(0, -top);
+    const int t1 = Full ? rows : std::min(rows, n - top);
+    const double* col = w.kept.data() + static_cast<std::ptrdiff_t>(j) * rows;
+    auto take = [&](int b) {
+        const double yj = w.y[side_base(w, b) + j];
+        if (yj == 0.0)
+            return;
+        double* r = w.correction.data() + side_base(w, b) + top;
+        double* m = w.magnitude.data() + side_base(w, b) + top;
+        for (int t = t0; t < t1; ++t) {
+            const double term = col[t] * yj;
+            r[t] -= term;
+            m[t] += std::fabs(term);
+        }
+    };
+    if (w.dim == 2 && w.sides[0].active && w.sides[1].active) {
+        // The plane's two coordinates in one pass over the column.
+        const double y0 = w.y[j];
+        const double y1 = w.y[side_base(w, 1) + j];
+        if (y0 != 0.0 && y1 != 0.0) {
+            double* r0 = w.correction.data() + top;
+            double* m0 = w.magnitude.data() + top;
+            double* r1 = w.correction.data() + side_base(w, 1) + top;
+            double* m1 = w.magnitude.data() + side_base(w, 1) + top;
+            for (int t = t0; t < t1; ++t) {
+                const double term0 = col[t] * y0;
+                const double term1 = col[t] * y1;
+                r0[t] -= term0;
+                m0[t] += std::fabs(term0);
+                r1[t] -= term1;
+                m1[t] += std::fabs(term1);
+            }
+            return;
+        }
+    }
+    for (int b = 0; b < w.dim; ++b)
+        if (w.sides[static_cast<std::size_t>(b)].active)
+            take(b);
+}
+
+inline void finish_row(band_work& w, int i)
+{
+    for (int b = 0; b < w.dim; ++b) {
+        band_refine_side& side = w.sides[static_cast<std::size_t>(b)];
+        const std::ptrdiff_t k = side_base(w, b) + i;
+        if (!side.active || w.correction[k] == 0.0)
+            continue;
+        const double e = std::fabs(w.correction[k]) / (w.magnitude[k] + side.noise * w.row_norm[i]);
+        if (!(e <= side.error) && side.error == side.error)
+            side.error = e;  // a NaN stays
+    }
+}
+
+template <class W>
+void residual_columns(W wd, band_work& w)
+{
+    const int n = w.order;
+    const int mu = wd.mu();
+    const int rows = wd.ml() + mu + 1;
+    // Columns whose rows j-mu .. j+ml all lie in the matrix.
+    const int full_begin = std::min(n, mu);
+    const int full_end = std::max(full_begin, n - rows + mu + 1);
+    for (int j = 0; j < full_begin; ++j)
+        residual_column<W, false>(wd, w, j);
+    for (int j = full_begin; j < full_end; ++j) {
+        residual_column<W, true>(wd, w, j);
+        finish_row(w, j - mu);
+    }
+    for (int j = full_end; j < n; ++j) {
+        residual_column<W, false>(wd, w, j);
+        if (j >= mu)
+            finish_row(w, j - mu);
+    }
+    for (int i = std::max(0, n - mu); i < n; ++i)
+        finish_row(w, i);
+}
+
+}  // namespace
 
 void band_residuals(band_work& w)
 {
@@ -229,45 +339,7 @@ void band_residuals(band_work& w)
         side.noise = eps * size;
         side.error = 0.0;
     }
-    // Backward error of row i of every active side, once its last column
-    // is in.
-    auto finish_row = [&w](int i) {
-        for (int b = 0; b < w.dim; ++b) {
-            band_refine_side& side = w.sides[static_cast<std::size_t>(b)];
-            const std::ptrdiff_t k = side_base(w, b) + i;
-            if (!side.active || w.correction[k] == 0.0)
-                continue;
-            const double e = std::fabs(w.correction[k]) / (w.magnitude[k] + side.noise * w.row_norm[i]);
-            if (!(e <= side.error) && side.error == side.error)
-                side.error = e;  // a NaN stays
-        }
-    };
-    // Column by column of the kept band (column j holds rows j-mu ..
-    // j+ml, contiguous), every right side while the column is at hand.
-    for (int j = 0; j < n; ++j) {
-        const int top = j - w.mu;
-        const int t0 = std::max(0, -top);
-        const int t1 = std::min(rows, n - top);
-        const double* col = w.kept.data() + static_cast<std::ptrdiff_t>(j) * rows;
-        for (int b = 0; b < w.dim; ++b) {
-            if (!w.sides[static_cast<std::size_t>(b)].active)
-                continue;
-            const double yj = w.y[side_base(w, b) + j];
-            if (yj == 0.0)
-                continue;
-            double* r = w.correction.data() + side_base(w, b) + top;
-            double* m = w.magnitude.data() + side_base(w, b) + top;
-            for (int t = t0; t < t1; ++t) {
-                const double term = col[t] * yj;
-                r[t] -= term;
-                m[t] += std::fabs(term);
-            }
-        }
-        if (top >= 0)
-            finish_row(top);
-    }
-    for (int i = std::max(0, n - w.mu); i < n; ++i)
-        finish_row(i);
+    with_widths(w.ml, w.mu, [&w](auto wd) { residual_columns(wd, w); });
 }
 
 namespace {
@@ -325,6 +397,11 @@ void band_refine(band_work& w, bool retried_only)
         band_residuals(w);
         if (!refine_decide(w, step))
             break;
+        if (w.compact) {
+            // The full factors, the same as those U came from.
+            fact_band_lower(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), nullptr, 0, n, w.kept.data());
+            w.compact = false;
+        }
         subst_band(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.correction.data(), w.dim, n);
         for (int b = 0; b < w.dim; ++b) {
             if (!w.sides[static_cast<std::size_t>(b)].correct)
@@ -384,7 +461,6 @@ void band_unscaled_restart(band_work& w)
 {
     std::fill(w.row_scale.begin(), w.row_scale.end(), 1.0);
     std::fill(w.col_scale.begin(), w.col_scale.end(), 1.0);
-    std::fill(w.band.begin(), w.band.end(), 0.0);
     std::fill(w.kept.begin(), w.kept.end(), 0.0);
     std::fill(w.row_norm.begin(), w.row_norm.end(), 0.0);
     std::fill(w.pinned.begin(), w.pinned.end(), -1);

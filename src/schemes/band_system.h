@@ -67,6 +67,8 @@ struct band_refine_side {
 struct band_work {
     std::array<band_widths, BAND_SHAPES_KEPT> measured;  // the last shapes measured
     std::size_t next_measured = 0;                       // slot the next measure fills
+    band_shape shape;       // shape of the system being assembled
+    band_shape kept_shape;  // kept holds zeros wherever this shape has no entry
     int order = 0;
     int dim = 0;
     int ml = 0;
@@ -82,6 +84,9 @@ struct band_work {
     // dense variable order.
     work_vector rhs;
     work_vector band;  // lda * order
+    // The band holds U alone, ml + mu + 1 rows per column (fact_band_upper):
+    // a correction of the refinement factorises it again in full first.
+    bool compact = false;
     work_vector y;     // dim vectors in band order
     std::vector<int, work_allocator<int>> piv;
     work_vector weights;  // point weights of the smoothing schemes
@@ -162,29 +167,47 @@ inline void band_place(band_work& w, int row, int col, int pos, double row_scale
 
 // Entry writer handed to an assembly: without band storage (band_measure)
 // it measures the band widths, with it (band_writer) it writes the scaled
-// entries, and the refinement's copy of them where it has its storage.
+// entries: into the refinement's copy where it has its storage (the
+// factorisation reads them from there), else into the band. It holds the
+// storage it writes as plain pointers, taken when it is made.
 struct band_sink {
     band_work* w;
-    double* band;
+    double* band;  // null: measuring
+    const int* row_pos;
+    const int* col_pos;
+    const double* row_scale = nullptr;
+    const double* col_scale = nullptr;
+    double* kept = nullptr;
+    double* row_norm = nullptr;
+    int* pinned = nullptr;
+    int lda = 0;
+    int ml = 0;
+    int mu = 0;
+    bool refined = false;
     void operator()(int row, int col, double value)
     {
-        const int i = w->row_pos[row];
-        const int j = w->col_pos[col];
+        const int i = row_pos[row];
+        const int j = col_pos[col];
         if (band == nullptr) {
             w->ml = std::max(w->ml, i - j);
             w->mu = std::max(w->mu, j - i);
             return;
         }
-        const double scaled = w->row_scale[row] * value * w->col_scale[col];
-        band[band_index(w->lda, w->ml, w->mu, i, j)] = scaled;
-        if (w->refined && scaled != 0.0) {
-            // The copy the refinement keeps, its row sums and the rows
-            // with one entry (-1: none yet, -2: several).
-            const std::size_t row_i = static_cast<std::size_t>(i);
-            w->kept[static_cast<std::size_t>(w->mu + i - j) +
-                    static_cast<std::size_t>(j) * static_cast<std::size_t>(w->ml + w->mu + 1)] = scaled;
-            w->row_norm[row_i] += std::fabs(scaled);
-            w->pinned[row_i] = w->pinned[row_i] == -1 ? j : -2;
+        const double scaled = row_scale[row] * value * col_scale[col];
+        if (!refined) {
+            band[band_index(lda, ml, mu, i, j)] = scaled;
+            return;
+        }
+        // The copy the refinement keeps (every entry written, so that the
+        // values of an earlier system of the same shape do not stay; a zero
+        // as +0, the cleared value), its row sums and the rows with one
+        // entry (-1: none yet, -2: several).
+        const std::ptrdiff_t at =
+            static_cast<std::ptrdiff_t>(mu + i - j) + static_cast<std::ptrdiff_t>(j) * (ml + mu + 1);
+        kept[at] = scaled == 0.0 ? 0.0 : scaled;
+        if (scaled != 0.0) {
+            row_norm[i] += std::fabs(scaled);
+            pinned[i] = pinned[i] == -1 ? j : -2;
         }
     }
 };
@@ -194,6 +217,7 @@ struct band_sink {
 template <class Emit>
 void band_measure(band_work& w, const band_shape& shape, Emit&& emit)
 {
+    w.shape = shape;
     for (const band_widths& m : w.measured) {
         if (m.shape == shape) {
             w.ml = m.ml;
@@ -203,24 +227,38 @@ void band_measure(band_work& w, const band_shape& shape, Emit&& emit)
     }
     w.ml = 0;
     w.mu = 0;
-    emit(band_sink{&w, nullptr});
+    emit(band_sink{&w, nullptr, w.row_pos.data(), w.col_pos.data()});
     w.measured[w.next_measured] = {shape, w.ml, w.mu};
     w.next_measured = (w.next_measured + 1) % BAND_SHAPES_KEPT;
 }
 
-// Zero-filled band storage for the widths band_measure found; false (the
-// storage released) when it cannot be had, would pass w.cap, or needs more
-// than the system reports free. The refinement's storage (a copy of the
-// band and five vectors per right side, about as much again) is taken where
-// it fits under w.cap beside it: a longer run is solved without refinement
-// rather than refused (w.refined false). Whether it is refined depends on
+// Band storage for the widths band_measure found; false (the storage
+// released) when it cannot be had, would pass w.cap, or needs more than the
+// system reports free. The refinement's storage (a copy of the band and
+// five vectors per right side, about as much again) is taken where it fits
+// under w.cap beside it: a longer run is solved without refinement rather
+// than refused (w.refined false), its band zero-filled for the assembly.
+// With the refinement the assembly writes the copy, zero-filled unless it
+// last held a system of the same shape (whose entries are all overwritten). Whether it is refined depends on
 // the run alone, never on the memory free, so that every machine computes
 // the same curve or refuses it.
 bool band_alloc(band_work& w);
 
 inline band_sink band_writer(band_work& w)
 {
-    return {&w, w.band.data()};
+    return {&w,
+            w.band.data(),
+            w.row_pos.data(),
+            w.col_pos.data(),
+            w.row_scale.data(),
+            w.col_scale.data(),
+            w.kept.data(),
+            w.row_norm.data(),
+            w.pinned.data(),
+            w.lda,
+            w.ml,
+            w.mu,
+            w.refined};
 }
 
 // Entry writer of a drag step: the entries of band rows lo .. hi-1 into the
@@ -274,9 +312,10 @@ constexpr double BAND_RETRY_ERROR = 0x1p-40;
 
 // Factorises the band and solves the right sides (w.rhs, unchanged): w.y
 // then holds the solutions in band order, and w.given the right sides in
-// band order where the refinement has its storage.
+// band order where the refinement has its storage. With the refinement,
+// feed may assemble the band while it is factorised (fact_band_upper).
 // SCHEME_OK, or SCHEME_SINGULAR.
-scheme_status band_factor_solve(band_work& w);
+scheme_status band_factor_solve(band_work& w, band_feed feed = {});
 
 // Refines the solutions in w.y (active right sides: all, or with
 // retried_only those marked for the second attempt).
@@ -306,8 +345,8 @@ scheme_status band_solve(band_work& w);
 // marked (w.rhs then holds the solutions).
 bool band_mark_retry(band_work& w);
 
-// Second attempt: every scale set to 1, the band and the refinement's copy
-// cleared for the assembly.
+// Second attempt: every scale set to 1, the refinement's copy cleared for
+// the assembly.
 void band_unscaled_restart(band_work& w);
 
 // Ends the second attempt: w.rhs gets the solutions, the first ones for
@@ -317,13 +356,14 @@ void band_keep_better(band_work& w, bool solved);
 
 // band_solve and, for the right sides where refinement does not converge,
 // the unscaled second attempt; emit(sink) replays the assembly into the
-// band. SCHEME_OK, or SCHEME_SINGULAR.
+// band. feed, for the first factorisation, as band_factor_solve takes it.
+// SCHEME_OK, or SCHEME_SINGULAR.
 template <class Emit>
-scheme_status band_solve_refined(band_work& w, Emit&& emit)
+scheme_status band_solve_refined(band_work& w, Emit&& emit, band_feed feed = {})
 {
     w.refine_steps = 0;
     w.unscaled = false;
-    const scheme_status status = band_factor_solve(w);
+    const scheme_status status = band_factor_solve(w, feed);
     if (status != SCHEME_OK)
         return status;
     band_refine(w, false);
@@ -344,8 +384,10 @@ scheme_status band_solve_refined(band_work& w, Emit&& emit)
 // stands). Powers of two scale every entry exactly.
 double band_length_scale(double L);
 
-// The banded system of an optimising scheme assembled into w (band and right
-// sides, not factorised; nseg_opt solves it next): 0, or 2 when the storage
-// cannot be had (SCHEME_OK / SCHEME_NO_MEMORY). precs is read by the smoothing schemes only.
+// The banded system of an optimising scheme assembled into w (its entries in
+// the refinement's copy where it has its storage, else in the band, and the
+// right sides; not factorised): 0, or 2 when the storage cannot be had
+// (SCHEME_OK / SCHEME_NO_MEMORY). nseg_opt itself writes the entries while
+// it factorises. precs is read by the smoothing schemes only.
 scheme_status nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg,
                                      int dim, const double* precs, band_work& w);

@@ -222,12 +222,19 @@ void nseg_opt_entries(const nseg_opt_params& p, const double* lens, int nbseg, c
                 next_stat[q] = nseg_opt_stat_row(p, nbseg, next_col[q]);
             }
 
-        // Objective block of the segment's variables.
-        for (int i = low; i <= d; ++i) {
-            for (int j = low; j <= d; ++j) {
+        // Objective block of the segment's variables, symmetric: each
+        // entry computed once.
+        double block[MAXDEG + 1][MAXDEG + 1];
+        for (int i = low; i <= d; ++i)
+            for (int j = i; j <= d; ++j)
+                block[i][j] = block[j][i] = objective(p, nbseg, k, Lp, i, j);
+        // Column by column: each row still gets its entries in the order of
+        // its columns, and consecutive entries go to different rows.
+        for (int j = low; j <= d; ++j) {
+            for (int i = low; i <= d; ++i) {
                 if (p.crit == OPT_CURV && (i < 2 || j < 2))
                     continue;
-                put(stat[i], col[j], objective(p, nbseg, k, Lp, i, j));
+                put(stat[i], col[j], block[i][j]);
             }
         }
         // End conditions of the segment.
@@ -347,17 +354,19 @@ void nseg_opt_store(const nseg_opt_params& p, double* const* blocks, int nbseg, 
                     const double* sol)
 {
     const std::size_t m = nseg_opt_order(p, nbseg);
+    for (int k = 0; k < nbseg; ++k) {
+        const int d = c3_degree(p.deg, nbseg, k);
+        for (int r = 1; r <= d; ++r) {
+            const int col = nseg_opt_col(p, nbseg, k, r);
+            if (col < 0)
+                continue;
+            for (int b = 0; b < dim; ++b)
+                blocks[k][r * dim + dim - 1 - b] = sol[static_cast<std::size_t>(b) * m + static_cast<std::size_t>(col)];
+        }
+    }
     for (int b = 0; b < dim; ++b) {
         const int c = dim - 1 - b;
         const double* x = sol + static_cast<std::size_t>(b) * m;
-        for (int k = 0; k < nbseg; ++k) {
-            const int d = c3_degree(p.deg, nbseg, k);
-            for (int r = 1; r <= d; ++r) {
-                const int col = nseg_opt_col(p, nbseg, k, r);
-                if (col >= 0)
-                    blocks[k][r * dim + c] = x[col];
-            }
-        }
         if (p.crit == OPT_SMOOTH) {
             // Moved points: P_j + v_j (M_(j-1) - M_j), with M_(-1) = M_n = 0.
             for (int j = 0; j <= nbseg; ++j) {
@@ -437,6 +446,54 @@ bool nseg_opt_twist_step(const nseg_opt_params& p, double* const* blocks, const 
     return twist_finish(w);
 }
 
+// The band system of an optimising scheme set up in w, its entries
+// aside: storage, layout, widths and right sides.
+scheme_status nseg_opt_band_setup(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg,
+                                  int dim, const double* precs, band_work& w)
+{
+    const std::size_t nv = p.crit == OPT_SMOOTH ? static_cast<std::size_t>(nbseg) + 1 : 0;
+    if (!band_prepare(w, nseg_opt_order(p, nbseg), dim) || !c3_alloc(w.weights, nv))
+        return SCHEME_NO_MEMORY;
+    for (std::size_t j = 0; j < nv; ++j)
+        w.weights[j] = p.T * (precs[j] * precs[j]);
+    nseg_opt_band_layout(p, lens, nbseg, w);
+    const band_shape shape{BAND_OPT, p.crit, p.deg.first, p.deg.inner, p.deg.last, nbseg};
+    band_measure(w, shape, [&](band_sink sink) { nseg_opt_entries(p, lens, nbseg, w.weights.data(), sink); });
+    if (!band_alloc(w))
+        return SCHEME_NO_MEMORY;
+    nseg_opt_rhs(p, blocks, lens, nbseg, dim, w.rhs.data());
+    return SCHEME_OK;
+}
+
+// Segments whose entries are written at a time while the band is
+// factorised.
+constexpr int FEED_SEGMENTS = 32;
+
+// The entries written ahead of the factorisation: segments 0 .. emitted-1
+// are in.
+struct nseg_opt_feed {
+    const nseg_opt_params* p;
+    const double* lens;
+    int nbseg;
+    band_work* w;
+    int emitted = 0;
+};
+
+// band_feed's completion: the columns of segment s take entries from
+// segments s-1 to s+1, so those before the last segment written are
+// complete.
+int nseg_opt_complete(void* context, int column)
+{
+    nseg_opt_feed& f = *static_cast<nseg_opt_feed*>(context);
+    auto ready = [&f] { return f.emitted == f.nbseg ? f.w->order : nseg_opt_seg_pos(*f.p, f.nbseg, f.emitted - 1); };
+    while (f.emitted < f.nbseg && (f.emitted == 0 || ready() <= column)) {
+        const int end = std::min(f.nbseg, f.emitted + FEED_SEGMENTS);
+        nseg_opt_entries(*f.p, f.lens, f.nbseg, f.w->weights.data(), band_writer(*f.w), f.emitted, end);
+        f.emitted = end;
+    }
+    return ready();
+}
+
 // Banded solve; during a drag, through the kept factors where they serve,
 // and the factors kept for the next step after a full solve. The mixed and
 // smoothing criteria scale every segment's curvature block by the mean
@@ -457,11 +514,20 @@ scheme_status nseg_opt_band(const nseg_opt_params& p, double* const* blocks, con
         twist_keep_record(w.twist, in);
         return SCHEME_OK;
     }
-    const scheme_status status = nseg_opt_band_assemble(p, blocks, lens, nbseg, dim, precs, w);
+    const scheme_status status = nseg_opt_band_setup(p, blocks, lens, nbseg, dim, precs, w);
     if (status != SCHEME_OK)
         return status;
     const double* v = w.weights.data();
-    if (band_solve_refined(w, [&](auto sink) { nseg_opt_entries(p, lens, nbseg, v, sink); }) != SCHEME_OK)
+    // With the refinement's copy, the entries are written while the band is
+    // factorised, a few segments ahead of it.
+    nseg_opt_feed ahead{&p, lens, nbseg, &w};
+    band_feed feed{};
+    if (w.refined)
+        feed = {nseg_opt_complete, &ahead};
+    else
+        nseg_opt_entries(p, lens, nbseg, v, band_writer(w));
+    auto emit = [&](auto sink) { nseg_opt_entries(p, lens, nbseg, v, sink); };
+    if (band_solve_refined(w, emit, feed) != SCHEME_OK)
         return SCHEME_SINGULAR;
     nseg_opt_store(p, blocks, nbseg, dim, w.weights.data(), w.rhs.data());
     // Recorded outside drags too, so that a drag's first step finds what
@@ -481,19 +547,10 @@ scheme_status nseg_opt_band(const nseg_opt_params& p, double* const* blocks, con
 scheme_status nseg_opt_band_assemble(const nseg_opt_params& p, double* const* blocks, const double* lens, int nbseg,
                                      int dim, const double* precs, band_work& w)
 {
-    const std::size_t nv = p.crit == OPT_SMOOTH ? static_cast<std::size_t>(nbseg) + 1 : 0;
-    if (!band_prepare(w, nseg_opt_order(p, nbseg), dim) || !c3_alloc(w.weights, nv))
-        return SCHEME_NO_MEMORY;
-    for (std::size_t j = 0; j < nv; ++j)
-        w.weights[j] = p.T * (precs[j] * precs[j]);
-    nseg_opt_band_layout(p, lens, nbseg, w);
-    const band_shape shape{BAND_OPT, p.crit, p.deg.first, p.deg.inner, p.deg.last, nbseg};
-    band_measure(w, shape, [&](band_sink sink) { nseg_opt_entries(p, lens, nbseg, w.weights.data(), sink); });
-    if (!band_alloc(w))
-        return SCHEME_NO_MEMORY;
-    nseg_opt_entries(p, lens, nbseg, w.weights.data(), band_writer(w));
-    nseg_opt_rhs(p, blocks, lens, nbseg, dim, w.rhs.data());
-    return SCHEME_OK;
+    const scheme_status status = nseg_opt_band_setup(p, blocks, lens, nbseg, dim, precs, w);
+    if (status == SCHEME_OK)
+        nseg_opt_entries(p, lens, nbseg, w.weights.data(), band_writer(w));
+    return status;
 }
 
 scheme_status nseg_opt(int pattern, int crit, double* const* blocks, const double* lens, int nbseg, int dim,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -175,6 +176,145 @@ TEST(FactBand, SingularMatricesReportTheZeroPivotStep)
     tiny.set(1, 1, 2e-300);
     int piv[2];
     EXPECT_EQ(fact_band(tiny.band.data(), tiny.lda, 2, 1, 1, piv), 0);
+}
+
+// Bit pattern of a vector, so that two results compare exactly (NaN cells
+// and signs of zeros included).
+template <class T>
+bool same_bits(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+// Everything the band routines compute on one matrix: the factors and
+// pivots of fact_band, of fact_band_lower read from the compact band and
+// the U of fact_band_upper, the solutions of subst_band (three right sides)
+// and of fact_band_lower or fact_band_upper with upper_band (two), and the
+// partial steps of fact_band_steps with lower_band_steps and
+// upper_band_steps.
+struct band_results {
+    int info = 0, info_lower = 0, info_upper = 0, info_steps = 0;
+    std::vector<double> factors, factors_lower, upper, factors_steps, solved, solved_lower, solved_upper, partial;
+    std::vector<int> piv, piv_lower, piv_upper, piv_steps;
+};
+
+band_results run_band_routines(const band_matrix& m, const std::vector<double>& rhs, int steps)
+{
+    const int n = m.n;
+    band_results r;
+    r.factors = m.band;
+    r.piv.assign(n, -1);
+    r.info = fact_band(r.factors.data(), m.lda, n, m.ml, m.mu, r.piv.data());
+    r.solved = rhs;
+    if (r.info == 0)
+        subst_band(r.factors.data(), m.lda, n, m.ml, m.mu, r.piv.data(), r.solved.data(), 3, n);
+
+    // The matrix in compact storage (column j holds rows j-mu .. j+ml).
+    const int rows = m.ml + m.mu + 1;
+    std::vector<double> compact(static_cast<std::size_t>(rows) * n);
+    for (int j = 0; j < n; ++j)
+        for (int t = 0; t < rows; ++t)
+            compact[static_cast<std::size_t>(j) * rows + t] = m.band[static_cast<std::size_t>(j) * m.lda + m.ml + t];
+    r.factors_lower.assign(m.band.size(), std::numeric_limits<double>::quiet_NaN());
+    r.piv_lower.assign(n, -1);
+    r.solved_lower.assign(rhs.begin(), rhs.begin() + 2 * n);
+    r.info_lower = fact_band_lower(r.factors_lower.data(), m.lda, n, m.ml, m.mu, r.piv_lower.data(),
+                                   r.solved_lower.data(), 2, n, compact.data());
+    if (r.info_lower == 0)
+        upper_band(r.factors_lower.data(), m.lda, n, m.ml, m.mu, r.solved_lower.data(), 2, n);
+
+    r.upper.assign(static_cast<std::size_t>(rows) * n, std::numeric_limits<double>::quiet_NaN());
+    r.piv_upper.assign(n, -1);
+    r.solved_upper.assign(rhs.begin(), rhs.begin() + 2 * n);
+    r.info_upper = fact_band_upper(compact.data(), r.upper.data(), n, m.ml, m.mu, r.piv_upper.data(),
+                                   r.solved_upper.data(), 2, n);
+    if (r.info_upper == 0)
+        upper_band(r.upper.data(), rows, n, m.ml, m.mu, r.solved_upper.data(), 2, n);
+
+    r.factors_steps = m.band;
+    r.piv_steps.assign(n, -1);
+    r.info_steps = fact_band_steps(r.factors_steps.data(), m.lda, n, m.ml, m.mu, r.piv_steps.data(), steps);
+    r.partial.assign(rhs.begin(), rhs.begin() + n);
+    lower_band_steps(r.factors_steps.data(), m.lda, n, m.ml, m.mu, r.piv_steps.data(), steps, r.partial.data());
+    upper_band_steps(r.factors_steps.data(), m.lda, n, m.ml, m.mu, steps, r.partial.data());
+    return r;
+}
+
+// The kernels compiled for fixed widths against the one for any widths, on
+// random bands of every width the schemes use and of others, with small
+// diagonals so that most steps interchange rows: identical factors, pivots
+// and solutions, bit for bit; and the fused, compact-band and U-only
+// routines give what fact_band and subst_band give.
+TEST(BandKernels, FixedWidthsGiveTheResultsOfAnyWidths)
+{
+    struct shape {
+        int n, ml, mu;
+    };
+    const shape shapes[] = {{60, 3, 3},  {90, 6, 6}, {90, 7, 7}, {120, 9, 9}, {120, 10, 10}, {9, 7, 7},
+                            {5, 10, 10}, {1, 3, 3},  {2, 6, 6},  {40, 2, 5},  {40, 7, 4},    {30, 0, 3},
+                            {30, 4, 0},  {50, 1, 1}, {17, 8, 8}, {70, 15, 17}};
+    std::mt19937 gen(2718);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    for (const shape& s : shapes) {
+        for (double zero_share : {0.0, 0.5}) {
+            band_matrix m = random_band(gen, s.n, s.ml, s.mu, zero_share);
+            for (int i = 0; i < s.n; ++i)
+                m.set(i, i, 1e-3 * m.dense[i + static_cast<std::size_t>(i) * s.n]);
+            std::vector<double> rhs(3 * static_cast<std::size_t>(s.n));
+            for (double& x : rhs)
+                x = dist(gen);
+            const int steps = s.n / 2;
+            const std::string what = "n " + std::to_string(s.n) + " ml " + std::to_string(s.ml) + " mu " +
+                                     std::to_string(s.mu) + " zeros " + std::to_string(zero_share);
+            band_fixed_kernels(false);
+            const band_results any = run_band_routines(m, rhs, steps);
+            band_fixed_kernels(true);
+            const band_results fixed = run_band_routines(m, rhs, steps);
+
+            int swaps = 0;
+            for (int k = 0; k < s.n; ++k)
+                swaps += any.piv[k] != k;
+            if (s.n >= 9 && s.ml > 0) {
+                EXPECT_GT(swaps, s.n / 4) << what;
+            }
+            EXPECT_EQ(fixed.info, any.info) << what;
+            EXPECT_EQ(fixed.piv, any.piv) << what;
+            EXPECT_TRUE(same_bits(fixed.factors, any.factors)) << what;
+            EXPECT_TRUE(same_bits(fixed.solved, any.solved)) << what;
+            EXPECT_EQ(fixed.info_steps, any.info_steps) << what;
+            EXPECT_EQ(fixed.piv_steps, any.piv_steps) << what;
+            EXPECT_TRUE(same_bits(fixed.factors_steps, any.factors_steps)) << what;
+            EXPECT_TRUE(same_bits(fixed.partial, any.partial)) << what;
+            for (const band_results* r : {&any, &fixed}) {
+                // U of fact_band_upper: the rows 0 .. ml+mu of the factors
+                // that lie in the matrix.
+                const int rows = s.ml + s.mu + 1;
+                bool upper_same = true;
+                for (int j = 0; j < s.n; ++j)
+                    for (int t = std::max(0, s.ml + s.mu - j); t < rows; ++t) {
+                        const double a = r->upper[static_cast<std::size_t>(j) * rows + t];
+                        const double b = r->factors[static_cast<std::size_t>(j) * m.lda + t];
+                        upper_same = upper_same && std::memcmp(&a, &b, sizeof a) == 0;
+                    }
+                EXPECT_TRUE(upper_same) << what;
+                EXPECT_EQ(r->info_upper, r->info) << what;
+                EXPECT_EQ(r->piv_upper, r->piv) << what;
+                if (r->info == 0) {
+                    EXPECT_TRUE(std::equal(r->solved_upper.begin(), r->solved_upper.end(), r->solved.begin(),
+                                           [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }))
+                        << what;
+                }
+                EXPECT_EQ(r->info_lower, r->info) << what;
+                EXPECT_EQ(r->piv_lower, r->piv) << what;
+                EXPECT_TRUE(same_bits(r->factors_lower, r->factors)) << what;
+                if (r->info == 0) {
+                    EXPECT_TRUE(std::equal(r->solved_lower.begin(), r->solved_lower.end(), r->solved.begin(),
+                                           [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }))
+                        << what;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
