@@ -206,7 +206,16 @@ scheme_status band_factor_solve(band_work& w, band_feed feed)
     // The forward substitution runs inside the factorisation. With the
     // refinement, it reads the copy the assembly wrote and keeps U alone
     // (most solves need no correction, which then factorises again).
-    w.compact = w.refined;
+    w.compact = w.refined && !w.corrected;
+    if (w.refined && !w.compact) {
+        if (feed.complete != nullptr)
+            feed.complete(feed.context, n - 1);
+        if (fact_band_lower(w.band.data(), w.lda, n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n, w.kept.data()) !=
+            0)
+            return SCHEME_SINGULAR;
+        upper_band(w.band.data(), w.lda, n, w.ml, w.mu, w.y.data(), w.dim, n);
+        return SCHEME_OK;
+    }
     if (w.compact) {
         if (fact_band_upper(w.kept.data(), w.band.data(), n, w.ml, w.mu, w.piv.data(), w.y.data(), w.dim, n, feed) !=
             0)
@@ -393,6 +402,7 @@ void band_refine(band_work& w, bool retried_only)
     for (band_refine_side& side : w.sides)
         side.active = !retried_only || side.retry;
     const int n = w.order;
+    const int steps_before = w.refine_steps;
     for (int step = 0;; ++step) {
         band_residuals(w);
         if (!refine_decide(w, step))
@@ -413,6 +423,7 @@ void band_refine(band_work& w, bool retried_only)
                 y[i] += d[i];
         }
     }
+    w.corrected = w.refine_steps > steps_before;
 }
 
 void band_gather(band_work& w)

@@ -87,6 +87,11 @@ struct band_work {
     // The band holds U alone, ml + mu + 1 rows per column (fact_band_upper):
     // a correction of the refinement factorises it again in full first.
     bool compact = false;
+    // The last refined solve took a correction: the next one factorises in
+    // full at once (the same factors) instead of keeping U alone and then
+    // factorising again for its correction, as a drag's steps on a system
+    // that needs corrections would do at every step.
+    bool corrected = false;
     work_vector y;     // dim vectors in band order
     std::vector<int, work_allocator<int>> piv;
     work_vector weights;  // point weights of the smoothing schemes

@@ -532,6 +532,41 @@ TEST(BandSolve, SteepSmoothingWithLengthRatiosOf100MatchesTheExactSolve)
     }
 }
 
+// A solve after one that took a correction factorises in full at once
+// instead of keeping U alone: the same documents solved twice in a row give
+// the same bits both times, whichever way each was factorised, and both
+// ways are taken.
+TEST(BandSolve, SolveAfterACorrectionGivesTheSameBits)
+{
+    std::mt19937 gen(4051);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    band_work& w = thread_band_work();
+    int after_correction = 0;
+    int after_none = 0;
+    for (int doc_index = 0; doc_index < 60; ++doc_index) {
+        const scheme_entry& e = scheme_named(doc_index % 2 == 0 ? "nseg_6minLC_liss" : "nseg_656minLC");
+        const int n = 4 + static_cast<int>(u(gen) * 30);
+        std::vector<double> lens(static_cast<std::size_t>(n));
+        for (double& L : lens)
+            L = (u(gen) < 0.5 ? 5.0 : 500.0) * (0.8 + 0.4 * u(gen));
+        const run_data doc = run_with_lengths(gen, lens, 10.0);
+        const double Cliss = 0.95 + 0.05 * u(gen);
+        const double Cmuc = u(gen);
+        run_data first(doc);
+        w.corrected = false;
+        ASSERT_EQ(call_with(e, first, Cmuc, Cliss, C3_SOLVE_BAND), 0);
+        const bool corrected = w.corrected;
+        (corrected ? after_correction : after_none) += 1;
+        run_data again(doc);
+        ASSERT_EQ(call_with(e, again, Cmuc, Cliss, C3_SOLVE_BAND), 0);
+        for (int k = 0; k < doc.n; ++k)
+            EXPECT_EQ(first.store[static_cast<std::size_t>(k)], again.store[static_cast<std::size_t>(k)])
+                << e.name << " document " << doc_index << " segment " << k << (corrected ? " after a correction" : "");
+    }
+    EXPECT_GT(after_correction, 0);
+    EXPECT_GT(after_none, 0);
+}
+
 // Segments of a thousandth of a pixel to one pixel among segments of 30 to
 // 600 pixels, under the degree-5 length schemes, where refinement with the
 // length-scaled factors does not always converge: the unscaled second
