@@ -403,7 +403,7 @@ TEST_F(Refusals, CheckWalksTheCurveAsThePublicWalkDoes)
         ASSERT_EQ(toggle_circle(ed, node(20)->pt[0], node(20)->pt[1]), EDIT_OK);
         std::vector<curve_sample> want;
         std::vector<curve_sample> got;
-        int out_of_range = 0;
+        int samples_out = 0;
         for (int step = 0; step < 60; ++step) {
             const std::string where = "family " + std::to_string(f.cont_cmd) + " step " + std::to_string(step);
             segtraj* grabbed = node(1 + static_cast<int>(gen() % (points - 2)));
@@ -416,20 +416,22 @@ TEST_F(Refusals, CheckWalksTheCurveAsThePublicWalkDoes)
             if (step % 10 != 9)
                 continue;
             // A point far out, computed as a refused move computes it, and
-            // checked before a snapshot puts the trajectory back.
+            // checked before a snapshot puts the trajectory back: just inside
+            // the drawable range, where the curve around it swings beyond.
             const editor_snapshot before = snap();
-            grabbed->pt[0] += 4e9 * (step % 20 == 9 ? 1.0 : 1e-3);
+            grabbed->pt[0] = step % 20 == 9 ? 0.999 * PIXEL_LIMIT : 1e6;
             ASSERT_EQ(recalc_trajlist(ed.traj, ed.settings).status, CALC_OK) << where;
             const edit_status c = check_drawable_trajlist(ed.traj, got);
             cursor = ed.traj->cursor;
             EXPECT_EQ(c, walk_verdict(ed.traj, want)) << where;
-            out_of_range += c == EDIT_OUT_OF_RANGE;
+            // a verdict reached in the walk: it had samples before the one out of range
+            samples_out += c == EDIT_OUT_OF_RANGE && !want.empty();
             if (c == EDIT_OK) {
                 EXPECT_EQ(cursor, ed.traj->cursor) << where;
                 expect_same_samples(got, want, where);
             }
             restore_snapshot(ed, before);
         }
-        EXPECT_GT(out_of_range, 0) << f.cont_cmd;
+        EXPECT_GT(samples_out, 0) << f.cont_cmd;
     }
 }
