@@ -7,7 +7,8 @@
 // (6, 5 and 656 minC and minL, 64..45 and 54..46), C3 smoothing with 5 minL-C
 // (the smoothing mode offers only the three minL-C schemes). With the
 // curvature comb and the analysis window's numbers, for C2 and C3. With a
-// reference compared, C2 against C3 and back.
+// reference compared, C2 against C3 and back. The check and the drawing
+// alone, without the computation, in C3.
 
 #include <benchmark/benchmark.h>
 
@@ -82,6 +83,28 @@ void BM_drag_step(benchmark::State& state, int cont_cmd, int n_option)
         set_n_option(ed, n_option);
     place_points(ed, static_cast<int>(state.range(0)));
     drag_steps(state, ed, grab_second_point(ed));
+}
+
+// The part of a drag step after the computation alone, on a computed
+// trajectory: the drawability check with its walk of the samples, then the
+// drawing from them.
+void BM_check_and_draw(benchmark::State& state, int cont_cmd)
+{
+    editor_state ed;
+    open_editor(ed);
+    select_continuity(ed, cont_cmd);
+    place_points(ed, static_cast<int>(state.range(0)));
+    surface s;
+    for (auto _ : state) {
+        if (check_drawable_trajlist(ed.traj, ed.samples) != EDIT_OK) {
+            state.SkipWithError("the trajectory is not drawable");
+            break;
+        }
+        ed.samples_walked = true;
+        s.ops.clear();
+        draw_traj(ed, s);
+        benchmark::DoNotOptimize(s.ops.data());
+    }
 }
 
 // The same step with the curvature comb drawn and the numbers the analysis
@@ -206,6 +229,8 @@ BENCHMARK_CAPTURE(BM_drag_step, c3_656minLC, CMD_C3, N_656MINLC)->Apply(drag_siz
 BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_6minLC, CMD_C3_SMOOTH, N_DEFAULT)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_5minLC, CMD_C3_SMOOTH, N_5MINLC)->Apply(drag_sizes);
 BENCHMARK_CAPTURE(BM_drag_step, c3_smooth_656minLC, CMD_C3_SMOOTH, N_656MINLC)->Apply(drag_sizes);
+
+BENCHMARK_CAPTURE(BM_check_and_draw, c3_6minLC, CMD_C3)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(BM_drag_step_curvature, c2, CMD_C2)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_drag_step_curvature, c3_6minLC, CMD_C3)->Apply(sizes);

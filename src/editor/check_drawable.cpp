@@ -2,6 +2,7 @@
 
 #include "editor/edit_guards.h"
 #include "editor/editor.h"
+#include "eval/eval.h"
 
 namespace {
 
@@ -29,13 +30,26 @@ edit_status check_drawable_trajlist(trajlist* traj, std::vector<curve_sample>& s
     int hy = 0;
     if (!handle_pos(traj->head, hx, hy) || !handle_pos(traj->tail, hx, hy))
         return EDIT_OUT_OF_RANGE;
-    // The samples the renderer draws, kept for it.
-    curve_walk walk = start_curve_walk(traj, 0);
-    curve_sample sample;
-    while (next_curve_sample(walk, sample)) {
-        if (!drawable(sample.p))
-            return EDIT_OUT_OF_RANGE;
-        samples.push_back(sample);
+    // The samples the renderer draws, kept for it: the walk of
+    // next_curve_sample with its cursor held here, so that each sample costs
+    // one evaluation of its segment (the same operations, the same bits).
+    const int count = count_curve_samples(traj);
+    const double step = traj->ulen / static_cast<double>(count);
+    samples.reserve(static_cast<std::size_t>(count) + 1);
+    segtraj* node = traj->head;
+    edit_status status = EDIT_OK;
+    for (int i = 0; i <= count; ++i) {
+        const double u = i * step;
+        while (node->u0 + node->len < u && !is_last_segment(node, traj))
+            node = node->next;
+        double p[MAXDIM];
+        ptu_segtraj(p, u - node->u0, node);
+        if (!drawable(p)) {
+            status = EDIT_OUT_OF_RANGE;
+            break;
+        }
+        samples.push_back(curve_sample{i, u, {p[0], p[1]}, node});
     }
-    return EDIT_OK;
+    traj->cursor = node;
+    return status;
 }

@@ -61,12 +61,9 @@ void draw_samples(surface& s, const std::vector<curve_sample>& samples, const vi
         int x = 0;
         int y = 0;
         const bool drawable = view_pixel(v, p[0], p[1], x, y);
-        if (drawable) {
-            if (pen_down)
-                line_to(s, x, y);
-            else
-                move_to(s, x, y);
-        }
+        // the record line_to or move_to makes, written here: one per sample
+        if (drawable)
+            s.ops.push_back({pen_down ? SURF_LINE : SURF_MOVE, x, y});
         pen_down = drawable;
         if (markers != nullptr && i > 0 && sample.seg != current) {
             current = sample.seg;

@@ -2,8 +2,10 @@
 // it was before the edit, and the snapshot facility that puts it back.
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -328,3 +330,108 @@ TEST_F(Refusals, PressRefusedByTheRecomputationKeepsPending)
 }
 
 }  // namespace
+
+// --- The check's walk ----------------------------------------------------------
+
+namespace {
+
+// The verdict and samples of a check made from the public walk
+// (next_curve_sample), the walk the renderer and picking define.
+edit_status walk_verdict(trajlist* t, std::vector<curve_sample>& samples)
+{
+    samples.clear();
+    if (!std::isfinite(t->ulen))
+        return EDIT_NOT_FINITE;
+    for (const segtraj* n = t->head; n != nullptr; n = n->next) {
+        if (!finite_segtraj(n))
+            return EDIT_NOT_FINITE;
+        for (const double* p : {static_cast<const double*>(n->pt), n->row(0)})
+            if (!(std::fabs(p[0]) < PIXEL_LIMIT && std::fabs(p[1]) < PIXEL_LIMIT))
+                return EDIT_OUT_OF_RANGE;
+    }
+    if (t->count < 2)
+        return EDIT_OK;
+    int hx = 0, hy = 0;
+    if (!handle_pos(t->head, hx, hy) || !handle_pos(t->tail, hx, hy))
+        return EDIT_OUT_OF_RANGE;
+    curve_walk walk = start_curve_walk(t, 0);
+    curve_sample s;
+    while (next_curve_sample(walk, s)) {
+        if (!(std::fabs(s.p[0]) < PIXEL_LIMIT && std::fabs(s.p[1]) < PIXEL_LIMIT))
+            return EDIT_OUT_OF_RANGE;
+        samples.push_back(s);
+    }
+    return EDIT_OK;
+}
+
+void expect_same_samples(const std::vector<curve_sample>& got, const std::vector<curve_sample>& want,
+                         const std::string& where)
+{
+    ASSERT_EQ(got.size(), want.size()) << where;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].i, want[i].i) << where << " sample " << i;
+        ASSERT_EQ(std::memcmp(&got[i].u, &want[i].u, sizeof(double)), 0) << where << " sample " << i;
+        ASSERT_EQ(std::memcmp(got[i].p, want[i].p, sizeof got[i].p), 0) << where << " sample " << i;
+        ASSERT_EQ(got[i].seg, want[i].seg) << where << " sample " << i;
+    }
+}
+
+}  // namespace
+
+// Random drags of documents with lines and an arc, in each family: after
+// every step the samples the check left and its verdict are bit for bit
+// those of the public walk, with the evaluation cursor where the walk leaves
+// it; and so for the refused steps, whose check is made again on the
+// trajectory the refused computation left.
+TEST_F(Refusals, CheckWalksTheCurveAsThePublicWalkDoes)
+{
+    struct family {
+        int cont_cmd;
+        int n_option;  // -1: the default scheme
+    };
+    for (const family f : {family{CMD_C2, -1}, family{CMD_C3, 0}, family{CMD_C3, -1}, family{CMD_C3_SMOOTH, 9}}) {
+        open_editor(ed);
+        std::mt19937 gen(77 + f.cont_cmd);
+        std::uniform_real_distribution<double> jitter(-25.0, 25.0);
+        const int points = 40;
+        for (int k = 0; k < points; ++k)
+            ASSERT_EQ(add_tail(ed, 50.0 + 45.0 * k, 300.0 + 80.0 * std::sin(0.7 * k)), EDIT_OK);
+        ASSERT_EQ(select_continuity(ed, f.cont_cmd), COMMAND_REDRAW);
+        if (f.n_option >= 0)
+            set_n_option(ed, f.n_option);
+        ASSERT_EQ(toggle_line(ed, node(5)->pt[0], node(5)->pt[1]), EDIT_OK);
+        ASSERT_EQ(toggle_circle(ed, node(20)->pt[0], node(20)->pt[1]), EDIT_OK);
+        std::vector<curve_sample> want;
+        std::vector<curve_sample> got;
+        int samples_out = 0;
+        for (int step = 0; step < 60; ++step) {
+            const std::string where = "family " + std::to_string(f.cont_cmd) + " step " + std::to_string(step);
+            segtraj* grabbed = node(1 + static_cast<int>(gen() % (points - 2)));
+            ed.cur = grabbed;
+            ASSERT_EQ(move_point(ed, grabbed->pt[0] + jitter(gen), grabbed->pt[1] + jitter(gen)), EDIT_OK) << where;
+            const segtraj* cursor = ed.traj->cursor;
+            ASSERT_EQ(walk_verdict(ed.traj, want), EDIT_OK) << where;
+            EXPECT_EQ(cursor, ed.traj->cursor) << where;
+            expect_same_samples(ed.samples, want, where);
+            if (step % 10 != 9)
+                continue;
+            // A point far out, computed as a refused move computes it, and
+            // checked before a snapshot puts the trajectory back: just inside
+            // the drawable range, where the curve around it swings beyond.
+            const editor_snapshot before = snap();
+            grabbed->pt[0] = step % 20 == 9 ? 0.999 * PIXEL_LIMIT : 1e6;
+            ASSERT_EQ(recalc_trajlist(ed.traj, ed.settings).status, CALC_OK) << where;
+            const edit_status c = check_drawable_trajlist(ed.traj, got);
+            cursor = ed.traj->cursor;
+            EXPECT_EQ(c, walk_verdict(ed.traj, want)) << where;
+            // a verdict reached in the walk: it had samples before the one out of range
+            samples_out += c == EDIT_OUT_OF_RANGE && !want.empty();
+            if (c == EDIT_OK) {
+                EXPECT_EQ(cursor, ed.traj->cursor) << where;
+                expect_same_samples(got, want, where);
+            }
+            restore_snapshot(ed, before);
+        }
+        EXPECT_GT(samples_out, 0) << f.cont_cmd;
+    }
+}
