@@ -489,8 +489,8 @@ bool steps(const segtraj* seg, const velocity_poly& vel, const std::vector<arc_n
             const double x[2] = {mid - h / 3.0, mid + h / 3.0};
             speeds(vel, x, v, 2);
         }
-        return h * (HL_END * (f0[0] + f1[0]) + HL_SLOPE * h * (f0[1] - f1[1]) +
-                    HL_CURVE * (h * h) * (f0[2] + f1[2]) + HL_INNER * (v[0] + v[1]));
+        return h * (HL_END * (f0[0] + f1[0]) + HL_SLOPE * h * (f0[1] - f1[1]) + HL_CURVE * (h * h) * (f0[2] + f1[2]) +
+                    HL_INNER * (v[0] + v[1]));
     };
     const double tol = ARC_STEP_TOLERANCE * seg->slen;
     bool agrees = true;

@@ -150,7 +150,7 @@ inline void velocity_d123_2(const velocity_poly& p, double u, double* a, double*
 // checks all pass is trusted at each of its points.
 constexpr double ARC_STEP_TOLERANCE = 1e-13;
 struct arc_node {
-    double u = 0.0;                 // parameter and arc length from the segment's start
+    double u = 0.0;  // parameter and arc length from the segment's start
     double s = 0.0;
     double f[3] = {0.0, 0.0, 0.0};  // |M'| and its first two u-derivatives there
 };
