@@ -46,15 +46,22 @@ std::string motion_label(const motion_result& r)
     return text;
 }
 
-void BM_plan_motion(benchmark::State& state, bool jerk)
+// The limits of the planning benchmarks.
+motion_limits bench_limits(bool jerk)
 {
-    trajlist_ptr t = wandering(static_cast<int>(state.range(0)));
     motion_limits lim;
     lim.feed = 200.0;
     lim.vmax[0] = lim.vmax[1] = 150.0;
     lim.amax[0] = lim.amax[1] = 1000.0;
     lim.jerk_limited = jerk;
     lim.jmax[0] = lim.jmax[1] = 10000.0;
+    return lim;
+}
+
+void BM_plan_motion(benchmark::State& state, bool jerk)
+{
+    trajlist_ptr t = wandering(static_cast<int>(state.range(0)));
+    const motion_limits lim = bench_limits(jerk);
     motion_result r;
     for (auto _ : state) {
         const motion_report rep = plan_motion(t.get(), lim, false, r);
@@ -72,12 +79,7 @@ void BM_plan_motion(benchmark::State& state, bool jerk)
 void BM_make_stations(benchmark::State& state, bool jerk)
 {
     trajlist_ptr t = wandering(static_cast<int>(state.range(0)));
-    motion_limits lim;
-    lim.feed = 200.0;
-    lim.vmax[0] = lim.vmax[1] = 150.0;
-    lim.amax[0] = lim.amax[1] = 1000.0;
-    lim.jerk_limited = jerk;
-    lim.jmax[0] = lim.jmax[1] = 10000.0;
+    const motion_limits lim = bench_limits(jerk);
     motion_stations st;
     for (auto _ : state) {
         if (make_stations(t.get(), lim, st) != MOTION_OK) {

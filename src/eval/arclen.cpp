@@ -120,6 +120,7 @@ constexpr double HL_END = 391.0 / 1120.0;
 constexpr double HL_SLOPE = 13.0 / 280.0;
 constexpr double HL_CURVE = 1.0 / 420.0;
 constexpr double HL_INNER = 729.0 / 1120.0;
+constexpr double HL_NODE = 1.0 / 3.0;
 
 }  // namespace
 
@@ -474,9 +475,9 @@ bool steps(const segtraj* seg, const velocity_poly& vel, const std::vector<arc_n
     const auto rule = [&vel](double a, const double* f0, double b, const double* f1) {
         const double h = 0.5 * (b - a);
         const double mid = 0.5 * (a + b);
+        const double x[2] = {mid - HL_NODE * h, mid + HL_NODE * h};
         double v[2];
         if constexpr (D > 0) {
-            const double x[2] = {mid - h / 3.0, mid + h / 3.0};
             for (int i = 0; i < 2; ++i) {
                 double m0 = vel.c[D][0], m1 = vel.c[D][1];
                 for (int k = D - 1; k >= 0; --k) {
@@ -486,7 +487,6 @@ bool steps(const segtraj* seg, const velocity_poly& vel, const std::vector<arc_n
                 v[i] = std::sqrt(m0 * m0 + m1 * m1);
             }
         } else {
-            const double x[2] = {mid - h / 3.0, mid + h / 3.0};
             speeds(vel, x, v, 2);
         }
         return h * (HL_END * (f0[0] + f1[0]) + HL_SLOPE * h * (f0[1] - f1[1]) + HL_CURVE * (h * h) * (f0[2] + f1[2]) +

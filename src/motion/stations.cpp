@@ -96,9 +96,9 @@ motion_station_geom station_at(double s, double u, const segtraj* seg, double sc
 // speed data of the arc-length walk of a planar segment (f, as
 // arc_speed_derivs) and du/ds, d2u/ds2 (doc units; the first guess of the
 // next station). The formulas of dMds_segtraj with the powers of the speed
-// from one reciprocal. False (g a rest station) where the speed is 0 or a
-// value is not finite.
-inline bool poly_geom(const double* a, const double* b, const double* c, double scale, motion_station_geom& g,
+// from one reciprocal; inv_scale is 1 / the millimetres per unit. False (g
+// a rest station) where the speed is 0 or a value is not finite.
+inline bool poly_geom(const double* a, const double* b, const double* c, double inv_scale, motion_station_geom& g,
                       double* f, double& duds, double& d2uds2)
 {
     const double q = a[0] * a[0] + a[1] * a[1];
@@ -111,7 +111,6 @@ inline bool poly_geom(const double* a, const double* b, const double* c, double 
     const double inv_n5 = inv_n3 * inv_q;
     const double fa = 4.0 * (ab * ab) * (inv_n5 * inv_q) - (ac + bb) * inv_n5;
     const double r = ab * inv_q;
-    const double inv_scale = 1.0 / scale;
     f[0] = q * inv_n;
     f[1] = ab * inv_n;
     f[2] = (bb + ac) * inv_n - ab * ab * inv_n3;
@@ -145,10 +144,11 @@ template <int D>
 void planar_stations(const velocity_poly& vel, const double* u, std::size_t n, double scale, motion_station_geom* g,
                      double* f)
 {
+    const double inv_scale = 1.0 / scale;
     for (std::size_t k = 0; k < n; ++k) {
         double a[2], b[2], c[2], duds, d2uds2;
         velocity_d123_2<D>(vel, u[k], a, b, c);
-        poly_geom(a, b, c, scale, g[k], f + 3 * k, duds, d2uds2);
+        poly_geom(a, b, c, inv_scale, g[k], f + 3 * k, duds, d2uds2);
     }
 }
 
@@ -282,7 +282,7 @@ void exact_stations(const segtraj* seg, double scale, const std::vector<double>&
         poly_d123_segtraj(a, b, c, v, seg, 2);
         motion_station_geom& g = out.emplace_back();
         g.s = (seg->s0 + s_at) * scale;
-        if (!poly_geom(a, b, c, scale, g, f, duds, d2uds2)) {
+        if (!poly_geom(a, b, c, 1.0 / scale, g, f, duds, d2uds2)) {
             // A station inside a segment without a tangent is a stop too.
             stops.push_back(g.s);
             duds = seg->len / seg->slen;
@@ -303,7 +303,7 @@ motion_station_geom end_station(double s, double u, const segtraj* seg, double s
     poly_d123_segtraj(a, b, c, u, seg, 2);
     motion_station_geom g;
     g.s = s * scale;
-    poly_geom(a, b, c, scale, g, f, duds, d2uds2);
+    poly_geom(a, b, c, 1.0 / scale, g, f, duds, d2uds2);
     return g;
 }
 
