@@ -283,14 +283,16 @@ std::size_t panel_of_s(const segtraj* seg, double s_loc)
 
 }  // namespace
 
-velocity_poly::velocity_poly(const segtraj* seg)
-    : dim(seg->dim), deg(seg->type - 1), fits(seg->dim >= 1 && seg->dim <= MAXDIM)
+velocity_poly::velocity_poly(const segtraj* seg, velocity_parts which)
+    : dim(seg->dim), deg(seg->type - 1), fits(seg->dim >= 1 && seg->dim <= MAXDIM), parts(which)
 {
     if (!fits)
         return;
     for (int k = 0; k <= deg; ++k)
         for (int j = 0; j < dim; ++j)
             c[k][j] = (k + 1) * seg->row(k + 1)[j];
+    if (parts != WITH_HIGHER)
+        return;
     for (int k = 0; k < deg; ++k)
         for (int j = 0; j < dim; ++j)
             c2[k][j] = (k + 1) * c[k + 1][j];
@@ -450,7 +452,7 @@ void arc_nodes_segtraj(const segtraj* seg, const velocity_poly& vel, std::vector
     nodes.clear();
     if (!is_curved_poly(seg->type) || !vel.fits || seg->arc.empty())
         return;
-    if (vel.dim == 2) {
+    if (vel.dim == 2 && vel.parts == WITH_HIGHER) {
         switch (vel.deg) {
         case 1: return nodes_of<1>(seg, vel, nodes);
         case 2: return nodes_of<2>(seg, vel, nodes);

@@ -93,25 +93,29 @@ double s2u_trajlist(double s, const trajlist* traj);
 double longu_segtraj(double u, const segtraj* seg);
 // The derivatives M', M'' and M''' of a polynomial segment as polynomials of
 // their own: coefficient k of coordinate j of M' is (k + 1) times row k + 1
-// of the segment, and so on. The arc-length rules integrate the norm of M';
-// a walk along the segment evaluates all three at each of its points, by
-// Horner on each (half the operations of the pass on the segment's own
-// coefficients). A dimension beyond MAXDIM gives NaN speeds. Only the rows up
-// to each degree and the columns up to dim are set.
+// of the segment, and so on. The arc-length rules integrate the norm of M'
+// (SPEED_ONLY: c alone is set); a walk along the segment evaluates all three
+// at each of its points (WITH_HIGHER), by Horner on each (half the operations
+// of the pass on the segment's own coefficients). A dimension beyond MAXDIM
+// gives NaN speeds. Only the rows up to each degree and the columns up to dim
+// are set.
+enum velocity_parts { SPEED_ONLY, WITH_HIGHER };
 struct velocity_poly {
     int dim;
     int deg;  // degree of M', the segment's degree less one
     bool fits;
+    velocity_parts parts;
     double c[MAXDEG][MAXDIM];   // M'
-    double c2[MAXDEG][MAXDIM];  // M'', degree deg - 1
-    double c3[MAXDEG][MAXDIM];  // M''', degree deg - 2
+    double c2[MAXDEG][MAXDIM];  // M'', degree deg - 1 (WITH_HIGHER)
+    double c3[MAXDEG][MAXDIM];  // M''', degree deg - 2 (WITH_HIGHER)
 
-    explicit velocity_poly(const segtraj* seg);
+    explicit velocity_poly(const segtraj* seg, velocity_parts parts = SPEED_ONLY);
     velocity_poly(const velocity_poly&) = delete;
     velocity_poly& operator=(const velocity_poly&) = delete;
 };
 // M', M'', M''' at u of a planar segment whose M' has degree D (1 .. MAXDEG
-// - 1) into a, b, c, unrolled: for the loops over many points.
+// - 1) into a, b, c, unrolled: for the loops over many points. p is
+// WITH_HIGHER.
 template <int D>
 inline void velocity_d123_2(const velocity_poly& p, double u, double* a, double* b, double* c)
 {

@@ -232,7 +232,7 @@ bool planar_walk_any(const segtraj* seg, double scale, const std::vector<double>
 {
     if (seg->dim != 2)
         return false;
-    const velocity_poly vel(seg);
+    const velocity_poly vel(seg, WITH_HIGHER);
     switch (vel.deg) {
     case 1: return planar_walk<1>(seg, vel, scale, cuts, w, out);
     case 2: return planar_walk<2>(seg, vel, scale, cuts, w, out);

@@ -123,7 +123,7 @@ TEST(ArcSteps, WalkMatchesClosedFormsAndFailsItsChecksOnBadData)
         make_poly(seg, c.len, c.rows);
         const double exact = c.s_of_u(c.len);
         long_segtraj(seg);
-        const velocity_poly vel(seg);
+        const velocity_poly vel(seg, WITH_HIGHER);
         std::vector<arc_node> nodes;
         arc_nodes_segtraj(seg, vel, nodes);
         ASSERT_EQ(nodes.size(), seg->arc.size() + 1) << c.what;
