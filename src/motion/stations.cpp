@@ -161,18 +161,24 @@ void place(const std::vector<arc_node>& nodes, const double* t, std::size_t n, d
 {
     std::size_t i = 0;
     double last = 0.0;
-    // The interval of nodes i, i + 1: its arc length H, 1 / H, and H du/ds,
+    // On the interval of nodes i, i + 1 (arc length H): 1 / H and the
+    // interpolant's coefficients in x = (t - s_i) / H, from u, H du/ds and
     // H^2 d2u/ds2 at both ends.
-    double H = 0.0, inv_H = 0.0, a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0;
+    double inv_H = 0.0, p[6] = {};
     const auto interval = [&]() {
         const arc_node& A = nodes[i];
         const arc_node& B = nodes[i + 1];
-        H = B.s - A.s;
+        const double H = B.s - A.s;
         inv_H = 1.0 / H;
-        a1 = H / A.f[0];
-        b1 = H / B.f[0];
-        a2 = -H * H * A.f[1] / (A.f[0] * A.f[0] * A.f[0]);
-        b2 = -H * H * B.f[1] / (B.f[0] * B.f[0] * B.f[0]);
+        const double a1 = H / A.f[0], b1 = H / B.f[0];
+        const double a2 = -H * H * A.f[1] / (A.f[0] * A.f[0] * A.f[0]);
+        const double b2 = -H * H * B.f[1] / (B.f[0] * B.f[0] * B.f[0]);
+        p[0] = A.u;
+        p[1] = a1;
+        p[2] = 0.5 * a2;
+        p[3] = -10.0 * A.u - 6.0 * a1 - 1.5 * a2 + 10.0 * B.u - 4.0 * b1 + 0.5 * b2;
+        p[4] = 15.0 * A.u + 8.0 * a1 + 1.5 * a2 - 15.0 * B.u + 7.0 * b1 - b2;
+        p[5] = -6.0 * A.u - 3.0 * a1 - 0.5 * a2 + 6.0 * B.u - 3.0 * b1 + 0.5 * b2;
     };
     interval();
     for (std::size_t k = 0; k < n; ++k) {
@@ -182,10 +188,7 @@ void place(const std::vector<arc_node>& nodes, const double* t, std::size_t n, d
             interval();
         }
         const double x = (t[k] - nodes[i].s) * inv_H;
-        const double x2 = x * x, x3 = x2 * x, x4 = x3 * x, x5 = x4 * x;
-        const double v = (1 - 10 * x3 + 15 * x4 - 6 * x5) * nodes[i].u + (x - 6 * x3 + 8 * x4 - 3 * x5) * a1 +
-                         0.5 * (x2 - 3 * x3 + 3 * x4 - x5) * a2 + (10 * x3 - 15 * x4 + 6 * x5) * nodes[i + 1].u +
-                         (-4 * x3 + 7 * x4 - 3 * x5) * b1 + 0.5 * (x3 - 2 * x4 + x5) * b2;
+        const double v = ((((p[5] * x + p[4]) * x + p[3]) * x + p[2]) * x + p[1]) * x + p[0];
         last = std::clamp(v, last, len);
         u[k] = last;
     }
