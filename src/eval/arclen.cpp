@@ -126,13 +126,7 @@ constexpr double HL_NODE = 1.0 / 3.0;
 
 void arc_speed_derivs(const double* a, const double* b, const double* c, int dim, double* f)
 {
-    double q = 0.0, ab = 0.0, bb = 0.0, ac = 0.0;
-    for (int j = 0; j < dim; ++j) {
-        q += a[j] * a[j];
-        ab += a[j] * b[j];
-        bb += b[j] * b[j];
-        ac += a[j] * c[j];
-    }
+    const auto [q, ab, ac, bb] = speed_dots_of(a, b, c, dim);
     const double v = std::sqrt(q);
     const double inv = 1.0 / v;
     f[0] = v;

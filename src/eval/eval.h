@@ -58,6 +58,26 @@ inline void poly_d123_segtraj(double* a, double* b, double* c, double u, const s
     }
 }
 
+// The dot products of M', M'', M''' (a, b, c; dim coordinates) that the
+// derivatives by arc length are made of.
+struct speed_dots {
+    double q = 0.0;   // M' . M'
+    double ab = 0.0;  // M' . M''
+    double ac = 0.0;  // M' . M'''
+    double bb = 0.0;  // M'' . M''
+};
+inline speed_dots speed_dots_of(const double* a, const double* b, const double* c, int dim)
+{
+    speed_dots d;
+    for (int j = 0; j < dim; ++j) {
+        d.q += a[j] * a[j];
+        d.ab += a[j] * b[j];
+        d.ac += a[j] * c[j];
+        d.bb += b[j] * b[j];
+    }
+    return d;
+}
+
 // --- Locating along the trajectory by its global parameter.
 void initu_trajlist(trajlist* traj);
 void ptu_trajlist(double* out, double u, trajlist* traj);
