@@ -12,6 +12,7 @@
 #include "compute/compute.h"
 #include "eval/eval.h"
 #include "motion/plan_motion.h"
+#include "motion/stations.h"
 
 namespace {
 
@@ -45,15 +46,22 @@ std::string motion_label(const motion_result& r)
     return text;
 }
 
-void BM_plan_motion(benchmark::State& state, bool jerk)
+// The limits of the planning benchmarks.
+motion_limits bench_limits(bool jerk)
 {
-    trajlist_ptr t = wandering(static_cast<int>(state.range(0)));
     motion_limits lim;
     lim.feed = 200.0;
     lim.vmax[0] = lim.vmax[1] = 150.0;
     lim.amax[0] = lim.amax[1] = 1000.0;
     lim.jerk_limited = jerk;
     lim.jmax[0] = lim.jmax[1] = 10000.0;
+    return lim;
+}
+
+void BM_plan_motion(benchmark::State& state, bool jerk)
+{
+    trajlist_ptr t = wandering(static_cast<int>(state.range(0)));
+    const motion_limits lim = bench_limits(jerk);
     motion_result r;
     for (auto _ : state) {
         const motion_report rep = plan_motion(t.get(), lim, false, r);
@@ -65,6 +73,22 @@ void BM_plan_motion(benchmark::State& state, bool jerk)
     }
     state.counters["stations"] = static_cast<double>(r.stations.size());
     state.SetLabel(motion_label(r));
+}
+
+// The stations alone, the part of a plan that walks the arc length.
+void BM_make_stations(benchmark::State& state, bool jerk)
+{
+    trajlist_ptr t = wandering(static_cast<int>(state.range(0)));
+    const motion_limits lim = bench_limits(jerk);
+    motion_stations st;
+    for (auto _ : state) {
+        if (make_stations(t.get(), lim, st) != MOTION_OK) {
+            state.SkipWithError("stations");
+            break;
+        }
+        benchmark::DoNotOptimize(st.st.data());
+    }
+    state.counters["stations"] = static_cast<double>(st.st.size());
 }
 
 // The timed samples at 1 ms on top of the plan.
@@ -126,6 +150,8 @@ BENCHMARK_CAPTURE(BM_plan_motion, with_jerk, true)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_make_stations, without_jerk, false)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_make_stations, with_jerk, true)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plan_motion_samples)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

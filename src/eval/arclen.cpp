@@ -56,29 +56,6 @@ bool is_uniform(int type)
     return type == 1 || type == SEG_LINE || type == SEG_CIRCLE;
 }
 
-// The first derivative of a segment's polynomial as a polynomial of its own:
-// coefficient k of coordinate j is (k + 1) times row k + 1 of the segment.
-// A dimension beyond MAXDIM gives NaN speeds. Only the rows up to deg and
-// the columns up to dim are set.
-struct velocity_poly {
-    int dim;
-    int deg;  // degree of M', the segment's degree less one
-    bool fits;
-    double c[MAXDEG][MAXDIM];
-
-    explicit velocity_poly(const segtraj* seg)
-        : dim(seg->dim), deg(seg->type - 1), fits(seg->dim >= 1 && seg->dim <= MAXDIM)
-    {
-        if (!fits)
-            return;
-        for (int k = 0; k <= deg; ++k)
-            for (int j = 0; j < dim; ++j)
-                c[k][j] = (k + 1) * seg->row(k + 1)[j];
-    }
-    velocity_poly(const velocity_poly&) = delete;
-    velocity_poly& operator=(const velocity_poly&) = delete;
-};
-
 // Speeds |M'| at count parameters (at most GL_POINTS). The loops run over
 // the parameters innermost, so that they vectorise.
 void speeds(const velocity_poly& p, const double* u, double* out, int count)
@@ -134,6 +111,30 @@ void speed_slope_at(const velocity_poly& p, double u, double& speed, double& slo
     speed = std::sqrt(vv);
     slope = speed > 0.0 ? va / speed : 0.0;
 }
+
+// The rule of the walk's steps on [-1, 1]: HL_END (f(-1) + f(1)) + HL_SLOPE
+// (f'(-1) - f'(1)) + HL_CURVE (f''(-1) + f''(1)) + HL_INNER (f(-1/3) +
+// f(1/3)), exact to degree 9 (its inner nodes the roots of the orthogonal
+// polynomial of degree 2 for the weight (1 - x^2)^3).
+constexpr double HL_END = 391.0 / 1120.0;
+constexpr double HL_SLOPE = 13.0 / 280.0;
+constexpr double HL_CURVE = 1.0 / 420.0;
+constexpr double HL_INNER = 729.0 / 1120.0;
+constexpr double HL_NODE = 1.0 / 3.0;
+
+}  // namespace
+
+void arc_speed_derivs(const double* a, const double* b, const double* c, int dim, double* f)
+{
+    const auto [q, ab, ac, bb] = speed_dots_of(a, b, c, dim);
+    const double v = std::sqrt(q);
+    const double inv = 1.0 / v;
+    f[0] = v;
+    f[1] = ab * inv;
+    f[2] = (bb + ac) * inv - ab * ab * (inv * inv * inv);
+}
+
+namespace {
 
 // Arc length from a to b by the 10-point rule.
 double gauss(const velocity_poly& p, double a, double b)
@@ -276,6 +277,24 @@ std::size_t panel_of_s(const segtraj* seg, double s_loc)
 
 }  // namespace
 
+velocity_poly::velocity_poly(const segtraj* seg, velocity_parts which)
+    : dim(seg->dim), deg(seg->type - 1), fits(seg->dim >= 1 && seg->dim <= MAXDIM), parts(which)
+{
+    if (!fits)
+        return;
+    for (int k = 0; k <= deg; ++k)
+        for (int j = 0; j < dim; ++j)
+            c[k][j] = (k + 1) * seg->row(k + 1)[j];
+    if (parts != WITH_HIGHER)
+        return;
+    for (int k = 0; k < deg; ++k)
+        for (int j = 0; j < dim; ++j)
+            c2[k][j] = (k + 1) * c[k + 1][j];
+    for (int k = 0; k + 1 < deg; ++k)
+        for (int j = 0; j < dim; ++j)
+            c3[k][j] = (k + 1) * c2[k + 1][j];
+}
+
 double long_segtraj(segtraj* seg)
 {
     if (is_curved_poly(seg->type)) {
@@ -398,20 +417,126 @@ double longu_segtraj(double u, const segtraj* seg)
     return u * seg->slen / seg->len;
 }
 
-double longu_walk_segtraj(double u, const segtraj* seg, std::size_t* panel)
+namespace {
+
+// The nodes of arc_nodes_segtraj; D the degree of a planar M', or 0 for any
+// degree and dimension.
+template <int D>
+void nodes_of(const segtraj* seg, const velocity_poly& vel, std::vector<arc_node>& nodes)
 {
-    if (!is_curved_poly(seg->type) || seg->arc.empty())
-        return longu_segtraj(u, seg);
-    if (!(u > 0.0) || !(seg->len > 0.0))
-        return 0.0;
-    if (!(u < seg->len))
-        return seg->slen;
-    std::size_t k = std::min(*panel, seg->arc.size() - 1);
-    while (k + 1 < seg->arc.size() && seg->arc[k].u < u)
-        ++k;
-    *panel = k;
-    const arc_panel a = panel_start(seg, k);
-    return a.s + gauss(velocity_poly(seg), a.u, u);
+    const auto node = [&](double u, double s) {
+        arc_node n{u, s};
+        double a[MAXDIM], b[MAXDIM], c[MAXDIM];
+        if constexpr (D > 0)
+            velocity_d123_2<D>(vel, u, a, b, c);
+        else
+            poly_d123_segtraj(a, b, c, u, seg, vel.dim);
+        arc_speed_derivs(a, b, c, vel.dim, n.f);
+        nodes.push_back(n);
+    };
+    node(0.0, 0.0);
+    for (const arc_panel& p : seg->arc)
+        node(p.u, p.s);
+}
+
+}  // namespace
+
+void arc_nodes_segtraj(const segtraj* seg, const velocity_poly& vel, std::vector<arc_node>& nodes)
+{
+    nodes.clear();
+    if (!is_curved_poly(seg->type) || !vel.fits || seg->arc.empty())
+        return;
+    if (vel.dim == 2 && vel.parts == WITH_HIGHER) {
+        switch (vel.deg) {
+        case 1: return nodes_of<1>(seg, vel, nodes);
+        case 2: return nodes_of<2>(seg, vel, nodes);
+        case 3: return nodes_of<3>(seg, vel, nodes);
+        case 4: return nodes_of<4>(seg, vel, nodes);
+        case 5: return nodes_of<5>(seg, vel, nodes);
+        case 6: return nodes_of<6>(seg, vel, nodes);
+        default: break;
+        }
+    }
+    nodes_of<0>(seg, vel, nodes);
+}
+
+namespace {
+
+// The walk of arc_steps_segtraj; D the degree of a planar M', or 0 for any
+// degree and dimension.
+template <int D>
+bool steps(const segtraj* seg, const velocity_poly& vel, const std::vector<arc_node>& nodes, const double* u,
+           const double* f, std::size_t n, double* s)
+{
+    const auto rule = [&vel](double a, const double* f0, double b, const double* f1) {
+        const double h = 0.5 * (b - a);
+        const double mid = 0.5 * (a + b);
+        const double x[2] = {mid - HL_NODE * h, mid + HL_NODE * h};
+        double v[2];
+        if constexpr (D > 0) {
+            for (int i = 0; i < 2; ++i) {
+                double m0 = vel.c[D][0], m1 = vel.c[D][1];
+                for (int k = D - 1; k >= 0; --k) {
+                    m0 = m0 * x[i] + vel.c[k][0];
+                    m1 = m1 * x[i] + vel.c[k][1];
+                }
+                v[i] = std::sqrt(m0 * m0 + m1 * m1);
+            }
+        } else {
+            speeds(vel, x, v, 2);
+        }
+        return h * (HL_END * (f0[0] + f1[0]) + HL_SLOPE * h * (f0[1] - f1[1]) + HL_CURVE * (h * h) * (f0[2] + f1[2]) +
+                    HL_INNER * (v[0] + v[1]));
+    };
+    const double tol = ARC_STEP_TOLERANCE * seg->slen;
+    bool agrees = true;
+    std::size_t p = 0;  // the last node passed
+    double at_u = 0.0, at_s = 0.0;
+    const double* at_f = nodes[0].f;
+    // On to node p + 1, checked against the table there.
+    const auto pass_node = [&]() {
+        const arc_node& e = nodes[p + 1];
+        if (!(std::fabs(at_s + rule(at_u, at_f, e.u, e.f) - e.s) <= tol))
+            agrees = false;
+        ++p;
+        at_u = e.u;
+        at_s = e.s;
+        at_f = e.f;
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        while (p + 1 < nodes.size() && !(nodes[p + 1].u > u[k]))
+            pass_node();
+        if (u[k] > at_u) {
+            at_s += rule(at_u, at_f, u[k], f + 3 * k);
+            at_u = u[k];
+            at_f = f + 3 * k;
+        }
+        s[k] = at_s;
+    }
+    while (p + 1 < nodes.size())
+        pass_node();
+    return agrees && std::isfinite(at_s);
+}
+
+}  // namespace
+
+bool arc_steps_segtraj(const segtraj* seg, const velocity_poly& vel, const std::vector<arc_node>& nodes,
+                       const double* u, const double* f, std::size_t n, double* s)
+{
+    if (nodes.size() < 2 || !vel.fits)
+        return false;
+    if (vel.dim == 2) {
+        switch (vel.deg) {
+        case 1: return steps<1>(seg, vel, nodes, u, f, n, s);
+        case 2: return steps<2>(seg, vel, nodes, u, f, n, s);
+        case 3: return steps<3>(seg, vel, nodes, u, f, n, s);
+        case 4: return steps<4>(seg, vel, nodes, u, f, n, s);
+        case 5: return steps<5>(seg, vel, nodes, u, f, n, s);
+        case 6: return steps<6>(seg, vel, nodes, u, f, n, s);
+        default: break;
+        }
+    }
+    return steps<0>(seg, vel, nodes, u, f, n, s);
 }
 
 double longu_trajlist(double u, const trajlist* traj)

@@ -58,6 +58,26 @@ inline void poly_d123_segtraj(double* a, double* b, double* c, double u, const s
     }
 }
 
+// The dot products of M', M'', M''' (a, b, c; dim coordinates) that the
+// derivatives by arc length are made of.
+struct speed_dots {
+    double q = 0.0;   // M' . M'
+    double ab = 0.0;  // M' . M''
+    double ac = 0.0;  // M' . M'''
+    double bb = 0.0;  // M'' . M''
+};
+inline speed_dots speed_dots_of(const double* a, const double* b, const double* c, int dim)
+{
+    speed_dots d;
+    for (int j = 0; j < dim; ++j) {
+        d.q += a[j] * a[j];
+        d.ab += a[j] * b[j];
+        d.ac += a[j] * c[j];
+        d.bb += b[j] * b[j];
+    }
+    return d;
+}
+
 // --- Locating along the trajectory by its global parameter.
 void initu_trajlist(trajlist* traj);
 void ptu_trajlist(double* out, double u, trajlist* traj);
@@ -91,10 +111,87 @@ double s2u_trajlist(double s, const trajlist* traj);
 // The arc length from the segment's start to local parameter u, u taken
 // within 0..len: the inverse of u2s_segtraj.
 double longu_segtraj(double u, const segtraj* seg);
-// longu_segtraj for a walk of increasing u along one segment: the panel of
-// the table holding u is searched forward from *panel (0 at the segment's
-// start), which is left on it. The same value as longu_segtraj.
-double longu_walk_segtraj(double u, const segtraj* seg, std::size_t* panel);
+// The derivatives M', M'' and M''' of a polynomial segment as polynomials of
+// their own: coefficient k of coordinate j of M' is (k + 1) times row k + 1
+// of the segment, and so on. The arc-length rules integrate the norm of M'
+// (SPEED_ONLY: c alone is set); a walk along the segment evaluates all three
+// at each of its points (WITH_HIGHER), by Horner on each (half the operations
+// of the pass on the segment's own coefficients). A dimension beyond MAXDIM
+// gives NaN speeds. Only the rows up to each degree and the columns up to dim
+// are set.
+enum velocity_parts { SPEED_ONLY, WITH_HIGHER };
+struct velocity_poly {
+    int dim;
+    int deg;  // degree of M', the segment's degree less one
+    bool fits;
+    velocity_parts parts;
+    double c[MAXDEG][MAXDIM];   // M'
+    double c2[MAXDEG][MAXDIM];  // M'', degree deg - 1 (WITH_HIGHER)
+    double c3[MAXDEG][MAXDIM];  // M''', degree deg - 2 (WITH_HIGHER)
+
+    explicit velocity_poly(const segtraj* seg, velocity_parts parts = SPEED_ONLY);
+    velocity_poly(const velocity_poly&) = delete;
+    velocity_poly& operator=(const velocity_poly&) = delete;
+};
+// M', M'', M''' at u of a planar segment whose M' has degree D (1 .. MAXDEG
+// - 1) into a, b, c, unrolled: for the loops over many points. p is
+// WITH_HIGHER.
+template <int D>
+inline void velocity_d123_2(const velocity_poly& p, double u, double* a, double* b, double* c)
+{
+    for (int j = 0; j < 2; ++j) {
+        double v1 = p.c[D][j];
+        for (int k = D - 1; k >= 0; --k)
+            v1 = v1 * u + p.c[k][j];
+        double v2 = p.c2[D - 1][j];
+        for (int k = D - 2; k >= 0; --k)
+            v2 = v2 * u + p.c2[k][j];
+        double v3 = 0.0;
+        if constexpr (D >= 2) {
+            v3 = p.c3[D - 2][j];
+            for (int k = D - 3; k >= 0; --k)
+                v3 = v3 * u + p.c3[k][j];
+        }
+        a[j] = v1;
+        b[j] = v2;
+        c[j] = v3;
+    }
+}
+
+// The arc lengths at many increasing parameters of one polynomial segment of
+// degree 2 or more with its table, walked from one to the next: each step by
+// a rule over it, a step over a node of the table (its start and panel ends)
+// taken in two, on from the table's value there. The rule takes the speed
+// |M'| and its first two u-derivatives at the step's ends (arc_speed_derivs,
+// from the evaluation of M', M'', M''' that the caller makes at its points
+// anyway; arc_nodes_segtraj at the nodes) and the speed at two inner points,
+// 1/3 of the half-step either side of the middle: exact for polynomials of
+// degree 9, as the 5-point Gauss-Legendre rule, with two evaluations of the
+// speed instead of five. At every node the steps over the panel before it are
+// checked against the table: their sum must be within ARC_STEP_TOLERANCE of
+// the segment's length of the panel's arc length. A step being a fraction of
+// a panel, the rule over it is then as good as the table's; a walk whose
+// checks all pass is trusted at each of its points.
+constexpr double ARC_STEP_TOLERANCE = 1e-13;
+struct arc_node {
+    double u = 0.0;  // parameter and arc length from the segment's start
+    double s = 0.0;
+    double f[3] = {0.0, 0.0, 0.0};  // |M'| and its first two u-derivatives there
+};
+// |M'| and its first two u-derivatives into f from M', M'', M''' (dim
+// coordinates); not finite where the speed is 0.
+void arc_speed_derivs(const double* a, const double* b, const double* c, int dim, double* f);
+// The start of the segment's table and the end of each of its panels, with
+// the speed data there, into nodes (cleared first; empty without a table).
+void arc_nodes_segtraj(const segtraj* seg, const velocity_poly& vel, std::vector<arc_node>& nodes);
+// The arc lengths from the segment's start at the n parameters u (not
+// decreasing, within the segment) into s, from the speed data f there (3
+// per parameter, arc_speed_derivs) and the nodes of arc_nodes_segtraj; vel
+// is the segment's own. True when the walk agreed with the table at every
+// node (the last one the segment's end), false when a check failed, a value
+// is not finite or the segment has no table (s is then not to be used).
+bool arc_steps_segtraj(const segtraj* seg, const velocity_poly& vel, const std::vector<arc_node>& nodes,
+                       const double* u, const double* f, std::size_t n, double* s);
 // The arc length from the trajectory's start to global parameter u.
 double longu_trajlist(double u, const trajlist* traj);
 

@@ -19,13 +19,7 @@ bool dMds_segtraj(double* t1, double* t2, double* t3, double u, const segtraj* s
         d2Mdu_segtraj(b, u, seg);
         d3Mdu_segtraj(c, u, seg);
     }
-    double q = 0.0, ab = 0.0, ac = 0.0, bb = 0.0;
-    for (int j = 0; j < dim; ++j) {
-        q += a[j] * a[j];
-        ab += a[j] * b[j];
-        ac += a[j] * c[j];
-        bb += b[j] * b[j];
-    }
+    const auto [q, ab, ac, bb] = speed_dots_of(a, b, c, dim);
     if (!(q > 0.0) || !std::isfinite(q))
         return false;
     // With d/ds = (1/|M'|) d/du: p' = M'/n, p'' = (M'' - (ab/q) M')/q, and

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "eval/eval.h"
@@ -92,6 +93,80 @@ TEST(Arclen, PolynomialLengthsAndInverseMatchClosedForms)
         EXPECT_EQ(u2s_segtraj(got, seg), c.len) << c.what;
         EXPECT_EQ(u2s_segtraj(-1.0, seg), 0.0) << c.what;
         EXPECT_EQ(u2s_segtraj(got + 1.0, seg), c.len) << c.what;
+    }
+}
+
+// The speed data of the step walk at each of the parameters u.
+std::vector<double> speed_data(const segtraj* seg, const std::vector<double>& u)
+{
+    std::vector<double> f(3 * u.size());
+    for (std::size_t k = 0; k < u.size(); ++k) {
+        double a[2], b[2], c[2];
+        poly_d123_segtraj(a, b, c, u[k], seg, 2);
+        arc_speed_derivs(a, b, c, 2, &f[3 * k]);
+    }
+    return f;
+}
+
+// The step walk along the closed-form segments: at many parameters, at
+// three (steps over many panels of the cusp's table) and at the table's own
+// nodes (where the values are the table's), every value within 1e-12 of the
+// length of the closed form when the walk agrees with the table, which it
+// must at many parameters of the smooth ones. Speed data off by 1e-9 at a
+// parameter off the nodes, a table that is not the segment's, or no table,
+// must not agree.
+TEST(ArcSteps, WalkMatchesClosedFormsAndFailsItsChecksOnBadData)
+{
+    for (const closed_case& c : closed_cases()) {
+        traj_holder h{c.start, {0, 0}};
+        segtraj* seg = h.node(0);
+        make_poly(seg, c.len, c.rows);
+        const double exact = c.s_of_u(c.len);
+        long_segtraj(seg);
+        const velocity_poly vel(seg, WITH_HIGHER);
+        std::vector<arc_node> nodes;
+        arc_nodes_segtraj(seg, vel, nodes);
+        ASSERT_EQ(nodes.size(), seg->arc.size() + 1) << c.what;
+        std::vector<double> on_nodes;
+        for (const arc_panel& p : seg->arc)
+            on_nodes.push_back(p.u);
+        std::vector<double> many;
+        for (int k = 1; k < 40; ++k)
+            many.push_back(c.len * k / 40.0);
+        const std::vector<double> three = {0.1 * c.len, 0.45 * c.len, 0.8 * c.len};
+        const bool smooth = std::string(c.what).find("cusp") == std::string::npos;
+        for (const std::vector<double>* u :
+             std::initializer_list<const std::vector<double>*>{&many, &three, &on_nodes}) {
+            const std::size_t n = u->size();
+            const std::vector<double> f = speed_data(seg, *u);
+            std::vector<double> s(n);
+            const bool agrees = arc_steps_segtraj(seg, vel, nodes, u->data(), f.data(), n, s.data());
+            if (smooth && u == &many) {
+                EXPECT_TRUE(agrees) << c.what;
+            }
+            for (std::size_t k = 0; agrees && k < n; ++k)
+                EXPECT_NEAR(s[k], c.s_of_u((*u)[k]), 1e-12 * exact) << c.what << " at " << (*u)[k];
+            if (u == &on_nodes) {
+                for (std::size_t k = 0; k < n; ++k)
+                    EXPECT_EQ(s[k], seg->arc[k].s) << c.what << " node " << k;
+                continue;
+            }
+            std::vector<double> off = f;
+            off[3 * (n / 3)] *= 1.0 + 1e-9;
+            EXPECT_FALSE(arc_steps_segtraj(seg, vel, nodes, u->data(), off.data(), n, s.data()))
+                << c.what << " at " << n;
+        }
+        // The nodes of a longer segment on the same polynomial.
+        std::vector<arc_node> other = nodes;
+        for (arc_node& n : other)
+            n.s *= 1.0 + 1e-9;
+        const std::vector<double> f = speed_data(seg, many);
+        std::vector<double> s(many.size());
+        EXPECT_FALSE(arc_steps_segtraj(seg, vel, other, many.data(), f.data(), many.size(), s.data())) << c.what;
+        seg->arc.clear();
+        arc_nodes_segtraj(seg, vel, nodes);
+        EXPECT_TRUE(nodes.empty()) << c.what;
+        EXPECT_FALSE(arc_steps_segtraj(seg, vel, nodes, many.data(), f.data(), many.size(), s.data())) << c.what;
     }
 }
 
