@@ -510,6 +510,22 @@ TEST(BandSolve, ShortBesideLongMatchesTheExactSolve)
     }
 }
 
+namespace {
+
+// A run of 4 to 4 + extra segments of about 5 or 500 pixels in random
+// order, radii up to 10 pixels.
+run_data steep_run(std::mt19937& gen, int extra)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const int n = 4 + static_cast<int>(u(gen) * extra);
+    std::vector<double> lens(static_cast<std::size_t>(n));
+    for (double& L : lens)
+        L = (u(gen) < 0.5 ? 5.0 : 500.0) * (0.8 + 0.4 * u(gen));
+    return run_with_lengths(gen, lens, 10.0);
+}
+
+}  // namespace
+
 // Random C3-smoothing documents with Cliss near 1 and segments of 5 and 500
 // pixels in random order: every one within the same bounds.
 TEST(BandSolve, SteepSmoothingWithLengthRatiosOf100MatchesTheExactSolve)
@@ -519,11 +535,7 @@ TEST(BandSolve, SteepSmoothingWithLengthRatiosOf100MatchesTheExactSolve)
     const char* names[] = {"nseg_6minLC_liss", "nseg_5minLC_liss", "nseg_656minLC_liss"};
     for (int doc_index = 0; doc_index < 300; ++doc_index) {
         const scheme_entry& e = scheme_named(names[doc_index % 3]);
-        const int n = 4 + static_cast<int>(u(gen) * 9);
-        std::vector<double> lens(static_cast<std::size_t>(n));
-        for (double& L : lens)
-            L = (u(gen) < 0.5 ? 5.0 : 500.0) * (0.8 + 0.4 * u(gen));
-        const run_data doc = run_with_lengths(gen, lens, 10.0);
+        const run_data doc = steep_run(gen, 9);
         const double Cliss = 0.95 + 0.05 * u(gen);
         const double Cmuc = u(gen);
         const accuracy a = band_accuracy(e, doc, Cmuc, Cliss);
@@ -545,11 +557,7 @@ TEST(BandSolve, SolveAfterACorrectionGivesTheSameBits)
     int after_none = 0;
     for (int doc_index = 0; doc_index < 60; ++doc_index) {
         const scheme_entry& e = scheme_named(doc_index % 2 == 0 ? "nseg_6minLC_liss" : "nseg_656minLC");
-        const int n = 4 + static_cast<int>(u(gen) * 30);
-        std::vector<double> lens(static_cast<std::size_t>(n));
-        for (double& L : lens)
-            L = (u(gen) < 0.5 ? 5.0 : 500.0) * (0.8 + 0.4 * u(gen));
-        const run_data doc = run_with_lengths(gen, lens, 10.0);
+        const run_data doc = steep_run(gen, 30);
         const double Cliss = 0.95 + 0.05 * u(gen);
         const double Cmuc = u(gen);
         run_data first(doc);
