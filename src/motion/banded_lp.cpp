@@ -344,6 +344,18 @@ banded_lp_status iterate(lp_work& p, bool resume)
             }
             std::fill(accb, accb + nblk, 0.0);
         };
+        // Row or bound i with its residual: the primal error, the gap and
+        // the Newton weight lam / s, which it returns.
+        auto take_residual = [&](int i, double r) {
+            rg[i] = r;
+            err_p = std::max(err_p, std::fabs(r));
+            mu += s[i] * lam[i];
+            inv_lam[i] = 1.0 / lam[i];
+            inv_s[i] = 1.0 / s[i];
+            const double Wi = lam[i] * inv_s[i];
+            W[i] = Wi;
+            return Wi;
+        };
         int cur = -1;
         for (int i = 0; i < ng; ++i) {
             const double* g = G.row(i);
@@ -352,13 +364,7 @@ banded_lp_status iterate(lp_work& p, bool resume)
                 flush_window(cur);
                 cur = base;
             }
-            rg[i] = dot(g, &x[base]) + s[i] - G.rhs[i];
-            err_p = std::max(err_p, std::fabs(rg[i]));
-            mu += s[i] * lam[i];
-            inv_lam[i] = 1.0 / lam[i];
-            inv_s[i] = 1.0 / s[i];
-            const double Wi = lam[i] * inv_s[i];
-            W[i] = Wi;
+            const double Wi = take_residual(i, dot(g, &x[base]) + s[i] - G.rhs[i]);
             const double wt = Wi * (rg[i] - s[i]);
             for (int l = 0; l < w; ++l) {
                 acc1[l] += g[l] * lam[i];
@@ -376,13 +382,7 @@ banded_lp_status iterate(lp_work& p, bool resume)
         for (int i = ng; i < nt; ++i) {
             const int j = bcol[i - ng];
             const double g = bsign[i - ng];
-            rg[i] = g * x[j] + s[i] - brhs[i - ng];
-            err_p = std::max(err_p, std::fabs(rg[i]));
-            mu += s[i] * lam[i];
-            inv_lam[i] = 1.0 / lam[i];
-            inv_s[i] = 1.0 / s[i];
-            const double Wi = lam[i] * inv_s[i];
-            W[i] = Wi;
+            const double Wi = take_residual(i, g * x[j] + s[i] - brhs[i - ng]);
             rd[j] += g * lam[i];
             sum_p[j] += g * (Wi * (rg[i] - s[i]));
             diag[j] += Wi;
